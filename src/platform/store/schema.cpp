@@ -1,0 +1,72 @@
+#include "schema.h"
+
+#include <algorithm>
+
+namespace store {
+
+TableLayout::TableLayout(TableDef def) : def_(std::move(def))
+{
+    def_.name = Catalog::normalizeName(def_.name);
+    for (int i = 0; i < def_.fields.size(); ++i)
+        byName_.insert(def_.fields[i].name.toLower(), i);
+}
+
+int TableLayout::indexOf(const QString &fieldName) const
+{
+    return byName_.value(fieldName.toLower(), -1);
+}
+
+const IndexDef *TableLayout::findIndex(const QString &indexName) const
+{
+    for (const IndexDef &ix : def_.indexes)
+        if (ix.name.compare(indexName, Qt::CaseInsensitive) == 0)
+            return &ix;
+    return nullptr;
+}
+
+QString TableLayout::quote(const QString &identifier)
+{
+    // Physical names are lower case so that hand-written SQL without quotes
+    // finds them on every backend.
+    QString id = identifier.toLower();
+    id.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + id + QLatin1Char('"');
+}
+
+QString TableLayout::sqlTable() const { return quote(def_.name); }
+
+QString TableLayout::sqlColumn(int i) const { return quote(def_.fields[i].name); }
+
+Catalog &Catalog::instance()
+{
+    static Catalog catalog;
+    return catalog;
+}
+
+QString Catalog::normalizeName(const QString &tableName)
+{
+    QString n = tableName.trimmed().toLower();
+    if (n.endsWith(QLatin1String(".db")))
+        n.chop(3);
+    return n;
+}
+
+void Catalog::add(TableDef def)
+{
+    auto layout = std::make_shared<const TableLayout>(std::move(def));
+    tables_.insert(layout->name(), layout);
+}
+
+std::shared_ptr<const TableLayout> Catalog::find(const QString &tableName) const
+{
+    return tables_.value(normalizeName(tableName));
+}
+
+QStringList Catalog::tableNames() const
+{
+    QStringList names = tables_.keys();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace store
