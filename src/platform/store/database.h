@@ -1,0 +1,125 @@
+#pragma once
+
+#include "schema.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <stdexcept>
+
+class QSqlQuery;
+
+namespace store {
+
+// Every failure of the store carries a message fit to show the user.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString &message);
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Where an alias points: the environment variable of the alias name, then the
+// store's aliases file, then ./data.
+class Alias {
+public:
+    static QString directory(const QString &alias = QStringLiteral("KW_RIVOVO"));
+    // The aliases file: lines "NAME=/path". $ORDAX_ALIASES overrides its place.
+    static QString aliasesFile();
+    static QString databaseFile(const QString &directory);
+    static constexpr const char *kDatabaseFileName = "ordax.sqlite";
+};
+
+// One connection of a program to the database behind an alias.
+class Database : public QObject {
+    Q_OBJECT
+public:
+    // Opens (creating the file when `create` is set) the database of the alias
+    // directory under the given connection name. Throws Error.
+    Database(const QString &connectionName, const QString &directory, bool create = false,
+             QObject *parent = nullptr);
+    ~Database() override;
+
+    static Database *openAlias(const QString &connectionName,
+                               const QString &alias = QStringLiteral("KW_RIVOVO"),
+                               QObject *parent = nullptr);
+
+    const QString &connectionName() const { return connectionName_; }
+    const QString &directory() const { return directory_; }
+    QString fileName() const;
+    QSqlDatabase &sql() { return db_; }
+    bool isOpen() const { return db_.isOpen(); }
+    // Closes every view opened through this connection, then the connection.
+    void close();
+
+    // The declared layout of a table, or Error when the catalog has none.
+    std::shared_ptr<const TableLayout> layout(const QString &tableName) const;
+    // True when the physical table exists in the database file.
+    bool hasTable(const QString &tableName);
+
+    // Statement helpers. `sql` uses :named parameters; identifiers that start
+    // with a digit and "name.db" table names are rewritten. Throw Error.
+    QSqlQuery run(const QString &sql, const QVariantMap &params = {});
+    int execute(const QString &sql, const QVariantMap &params = {}); // rows affected
+
+    // Record numbering: reads the counters of the first record of `table`
+    // ("param", "dparam", "rparam"), increases each by one and returns the values
+    // read, all inside a write transaction so that no two programs get the same
+    // number.
+    QList<qint64> drawCounters(const QString &table, const QStringList &counters);
+    qint64 drawCounter(const QString &table, const QString &counter)
+    {
+        return drawCounters(table, {counter}).value(0);
+    }
+
+    // Transactions nest: the outermost begins a write transaction, inner ones are
+    // savepoints. Use the scoped Transaction below rather than these.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return depth_; }
+
+    // Told to the views of this connection after a write, so that they read again.
+    void notifyWritten(const QString &table, const QObject *writer);
+
+    // Values as the database keeps them, and back.
+    static QVariant toStorage(const FieldDef &field, const QVariant &value);
+    static QVariant fromStorage(const FieldDef &field, const QVariant &stored);
+
+Q_SIGNALS:
+    void tableWritten(const QString &table, const QObject *writer);
+    void closing();
+
+private:
+    QString connectionName_;
+    QString directory_;
+    QSqlDatabase db_;
+    int depth_ = 0;
+    int savepointSeq_ = 0;
+};
+
+// Scoped transaction: rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Database &db_;
+    bool done_ = false;
+};
+
+// Rewrites hand-written SQL for the physical layout: "name.db" table names lose
+// the extension, identifiers starting with a digit are quoted, and the table
+// "user" is quoted. String literals are left alone.
+QString rewriteSql(const QString &sql);
+
+} // namespace store

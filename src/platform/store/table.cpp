@@ -1,0 +1,1063 @@
+#include "table.h"
+
+#include "filterexpr.h"
+
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace store {
+
+// ---------------------------------------------------------------- readers
+
+bool FieldReader::hasField(const QString &name) const { return findField(name) >= 0; }
+
+QString FieldReader::text(const QString &name) const
+{
+    const QVariant v = value(name);
+    if (v.isNull() || !v.isValid())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return QLocale().toString(v.toDouble(), 'g', 15);
+    case QMetaType::QDate:
+        return QLocale().toString(v.toDate(), QLocale::ShortFormat);
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
+    }
+}
+
+qint64 FieldReader::integer(const QString &name) const
+{
+    const QVariant v = value(name);
+    if (v.typeId() == QMetaType::Double)
+        return qRound64(v.toDouble());
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 i = v.toString().trimmed().toLongLong(&ok);
+        return ok ? i : 0;
+    }
+    return v.toLongLong();
+}
+
+double FieldReader::number(const QString &name) const
+{
+    const QVariant v = value(name);
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        double d = QLocale().toDouble(v.toString().trimmed(), &ok);
+        if (!ok)
+            d = v.toString().trimmed().toDouble(&ok);
+        return ok ? d : 0.0;
+    }
+    return v.toDouble();
+}
+
+QDate FieldReader::date(const QString &name) const
+{
+    const QVariant v = value(name);
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QString)
+        return QDate::fromString(v.toString(), Qt::ISODate);
+    return QDate();
+}
+
+bool FieldReader::logical(const QString &name) const
+{
+    const QVariant v = value(name);
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toUpper();
+        return s == QLatin1String("T") || s == QLatin1String("TRUE") || s == QLatin1String("1");
+    }
+    return v.toBool();
+}
+
+bool FieldReader::isEmpty(const QString &name) const
+{
+    const QVariant v = value(name);
+    if (!v.isValid() || v.isNull())
+        return true;
+    return v.typeId() == QMetaType::QString && v.toString().isEmpty();
+}
+
+static int calcIndex(const QVector<CalcField> &calc, const QString &name)
+{
+    for (int i = 0; i < calc.size(); ++i)
+        if (calc[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int RowRef::findField(const QString &name) const
+{
+    const int i = layout_.indexOf(name);
+    if (i >= 0)
+        return i;
+    const int c = calcIndex(calc_, name);
+    return c < 0 ? -1 : layout_.fieldCount() + c;
+}
+
+int RowRef::fieldIndex(const QString &name) const
+{
+    const int i = findField(name);
+    if (i < 0)
+        throw Error(QStringLiteral("Tabela \"%1\" nie ma pola \"%2\".").arg(layout_.name(), name));
+    return i;
+}
+
+void RowRef::setValue(const QString &name, const QVariant &value)
+{
+    const int i = fieldIndex(name);
+    if (record_.values.size() <= i)
+        record_.values.resize(i + 1);
+    record_.values[i] = value;
+}
+
+// ---------------------------------------------------------------- view
+
+Table::Table(Database &db, const QString &tableName, QObject *parent)
+    : QObject(parent), db_(db), layout_(db.layout(tableName))
+{
+    connect(&db_, &Database::tableWritten, this, &Table::invalidateFromOutside);
+    connect(&db_, &Database::closing, this, &Table::close);
+}
+
+Table::~Table()
+{
+    if (master_)
+        clearMaster();
+}
+
+void Table::requireOpen() const
+{
+    if (state_ == State::Inactive)
+        throw Error(QStringLiteral("Tabela \"%1\" nie jest otwarta.").arg(layout_->name()));
+}
+
+void Table::requireBrowse(const char *what) const
+{
+    requireOpen();
+    if (state_ != State::Browse)
+        throw Error(QStringLiteral("Tabela \"%1\" jest w trakcie edycji: zatwierdź lub anuluj zmiany przed %2.")
+                        .arg(layout_->name(), QString::fromUtf8(what)));
+}
+
+void Table::open()
+{
+    if (state_ != State::Inactive)
+        return;
+    if (!db_.isOpen() || !db_.hasTable(layout_->name()))
+        throw Error(QStringLiteral("Nie można otworzyć tabeli \"%1\".").arg(layout_->name()));
+    setState(State::Browse);
+    invalidate(false);
+    first();
+}
+
+void Table::close()
+{
+    if (state_ == State::Inactive)
+        return;
+    setState(State::Inactive);
+    keys_.clear();
+    keysValid_ = false;
+    pages_.clear();
+    pageLru_.clear();
+    insertQuery_.reset();
+    cur_ = -1;
+    curId_ = 0;
+    eof_ = bof_ = true;
+    changed();
+}
+
+void Table::refresh()
+{
+    requireBrowse("odświeżeniem");
+    invalidate(true);
+    ensureKeys();
+    changed();
+    moved();
+}
+
+// ---- configuration
+
+void Table::setIndexName(const QString &indexName)
+{
+    if (!indexName.isEmpty() && !layout_->findIndex(indexName))
+        throw Error(QStringLiteral("Tabela \"%1\" nie ma indeksu \"%2\".").arg(layout_->name(), indexName));
+    indexName_ = indexName;
+    order_.clear();
+    invalidate(true);
+    changed();
+}
+
+void Table::setOrderFields(const QStringList &fields)
+{
+    for (const QString &f : fields)
+        if (layout_->indexOf(f) < 0)
+            throw Error(QStringLiteral("Tabela \"%1\" nie ma pola \"%2\".").arg(layout_->name(), f));
+    order_ = fields;
+    indexName_.clear();
+    invalidate(true);
+    changed();
+}
+
+void Table::setMaster(Table *master, const QStringList &masterFields, const QStringList &detailFields)
+{
+    if (master_)
+        clearMaster();
+    if (masterFields.size() != detailFields.size() || masterFields.isEmpty())
+        throw Error(QStringLiteral("Błędne powiązanie tabel."));
+    for (const QString &f : detailFields)
+        if (layout_->indexOf(f) < 0)
+            throw Error(QStringLiteral("Tabela \"%1\" nie ma pola \"%2\".").arg(layout_->name(), f));
+    master_ = master;
+    masterFields_ = masterFields;
+    detailFields_ = detailFields;
+    master->details_.push_back(this);
+    invalidate(false);
+    goFirst_ = true;
+    changed();
+}
+
+void Table::clearMaster()
+{
+    if (master_) {
+        auto &d = master_->details_;
+        d.erase(std::remove(d.begin(), d.end(), QPointer<Table>(this)), d.end());
+    }
+    master_ = nullptr;
+    masterFields_.clear();
+    detailFields_.clear();
+    invalidate(true);
+}
+
+void Table::setFilterExpression(const QString &expression)
+{
+    const FilterSql f = translateFilter(expression, *layout_, QStringLiteral("flt"));
+    filterText_ = expression;
+    filterSql_ = f.sql;
+    filterParams_ = f.params;
+    if (filtered_) {
+        invalidate(true);
+        changed();
+    }
+}
+
+void Table::setRecordFilter(RecordFilter filter, Pushdown pushdown)
+{
+    recordFilter_ = std::move(filter);
+    pushdown_ = std::move(pushdown);
+    if (filtered_) {
+        invalidate(true);
+        changed();
+    }
+}
+
+void Table::setFiltered(bool on)
+{
+    if (filtered_ == on)
+        return;
+    filtered_ = on;
+    invalidate(true);
+    changed();
+}
+
+void Table::setRange(const QVariantList &from, const QVariantList &to)
+{
+    if (from.size() > orderColumns().size() || to.size() > orderColumns().size())
+        throw Error(QStringLiteral("Zakres ma więcej pól niż bieżący indeks tabeli \"%1\".").arg(layout_->name()));
+    rangeFrom_ = from;
+    rangeTo_ = to;
+    invalidate(false);
+    goFirst_ = true;
+    changed();
+}
+
+void Table::cancelRange()
+{
+    setRange({}, {});
+}
+
+void Table::addCalcField(const QString &name, FieldType type)
+{
+    if (findField(name) >= 0)
+        throw Error(QStringLiteral("Tabela \"%1\" ma już pole \"%2\".").arg(layout_->name(), name));
+    calc_.push_back({name, type});
+    pages_.clear();
+    pageLru_.clear();
+}
+
+void Table::setCalcHandler(CalcHandler h)
+{
+    calcHandler_ = std::move(h);
+    pages_.clear();
+    pageLru_.clear();
+}
+
+// ---- building the statement
+
+QStringList Table::orderColumns() const
+{
+    if (!indexName_.isEmpty())
+        return layout_->findIndex(indexName_)->fields;
+    return order_;
+}
+
+QString Table::orderClause() const
+{
+    QStringList parts;
+    for (const QString &f : orderColumns())
+        parts << layout_->sqlColumn(layout_->indexOf(f));
+    parts << QStringLiteral("_id");
+    return parts.join(QLatin1String(", "));
+}
+
+QString Table::selectList() const
+{
+    QStringList cols{QStringLiteral("_id"), QStringLiteral("_ver")};
+    for (int i = 0; i < layout_->fieldCount(); ++i)
+        cols << layout_->sqlColumn(i);
+    return cols.join(QLatin1String(", "));
+}
+
+QVariant Table::masterValue(int i)
+{
+    Table *m = master_;
+    if (!m->isOpen() || m->recordCount() == 0)
+        return QVariant(QMetaType::fromType<int>()); // marker: no master record
+    return m->value(masterFields_[i]);
+}
+
+Table::Where Table::buildWhere()
+{
+    Where w;
+    if (master_) {
+        if (!master_->isOpen() || master_->recordCount() == 0) {
+            w.none = true;
+            return w;
+        }
+        for (int i = 0; i < detailFields_.size(); ++i) {
+            const int col = layout_->indexOf(detailFields_[i]);
+            const QVariant v = Database::toStorage(layout_->field(col), master_->value(masterFields_[i]));
+            if (v.isNull()) {
+                w.parts << QStringLiteral("%1 IS NULL").arg(layout_->sqlColumn(col));
+            } else {
+                const QString p = QStringLiteral("m%1").arg(i);
+                w.parts << QStringLiteral("%1 = :%2").arg(layout_->sqlColumn(col), p);
+                w.params.insert(p, v);
+            }
+        }
+    }
+    const QStringList oc = orderColumns();
+    auto rangePart = [&](const QVariantList &vals, const char *op, const char *prefix) {
+        if (vals.isEmpty())
+            return;
+        for (int i = 0; i < vals.size(); ++i) {
+            const int col = layout_->indexOf(oc[i]);
+            const QVariant v = Database::toStorage(layout_->field(col), vals[i]);
+            const QString p = QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
+            w.params.insert(p, v);
+        }
+        // Row-value comparison over the key prefix: (a, b) >= (:r0, :r1).
+        QStringList cols, ps;
+        for (int i = 0; i < vals.size(); ++i) {
+            cols << layout_->sqlColumn(layout_->indexOf(oc[i]));
+            ps << QStringLiteral(":%1%2").arg(QLatin1String(prefix)).arg(i);
+        }
+        const bool anyNull = std::any_of(vals.begin(), vals.end(), [&](const QVariant &) { return false; });
+        (void)anyNull;
+        if (vals.size() == 1) {
+            const int col = layout_->indexOf(oc[0]);
+            const bool isNull = Database::toStorage(layout_->field(col), vals[0]).isNull();
+            if (isNull) {
+                // An empty bound: nothing below the empty value, only it above.
+                if (QLatin1String(op) == QLatin1String("<="))
+                    w.parts << QStringLiteral("%1 IS NULL").arg(cols[0]);
+                return;
+            }
+            if (QLatin1String(op) == QLatin1String("<="))
+                w.parts << QStringLiteral("(%1 IS NULL OR %1 <= %2)").arg(cols[0], ps[0]);
+            else
+                w.parts << QStringLiteral("%1 >= %2").arg(cols[0], ps[0]);
+        } else {
+            w.parts << QStringLiteral("(%1) %2 (%3)")
+                           .arg(cols.join(QLatin1String(", ")), QLatin1String(op), ps.join(QLatin1String(", ")));
+        }
+    };
+    rangePart(rangeFrom_, ">=", "rf");
+    rangePart(rangeTo_, "<=", "rt");
+    if (filtered_) {
+        if (!filterSql_.isEmpty()) {
+            w.parts << filterSql_;
+            for (auto it = filterParams_.cbegin(); it != filterParams_.cend(); ++it)
+                w.params.insert(it.key(), it.value());
+        }
+        if (pushdown_) {
+            const SqlPredicate p = pushdown_();
+            if (!p.sql.isEmpty()) {
+                w.parts << QLatin1Char('(') + p.sql + QLatin1Char(')');
+                for (auto it = p.params.cbegin(); it != p.params.cend(); ++it)
+                    w.params.insert(it.key(), it.value());
+            }
+        }
+    }
+    return w;
+}
+
+Record Table::readRow(QSqlQuery &q, int offset) const
+{
+    Record r;
+    r.id = q.value(offset).toLongLong();
+    r.ver = q.value(offset + 1).toLongLong();
+    const int n = layout_->fieldCount();
+    r.values.resize(n + int(calc_.size()));
+    for (int i = 0; i < n; ++i)
+        r.values[i] = Database::fromStorage(layout_->field(i), q.value(offset + 2 + i));
+    return r;
+}
+
+void Table::calculate(Record &r) const
+{
+    if (calc_.isEmpty())
+        return;
+    r.values.resize(layout_->fieldCount() + int(calc_.size()));
+    for (int i = 0; i < calc_.size(); ++i)
+        r.values[layout_->fieldCount() + i] = QVariant();
+    if (calcHandler_) {
+        RowRef ref(*layout_, calc_, r);
+        calcHandler_(ref);
+    }
+}
+
+void Table::ensureKeys()
+{
+    if (keysValid_ || state_ == State::Inactive)
+        return;
+    keysValid_ = true; // set first: filters may read other views, never this one
+    keys_.clear();
+    pages_.clear();
+    pageLru_.clear();
+
+    Where w = buildWhere();
+    if (!w.none) {
+        const bool runFilter = filtered_ && recordFilter_ && !(pushdown_ && pushdown_().exact);
+        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(runFilter ? selectList() : QStringLiteral("_id"),
+                                                               layout_->sqlTable());
+        if (!w.parts.isEmpty())
+            sql += QLatin1String(" WHERE ") + w.parts.join(QLatin1String(" AND "));
+        sql += QLatin1String(" ORDER BY ") + orderClause();
+        try {
+            QSqlQuery q = db_.run(sql, w.params);
+            if (runFilter) {
+                while (q.next()) {
+                    Record r = readRow(q, 0);
+                    calculate(r);
+                    RowRef ref(*layout_, calc_, r);
+                    bool accept = false;
+                    try {
+                        accept = recordFilter_(ref);
+                    } catch (...) {
+                        accept = false;
+                    }
+                    if (accept)
+                        keys_.push_back(r.id);
+                }
+            } else {
+                while (q.next())
+                    keys_.push_back(q.value(0).toLongLong());
+            }
+        } catch (...) {
+            keysValid_ = false;
+            throw;
+        }
+    }
+
+    const int n = int(keys_.size());
+    if (n == 0) {
+        cur_ = -1;
+        eof_ = bof_ = true;
+        return;
+    }
+    if (goFirst_) {
+        cur_ = 0;
+        goFirst_ = false;
+        bof_ = true;
+        eof_ = false;
+        return;
+    }
+    int found = -1;
+    if (curId_ != 0) {
+        auto it = std::find(keys_.begin(), keys_.end(), curId_);
+        if (it != keys_.end())
+            found = int(it - keys_.begin());
+    }
+    if (found < 0)
+        found = std::clamp(cur_, 0, n - 1);
+    cur_ = found;
+}
+
+void Table::invalidate(bool keepPosition)
+{
+    keysValid_ = false;
+    pages_.clear();
+    pageLru_.clear();
+    if (!keepPosition) {
+        curId_ = 0;
+        cur_ = 0;
+    }
+    for (auto &d : details_)
+        if (d)
+            d->masterMoved();
+}
+
+void Table::invalidateFromOutside(const QString &table, const QObject *writer)
+{
+    if (writer == this || state_ == State::Inactive)
+        return;
+    if (!table.isEmpty() && table != layout_->name())
+        return;
+    if (keysValid_ && cur_ >= 0 && cur_ < int(keys_.size()))
+        curId_ = keys_[cur_];
+    invalidate(true);
+    changed();
+}
+
+void Table::masterMoved()
+{
+    keysValid_ = false;
+    pages_.clear();
+    pageLru_.clear();
+    curId_ = 0;
+    cur_ = 0;
+    goFirst_ = true;
+    for (auto &d : details_)
+        if (d)
+            d->masterMoved();
+    changed();
+    moved();
+}
+
+// ---- page cache
+
+void Table::fetchPage(int page)
+{
+    const int from = page * kPage;
+    const int to = std::min<int>(int(keys_.size()), from + kPage);
+    QStringList ids;
+    for (int i = from; i < to; ++i)
+        ids << QString::number(keys_[i]);
+    std::vector<Record> rows(to - from);
+    if (!ids.isEmpty()) {
+        // Row ids are our own integers, so they go into the text directly.
+        QSqlQuery q = db_.run(QStringLiteral("SELECT %1 FROM %2 WHERE _id IN (%3)")
+                                  .arg(selectList(), layout_->sqlTable(), ids.join(QLatin1Char(','))));
+        QHash<qint64, Record> byId;
+        while (q.next()) {
+            Record r = readRow(q, 0);
+            byId.insert(r.id, std::move(r));
+        }
+        for (int i = from; i < to; ++i) {
+            auto it = byId.find(keys_[i]);
+            Record &r = rows[i - from];
+            if (it != byId.end()) {
+                r = std::move(it.value());
+            } else {
+                // Deleted by another program since the keys were read.
+                r.values.resize(layout_->fieldCount());
+                for (int c = 0; c < layout_->fieldCount(); ++c)
+                    r.values[c] = Database::fromStorage(layout_->field(c), QVariant());
+            }
+            calculate(r);
+        }
+    }
+    pages_.insert(page, std::move(rows));
+    pageLru_.push_front(page);
+    while (int(pageLru_.size()) > kMaxPages) {
+        pages_.remove(pageLru_.back());
+        pageLru_.pop_back();
+    }
+}
+
+const Record &Table::rowAt(int index)
+{
+    requireOpen();
+    ensureKeys();
+    if (index < 0 || index >= int(keys_.size()))
+        return empty_;
+    const int page = index / kPage;
+    auto it = pages_.find(page);
+    if (it == pages_.end()) {
+        fetchPage(page);
+        it = pages_.find(page);
+    } else if (pageLru_.front() != page) {
+        pageLru_.remove(page);
+        pageLru_.push_front(page);
+    }
+    return it.value()[index - page * kPage];
+}
+
+Record Table::fetchById(qint64 id)
+{
+    QSqlQuery q = db_.run(QStringLiteral("SELECT %1 FROM %2 WHERE _id = :id").arg(selectList(), layout_->sqlTable()),
+                          {{QStringLiteral("id"), id}});
+    if (!q.next())
+        throw Error(QStringLiteral("Rekord został usunięty przez inny program."));
+    Record r = readRow(q, 0);
+    calculate(r);
+    return r;
+}
+
+// ---- moving
+
+void Table::moved()
+{
+    if (frozen_ > 0) {
+        pendingMove_ = true;
+        return;
+    }
+    Q_EMIT currentChanged();
+}
+
+void Table::changed()
+{
+    if (frozen_ > 0) {
+        pendingChange_ = true;
+        return;
+    }
+    Q_EMIT dataChanged();
+}
+
+void Table::setCurrent(int index)
+{
+    const bool same = index == cur_;
+    cur_ = index;
+    curId_ = (index >= 0 && index < int(keys_.size())) ? keys_[index] : 0;
+    if (!same) {
+        for (auto &d : details_)
+            if (d)
+                d->masterMoved();
+        moved();
+    }
+}
+
+bool Table::first()
+{
+    requireBrowse("przejściem");
+    ensureKeys();
+    const bool any = !keys_.empty();
+    setCurrent(any ? 0 : -1);
+    bof_ = true;
+    eof_ = !any;
+    return any;
+}
+
+bool Table::last()
+{
+    requireBrowse("przejściem");
+    ensureKeys();
+    const bool any = !keys_.empty();
+    setCurrent(any ? int(keys_.size()) - 1 : -1);
+    eof_ = true;
+    bof_ = !any;
+    return any;
+}
+
+bool Table::next()
+{
+    requireBrowse("przejściem");
+    ensureKeys();
+    if (cur_ + 1 < int(keys_.size())) {
+        setCurrent(cur_ + 1);
+        eof_ = bof_ = false;
+        return true;
+    }
+    eof_ = true;
+    return false;
+}
+
+bool Table::prior()
+{
+    requireBrowse("przejściem");
+    ensureKeys();
+    if (cur_ > 0 && !keys_.empty()) {
+        setCurrent(cur_ - 1);
+        eof_ = bof_ = false;
+        return true;
+    }
+    bof_ = true;
+    return false;
+}
+
+bool Table::eof() const
+{
+    if (state_ == State::Inactive)
+        return true;
+    if (keysValid_ && keys_.empty())
+        return true;
+    return eof_;
+}
+
+bool Table::bof() const
+{
+    if (state_ == State::Inactive)
+        return true;
+    if (keysValid_ && keys_.empty())
+        return true;
+    return bof_;
+}
+
+int Table::recNo()
+{
+    requireOpen();
+    if (state_ == State::Insert)
+        return 0;
+    ensureKeys();
+    return keys_.empty() ? 0 : cur_ + 1;
+}
+
+int Table::recordCount()
+{
+    requireOpen();
+    ensureKeys();
+    return int(keys_.size());
+}
+
+bool Table::moveTo(int recNo)
+{
+    requireBrowse("przejściem");
+    ensureKeys();
+    if (recNo < 1 || recNo > int(keys_.size()))
+        return false;
+    setCurrent(recNo - 1);
+    eof_ = bof_ = false;
+    return true;
+}
+
+qint64 Table::currentId()
+{
+    if (state_ == State::Insert || state_ == State::Edit)
+        return editBuf_.id;
+    ensureKeys();
+    return (cur_ >= 0 && cur_ < int(keys_.size())) ? keys_[cur_] : 0;
+}
+
+bool Table::locate(const QStringList &fields, const QVariantList &values, LocateOptions options)
+{
+    requireBrowse("wyszukiwaniem");
+    if (fields.size() != values.size() || fields.isEmpty())
+        throw Error(QStringLiteral("Błędne wyszukiwanie."));
+    ensureKeys();
+    if (keys_.empty())
+        return false;
+    Where w = buildWhere();
+    for (int i = 0; i < fields.size(); ++i) {
+        const int col = layout_->indexOf(fields[i]);
+        if (col < 0)
+            throw Error(QStringLiteral("Tabela \"%1\" nie ma pola \"%2\".").arg(layout_->name(), fields[i]));
+        const FieldDef &f = layout_->field(col);
+        QString c = layout_->sqlColumn(col);
+        const QString p = QStringLiteral("loc%1").arg(i);
+        QVariant v = Database::toStorage(f, values[i]);
+        if (v.isNull()) {
+            w.parts << QStringLiteral("%1 IS NULL").arg(c);
+            continue;
+        }
+        if (options.caseInsensitive && f.type == FieldType::Alpha) {
+            c = QStringLiteral("LOWER(%1)").arg(c);
+            v = v.toString().toLower();
+        }
+        if (options.partial && f.type == FieldType::Alpha) {
+            const QString s = v.toString();
+            w.parts << QStringLiteral("SUBSTR(%1, 1, %2) = :%3").arg(c).arg(s.size()).arg(p);
+        } else {
+            w.parts << QStringLiteral("%1 = :%2").arg(c, p);
+        }
+        w.params.insert(p, v);
+    }
+    QString sql = QStringLiteral("SELECT _id FROM %1 WHERE %2 ORDER BY %3")
+                      .arg(layout_->sqlTable(), w.parts.join(QLatin1String(" AND ")), orderClause());
+    QSqlQuery q = db_.run(sql, w.params);
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        auto it = std::find(keys_.begin(), keys_.end(), id);
+        if (it != keys_.end()) {
+            setCurrent(int(it - keys_.begin()));
+            eof_ = bof_ = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- writing
+
+void Table::setState(State s)
+{
+    if (state_ == s)
+        return;
+    state_ = s;
+    Q_EMIT stateChanged(s);
+}
+
+void Table::append()
+{
+    requireBrowse("dopisaniem rekordu");
+    ensureKeys();
+    curId_ = (cur_ >= 0 && cur_ < int(keys_.size())) ? keys_[cur_] : 0;
+    editBuf_ = Record{};
+    editBuf_.values.resize(layout_->fieldCount());
+    for (int i = 0; i < layout_->fieldCount(); ++i)
+        editBuf_.values[i] = Database::fromStorage(layout_->field(i), QVariant());
+    calculate(editBuf_);
+    setState(State::Insert);
+    // A detail's new record takes the link values of its master.
+    if (master_) {
+        for (int i = 0; i < detailFields_.size(); ++i)
+            setValue(detailFields_[i], master_->value(masterFields_[i]));
+    }
+    if (onNewRecord_)
+        onNewRecord_(*this);
+    moved();
+}
+
+void Table::edit()
+{
+    requireOpen();
+    if (state_ == State::Edit || state_ == State::Insert)
+        return;
+    ensureKeys();
+    if (keys_.empty() || cur_ < 0)
+        throw Error(QStringLiteral("Brak rekordu do zmiany."));
+    editBuf_ = fetchById(keys_[cur_]);
+    // The row as it is now, so that the form shows what it will change.
+    const int page = cur_ / kPage;
+    auto it = pages_.find(page);
+    if (it != pages_.end())
+        it.value()[cur_ - page * kPage] = editBuf_;
+    setState(State::Edit);
+}
+
+void Table::setValue(const QString &name, const QVariant &value)
+{
+    requireOpen();
+    if (state_ != State::Edit && state_ != State::Insert)
+        throw Error(QStringLiteral("Tabela \"%1\" nie jest w trybie edycji ani dopisywania.").arg(layout_->name()));
+    const int i = fieldIndex(name);
+    if (i >= layout_->fieldCount()) {
+        editBuf_.values[i] = value;
+        return;
+    }
+    const FieldDef &f = layout_->field(i);
+    if (f.type == FieldType::AutoInc)
+        throw Error(QStringLiteral("Pole \"%1\" nadaje baza danych.").arg(f.name));
+    editBuf_.values[i] = Database::fromStorage(f, Database::toStorage(f, value));
+}
+
+void Table::post()
+{
+    requireOpen();
+    if (state_ == State::Browse)
+        return;
+    if (beforePost_)
+        beforePost_(*this);
+    const int n = layout_->fieldCount();
+    if (state_ == State::Insert) {
+        QStringList cols, marks;
+        for (int i = 0; i < n; ++i) {
+            cols << layout_->sqlColumn(i);
+            marks << QStringLiteral("?");
+        }
+        Transaction tx(db_);
+        for (int i = 0; i < n; ++i) {
+            if (layout_->field(i).type != FieldType::AutoInc)
+                continue;
+            QSqlQuery mq = db_.run(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
+                                       .arg(layout_->sqlColumn(i), layout_->sqlTable()));
+            mq.next();
+            editBuf_.values[i] = mq.value(0).toLongLong();
+        }
+        if (!insertQuery_) {
+            insertSql_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(layout_->sqlTable(), cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+            insertQuery_ = std::make_unique<QSqlQuery>(db_.sql());
+            if (!insertQuery_->prepare(insertSql_)) {
+                const QString why = insertQuery_->lastError().text();
+                insertQuery_.reset();
+                throw Error(QStringLiteral("Błąd bazy danych: %1").arg(why));
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            insertQuery_->bindValue(i, Database::toStorage(layout_->field(i), editBuf_.values[i]));
+        if (!insertQuery_->exec())
+            throw Error(QStringLiteral("Nie zapisano rekordu w tabeli \"%1\": %2")
+                            .arg(layout_->name(), insertQuery_->lastError().text()));
+        const qint64 id = insertQuery_->lastInsertId().toLongLong();
+        insertQuery_->finish();
+        tx.commit();
+        editBuf_.id = id;
+        editBuf_.ver = 1;
+        curId_ = id;
+    } else {
+        // Only what changed is written, and only over the version that was read.
+        Record old;
+        try {
+            old = fetchById(editBuf_.id);
+        } catch (const Error &) {
+            throw Error(QStringLiteral("Rekord został w międzyczasie usunięty przez inny program. Zmiany nie zostały zapisane."));
+        }
+        QStringList sets;
+        QVariantMap params;
+        for (int i = 0; i < n; ++i) {
+            const FieldDef &f = layout_->field(i);
+            const QVariant nv = Database::toStorage(f, editBuf_.values[i]);
+            if (f.type == FieldType::AutoInc || nv == Database::toStorage(f, old.values[i]))
+                continue;
+            const QString p = QStringLiteral("v%1").arg(i);
+            sets << QStringLiteral("%1 = :%2").arg(layout_->sqlColumn(i), p);
+            params.insert(p, nv);
+        }
+        if (old.ver != editBuf_.ver)
+            throw Error(QStringLiteral("Rekord został w międzyczasie zmieniony przez inny program. "
+                                       "Zmiany nie zostały zapisane: anuluj edycję i wprowadź je ponownie."));
+        if (!sets.isEmpty()) {
+            sets << QStringLiteral("_ver = _ver + 1");
+            params.insert(QStringLiteral("id"), editBuf_.id);
+            params.insert(QStringLiteral("ver"), editBuf_.ver);
+            QSqlQuery q = db_.run(QStringLiteral("UPDATE %1 SET %2 WHERE _id = :id AND _ver = :ver")
+                                      .arg(layout_->sqlTable(), sets.join(QLatin1String(", "))),
+                                  params);
+            if (q.numRowsAffected() != 1)
+                throw Error(QStringLiteral("Rekord został w międzyczasie zmieniony przez inny program. "
+                                           "Zmiany nie zostały zapisane: anuluj edycję i wprowadź je ponownie."));
+        }
+        curId_ = editBuf_.id;
+    }
+    setState(State::Browse);
+    invalidate(true);
+    db_.notifyWritten(layout_->name(), this);
+    changed();
+    moved();
+}
+
+void Table::cancel()
+{
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    editBuf_ = Record{};
+    setState(State::Browse);
+    pages_.clear();
+    pageLru_.clear();
+    changed();
+    moved();
+}
+
+void Table::remove()
+{
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == State::Edit)
+        cancel();
+    requireBrowse("usunięciem");
+    ensureKeys();
+    if (keys_.empty() || cur_ < 0)
+        throw Error(QStringLiteral("Brak rekordu do usunięcia."));
+    if (beforeDelete_)
+        beforeDelete_(*this);
+    const qint64 id = keys_[cur_];
+    db_.run(QStringLiteral("DELETE FROM %1 WHERE _id = :id").arg(layout_->sqlTable()), {{QStringLiteral("id"), id}});
+    const bool wasLast = cur_ == int(keys_.size()) - 1;
+    keys_.erase(keys_.begin() + cur_);
+    pages_.clear();
+    pageLru_.clear();
+    if (keys_.empty()) {
+        cur_ = -1;
+        eof_ = bof_ = true;
+    } else if (wasLast) {
+        cur_ = int(keys_.size()) - 1;
+        eof_ = true;
+    } else {
+        eof_ = bof_ = false;
+    }
+    curId_ = cur_ >= 0 ? keys_[cur_] : 0;
+    for (auto &d : details_)
+        if (d)
+            d->masterMoved();
+    db_.notifyWritten(layout_->name(), this);
+    changed();
+    moved();
+}
+
+// ---- display
+
+void Table::disableControls()
+{
+    if (frozen_++ == 0)
+        Q_EMIT frozenChanged(true);
+}
+
+void Table::enableControls()
+{
+    if (frozen_ == 0)
+        return;
+    if (--frozen_ == 0) {
+        Q_EMIT frozenChanged(false);
+        if (pendingChange_) {
+            pendingChange_ = false;
+            Q_EMIT dataChanged();
+        }
+        if (pendingMove_) {
+            pendingMove_ = false;
+            Q_EMIT currentChanged();
+        }
+    }
+}
+
+QString Table::fieldName(int i) const
+{
+    return i < layout_->fieldCount() ? layout_->field(i).name : calc_.value(i - layout_->fieldCount()).name;
+}
+
+FieldType Table::fieldType(int i) const
+{
+    return i < layout_->fieldCount() ? layout_->field(i).type : calc_.value(i - layout_->fieldCount()).type;
+}
+
+int Table::findField(const QString &name) const
+{
+    const int i = layout_->indexOf(name);
+    if (i >= 0)
+        return i;
+    const int c = calcIndex(calc_, name);
+    return c < 0 ? -1 : layout_->fieldCount() + c;
+}
+
+int Table::fieldIndex(const QString &name) const
+{
+    const int i = findField(name);
+    if (i < 0)
+        throw Error(QStringLiteral("Tabela \"%1\" nie ma pola \"%2\".").arg(layout_->name(), name));
+    return i;
+}
+
+QVariant Table::valueAt(int index) const
+{
+    if (state_ == State::Edit || state_ == State::Insert)
+        return editBuf_.values.value(index);
+    if (state_ == State::Inactive)
+        throw Error(QStringLiteral("Tabela \"%1\" nie jest otwarta.").arg(layout_->name()));
+    // Reading never changes what the view shows, but may fetch it.
+    auto *self = const_cast<Table *>(this);
+    self->ensureKeys();
+    if (cur_ < 0 || cur_ >= int(keys_.size()))
+        return index < layout_->fieldCount() ? Database::fromStorage(layout_->field(index), QVariant()) : QVariant();
+    return self->rowAt(cur_).values.value(index);
+}
+
+} // namespace store

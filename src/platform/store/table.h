@@ -1,0 +1,214 @@
+#pragma once
+
+#include "database.h"
+#include "fields.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSqlQuery>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <vector>
+
+namespace store {
+
+enum class State { Inactive, Browse, Edit, Insert };
+
+// A record filter may also say, as SQL, which rows it can accept so that the
+// database narrows the rows first. `exact` means the SQL says all of it and the
+// callback need not run.
+struct SqlPredicate {
+    QString sql; // over the table's columns, :named parameters
+    QVariantMap params;
+    bool exact = false;
+};
+
+struct LocateOptions {
+    bool partial = false;         // value is a prefix of the column's text
+    bool caseInsensitive = false;
+};
+
+// A view (cursor) of one table: its own current record, order, master link,
+// filters and range. Keys of the rows in view order are read once per change of
+// what the view shows; records are fetched by pages as they are needed, so a
+// view over a million rows opens and moves quickly.
+class Table : public QObject, public FieldReader {
+    Q_OBJECT
+public:
+    using RecordFilter = std::function<bool(const RowRef &row)>;
+    using Pushdown = std::function<SqlPredicate()>;
+    using CalcHandler = std::function<void(RowRef &row)>;
+    using Event = std::function<void(Table &table)>;
+
+    Table(Database &db, const QString &tableName, QObject *parent = nullptr);
+    ~Table() override;
+
+    Database &database() const { return db_; }
+    const TableLayout &layout() const { return *layout_; }
+    QString tableName() const { return layout_->name(); }
+
+    // ---- opening
+    void open();  // throws Error when the table is missing
+    void close();
+    bool isOpen() const { return state_ != State::Inactive; }
+    void refresh(); // read again; keeps the current record when it is still there
+
+    // ---- what the view shows
+    void setIndexName(const QString &indexName); // "" = natural order
+    QString indexName() const { return indexName_; }
+    void setOrderFields(const QStringList &fields);
+    QStringList orderFields() const { return order_; }
+    void setMaster(Table *master, const QStringList &masterFields, const QStringList &detailFields);
+    void setMaster(Table *master, const QString &masterField, const QString &detailField)
+    {
+        setMaster(master, QStringList{masterField}, QStringList{detailField});
+    }
+    void clearMaster();
+    // Paradox-style filter expression; throws Error on a malformed one.
+    void setFilterExpression(const QString &expression);
+    QString filterExpression() const { return filterText_; }
+    void setRecordFilter(RecordFilter filter, Pushdown pushdown = {});
+    void setFiltered(bool on);
+    bool isFiltered() const { return filtered_; }
+    // Range on the columns of the current order; empty lists cancel it.
+    void setRange(const QVariantList &from, const QVariantList &to);
+    void cancelRange();
+
+    // ---- moving
+    bool first();
+    bool last();
+    bool next();
+    bool prior();
+    bool eof() const;
+    bool bof() const;
+    int recNo();       // 1-based; 0 when the view is empty
+    int recordCount(); // rows the view shows now
+    bool isEmpty() { return recordCount() == 0; }
+    bool moveTo(int recNo);
+    bool locate(const QStringList &fields, const QVariantList &values, LocateOptions options = {});
+    bool locate(const QString &field, const QVariant &value, LocateOptions options = {})
+    {
+        return locate(QStringList{field}, QVariantList{value}, options);
+    }
+
+    // ---- writing
+    State state() const { return state_; }
+    void append(); // new record in Insert state; the new-record event fills it
+    void insert() { append(); }
+    void edit();   // reads the current record again, then Edit state
+    void post();   // throws Error, staying in Edit/Insert, when refused
+    void cancel();
+    void remove(); // the before-delete event may throw to keep the record
+    void setValue(const QString &name, const QVariant &value);
+    void setText(const QString &name, const QString &v) { setValue(name, v); }
+    void setInteger(const QString &name, qint64 v) { setValue(name, v); }
+    void setNumber(const QString &name, double v) { setValue(name, v); }
+    void setMoney(const QString &name, double v) { setValue(name, v); }
+    void setDate(const QString &name, const QDate &v) { setValue(name, v); }
+    void setLogical(const QString &name, bool v) { setValue(name, v); }
+    void clear(const QString &name) { setValue(name, QVariant()); }
+    qint64 currentId();
+
+    // ---- events and calculated fields
+    void setOnNewRecord(Event e) { onNewRecord_ = std::move(e); }
+    void setBeforeDelete(Event e) { beforeDelete_ = std::move(e); }
+    void setBeforePost(Event e) { beforePost_ = std::move(e); }
+    void addCalcField(const QString &name, FieldType type);
+    void setCalcHandler(CalcHandler h);
+
+    // ---- display
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return frozen_ > 0; }
+    // Row `index` (0-based) of the view with its calculated fields, for grids.
+    const Record &rowAt(int index);
+    int fieldCount() const { return layout_->fieldCount() + int(calc_.size()); }
+    QString fieldName(int i) const;
+    FieldType fieldType(int i) const;
+
+    // ---- FieldReader: the current record (or the record being edited)
+    int fieldIndex(const QString &name) const override;
+    QVariant valueAt(int index) const override;
+
+Q_SIGNALS:
+    void currentChanged();          // another record became current
+    void dataChanged();             // rows may have changed, come or gone
+    void stateChanged(store::State state);
+    void frozenChanged(bool frozen);
+
+protected:
+    int findField(const QString &name) const override;
+
+private:
+    struct Where {
+        QStringList parts;
+        QVariantMap params;
+        bool none = false; // nothing can match (no master record)
+    };
+
+    void requireOpen() const;
+    void requireBrowse(const char *what) const;
+    Where buildWhere();
+    QString orderClause() const;
+    QStringList orderColumns() const;
+    QString selectList() const;
+    void ensureKeys();
+    void invalidate(bool keepPosition = true);
+    void invalidateFromOutside(const QString &table, const QObject *writer);
+    void masterMoved();
+    void fetchPage(int page);
+    Record readRow(QSqlQuery &q, int offset) const;
+    Record fetchById(qint64 id);
+    void calculate(Record &r) const;
+    void moved();
+    void changed();
+    void setCurrent(int index);
+    void setState(State s);
+    QVariant masterValue(int i);
+
+    Database &db_;
+    std::shared_ptr<const TableLayout> layout_;
+    State state_ = State::Inactive;
+
+    QString indexName_;
+    QStringList order_;
+    QPointer<Table> master_;
+    QStringList masterFields_, detailFields_;
+    std::vector<QPointer<Table>> details_;
+    QString filterText_;
+    QString filterSql_;
+    QVariantMap filterParams_;
+    RecordFilter recordFilter_;
+    Pushdown pushdown_;
+    bool filtered_ = false;
+    QVariantList rangeFrom_, rangeTo_;
+
+    // What the view shows.
+    std::vector<qint64> keys_;
+    bool keysValid_ = false;
+    int cur_ = -1;
+    qint64 curId_ = 0;     // kept across a re-read of the keys
+    bool goFirst_ = false; // after a master move, the first record
+    bool eof_ = true, bof_ = true;
+
+    // Page cache of fetched records.
+    static constexpr int kPage = 64;
+    static constexpr int kMaxPages = 64;
+    QHash<int, std::vector<Record>> pages_;
+    std::list<int> pageLru_;
+    Record empty_;
+
+    Record editBuf_;
+    QVector<CalcField> calc_;
+    CalcHandler calcHandler_;
+    Event onNewRecord_, beforeDelete_, beforePost_;
+    int frozen_ = 0;
+    bool pendingMove_ = false, pendingChange_ = false;
+    std::unique_ptr<QSqlQuery> insertQuery_;
+    QString insertSql_;
+};
+
+} // namespace store
