@@ -274,7 +274,8 @@ QVariant Database::toStorage(const FieldDef &field, const QVariant &value)
                                                        : value.toString();
         if (field.width > 0 && s.size() > field.width)
             s.truncate(field.width);
-        return s;
+        // A null QString would be bound as NULL; empty text is stored as ''.
+        return s.isNull() ? QString(QLatin1String("")) : s;
     }
     case FieldType::LongInt:
     case FieldType::ShortInt:

@@ -87,6 +87,7 @@ public:
     int recNo();       // 1-based; 0 when the view is empty
     int recordCount(); // rows the view shows now
     bool isEmpty() { return recordCount() == 0; }
+    using FieldReader::isEmpty;
     bool moveTo(int recNo);
     bool locate(const QStringList &fields, const QVariantList &values, LocateOptions options = {});
     bool locate(const QString &field, const QVariant &value, LocateOptions options = {})

@@ -1,0 +1,745 @@
+#include "common/tables.h"
+#include "platform/store/query.h"
+#include "platform/store/schemasync.h"
+#include "platform/store/table.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <set>
+
+using namespace store;
+
+class TestStore : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void tableNamesAnyCase_data();
+    void tableNamesAnyCase();
+    void valuesOnWrite_data();
+    void valuesOnWrite();
+    void emptyValuesCompareAlike();
+    void orderByIndexAndField_data();
+    void orderByIndexAndField();
+    void navigationEnds();
+    void masterDetail();
+    void filterExpression_data();
+    void filterExpression();
+    void filterExpressionMalformed_data();
+    void filterExpressionMalformed();
+    void recordFilterOnOff();
+    void rangeOnCurrentIndex();
+    void locate_data();
+    void locate();
+    void locateFollowsOrderAndFilter();
+    void deleteMovesToNext();
+    void calcFieldsAndEvents();
+    void cancelledAppendWritesNothing();
+    void lostUpdateRefused();
+    void transactionsNest();
+    void countersDrawnOnce();
+    void twoProcessesAppendDistinctNumbers();
+    void killedTransactionLeavesNothing();
+    void localSqlWithParamsAndJoin();
+    void notificationsAndFreeze();
+    void aliasResolution();
+
+private:
+    void fillItems(const QList<std::tuple<QString, double, QDate, QVariant>> &rows);
+    QTemporaryDir *dir_ = nullptr;
+    Database *db_ = nullptr;
+};
+
+static const QString kItems = QStringLiteral("tst_items");
+
+void TestStore::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    common::declareTables(Catalog::instance());
+    Catalog::instance().add(TableDef{kItems,
+                                     {longInt("Id"), alpha("Nazwa", 10), money("Kwota"), date("Data"),
+                                      logical("anulowane"), alpha("Zatwierdzony", 1), alpha("Storno", 1),
+                                      alpha("01_nip", 13), shortInt("Lp")},
+                                     {index("nazwa1", {"Nazwa"}), index("data1", {"Data"}),
+                                      index("nazwa_data1", {"Nazwa", "Data"})}});
+}
+
+void TestStore::init()
+{
+    dir_ = new QTemporaryDir;
+    db_ = new Database(QStringLiteral("test"), dir_->path(), true);
+    syncSchema(*db_, {kItems, QStringLiteral("sfkrn"), QStringLiteral("ek"), QStringLiteral("param")});
+    db_->execute(QStringLiteral("INSERT INTO param (id_ek, kod1, id_sfkrn) VALUES (1, 1, 1)"));
+}
+
+void TestStore::cleanup()
+{
+    delete db_;
+    db_ = nullptr;
+    delete dir_;
+    dir_ = nullptr;
+}
+
+void TestStore::fillItems(const QList<std::tuple<QString, double, QDate, QVariant>> &rows)
+{
+    Table t(*db_, kItems);
+    t.open();
+    int id = 1;
+    for (const auto &[name, amount, when, cancelled] : rows) {
+        t.append();
+        t.setInteger(QStringLiteral("Id"), id++);
+        t.setText(QStringLiteral("Nazwa"), name);
+        t.setMoney(QStringLiteral("Kwota"), amount);
+        t.setDate(QStringLiteral("Data"), when);
+        t.setValue(QStringLiteral("anulowane"), cancelled);
+        t.post();
+    }
+}
+
+void TestStore::tableNamesAnyCase_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "sfkrn";
+    QTest::newRow("extension") << "sfkrn.db";
+    QTest::newRow("upper extension") << "sfkrn.DB";
+    QTest::newRow("upper") << "SFKRN";
+}
+
+void TestStore::tableNamesAnyCase()
+{
+    QFETCH(QString, name);
+    Table w(*db_, QStringLiteral("sfkrn"));
+    w.open();
+    w.append();
+    w.setText(QStringLiteral("IDENT_"), QStringLiteral("X1"));
+    w.post();
+    Table t(*db_, name);
+    t.open();
+    QCOMPARE(t.tableName(), QStringLiteral("sfkrn"));
+    QCOMPARE(t.recordCount(), 1);
+    QCOMPARE(t.text(QStringLiteral("ident_")), QStringLiteral("X1"));
+}
+
+void TestStore::valuesOnWrite_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<QVariant>("read");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("text cut to width") << "Nazwa" << QVariant(QStringLiteral("Żółćżółćżółć")) << QVariant(QStringLiteral("Żółćżółćżó")) << false;
+    QTest::newRow("empty text") << "Nazwa" << QVariant(QString()) << QVariant(QStringLiteral("")) << true;
+    QTest::newRow("absent text") << "Nazwa" << QVariant() << QVariant(QStringLiteral("")) << true;
+    QTest::newRow("money") << "Kwota" << QVariant(1234.56) << QVariant(1234.56) << false;
+    QTest::newRow("empty number") << "Kwota" << QVariant() << QVariant() << true;
+    QTest::newRow("zero is not empty") << "Kwota" << QVariant(0.0) << QVariant(0.0) << false;
+    QTest::newRow("date") << "Data" << QVariant(QDate(2024, 2, 29)) << QVariant(QDate(2024, 2, 29)) << false;
+    QTest::newRow("empty date") << "Data" << QVariant(QDate()) << QVariant() << true;
+    QTest::newRow("logical") << "anulowane" << QVariant(true) << QVariant(true) << false;
+    QTest::newRow("digit-first column") << "01_nip" << QVariant(QStringLiteral("123-456-78-90")) << QVariant(QStringLiteral("123-456-78-90")) << false;
+    QTest::newRow("short integer") << "Lp" << QVariant(78) << QVariant(qlonglong(78)) << false;
+}
+
+void TestStore::valuesOnWrite()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, written);
+    QFETCH(QVariant, read);
+    QFETCH(bool, empty);
+    {
+        Table t(*db_, kItems);
+        t.open();
+        t.append();
+        t.setValue(field, written);
+        t.post();
+    }
+    Table t(*db_, kItems); // a fresh view reads what was stored
+    t.open();
+    QCOMPARE(t.isEmpty(field), empty);
+    if (read.isNull())
+        QVERIFY(t.value(field).isNull());
+    else
+        QCOMPARE(t.value(field), read);
+}
+
+void TestStore::emptyValuesCompareAlike()
+{
+    Table t(*db_, QStringLiteral("sfkrn"));
+    t.open();
+    t.append(); // nothing set at all
+    t.post();
+    t.append();
+    t.setText(QStringLiteral("Opcje1"), QString());
+    t.setText(QStringLiteral("SYMDOW"), QStringLiteral("FV"));
+    t.post();
+    QSqlQuery q = db_->run(QStringLiteral("SELECT COUNT(*) FROM sfkrn WHERE Opcje1 = '' AND Opcje2 <> 'R'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+    q = db_->run(QStringLiteral("SELECT COUNT(*) FROM sfkrn WHERE KWOTAW IS NULL AND DATPLA IS NULL"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+}
+
+void TestStore::orderByIndexAndField_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("natural") << QString() << QStringList() << QStringList{"beta", "Alfa", "alfa", "gamma"};
+    // Binary order: capitals first, and the empty date before every date.
+    QTest::newRow("index on text") << "nazwa1" << QStringList() << QStringList{"Alfa", "alfa", "beta", "gamma"};
+    QTest::newRow("index on date") << "data1" << QStringList() << QStringList{"gamma", "alfa", "Alfa", "beta"};
+    QTest::newRow("two columns") << "nazwa_data1" << QStringList() << QStringList{"Alfa", "alfa", "beta", "gamma"};
+    QTest::newRow("field name") << QString() << QStringList{"Kwota"} << QStringList{"alfa", "gamma", "beta", "Alfa"};
+}
+
+void TestStore::orderByIndexAndField()
+{
+    QFETCH(QString, index);
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, names);
+    fillItems({{"beta", 30, QDate(2024, 3, 1), QVariant()},
+               {"Alfa", 40, QDate(2024, 2, 1), QVariant()},
+               {"alfa", 10, QDate(2024, 1, 1), QVariant()},
+               {"gamma", 20, QDate(), QVariant()}});
+    Table t(*db_, kItems);
+    if (!index.isEmpty())
+        t.setIndexName(index);
+    if (!fields.isEmpty())
+        t.setOrderFields(fields);
+    t.open();
+    QStringList got;
+    for (t.first(); !t.eof(); t.next())
+        got << t.text(QStringLiteral("Nazwa"));
+    QCOMPARE(got, names);
+    QCOMPARE(t.recordCount(), 4);
+}
+
+void TestStore::navigationEnds()
+{
+    Table t(*db_, kItems);
+    t.open();
+    QVERIFY(t.eof() && t.bof());
+    QCOMPARE(t.recNo(), 0);
+    QVERIFY(!t.next());
+    fillItems({{"a", 1, QDate(), QVariant()}, {"b", 2, QDate(), QVariant()}, {"c", 3, QDate(), QVariant()}});
+    t.refresh();
+    QVERIFY(t.first());
+    QVERIFY(t.bof() && !t.eof());
+    QVERIFY(t.next() && t.next());
+    QCOMPARE(t.recNo(), 3);
+    QVERIFY(!t.eof());
+    QVERIFY(!t.next());
+    QVERIFY(t.eof());
+    QCOMPARE(t.text(QStringLiteral("Nazwa")), QStringLiteral("c")); // stays on the last record
+    QVERIFY(t.last());
+    QVERIFY(t.prior() && t.prior());
+    QVERIFY(!t.prior());
+    QVERIFY(t.bof());
+    QVERIFY(t.moveTo(2));
+    QCOMPARE(t.text(QStringLiteral("Nazwa")), QStringLiteral("b"));
+    QVERIFY(!t.moveTo(4));
+}
+
+void TestStore::masterDetail()
+{
+    Table e(*db_, QStringLiteral("ek"));
+    e.open();
+    for (int n : {7, 9}) {
+        e.append();
+        e.setInteger(QStringLiteral("Numer"), n);
+        e.setText(QStringLiteral("Nazwa"), QStringLiteral("Kontrahent %1").arg(n));
+        e.post();
+    }
+    Table s(*db_, QStringLiteral("sfkrn"));
+    s.setIndexName(QStringLiteral("IDENT_1"));
+    s.open();
+    for (auto [kop, ident] : {std::pair{9, "B"}, {7, "A"}, {9, "C"}, {0, "D"}}) {
+        s.append();
+        s.setInteger(QStringLiteral("ID_KOP"), kop);
+        s.setText(QStringLiteral("IDENT_"), QString::fromLatin1(ident));
+        s.post();
+    }
+    // The contractor of the current entry, and the entries of the current contractor.
+    Table ek1(*db_, QStringLiteral("ek"));
+    ek1.setIndexName(QStringLiteral("numer1"));
+    ek1.setMaster(&s, QStringLiteral("ID_KOP"), QStringLiteral("Numer"));
+    ek1.open();
+    Table perContractor(*db_, QStringLiteral("sfkrn"));
+    perContractor.setIndexName(QStringLiteral("IDENT_1"));
+    perContractor.setMaster(&e, QStringLiteral("Numer"), QStringLiteral("ID_KOP"));
+    perContractor.open();
+
+    QVERIFY(s.first());
+    QCOMPARE(ek1.integer(QStringLiteral("Numer")), 7);
+    s.next();
+    QCOMPARE(ek1.text(QStringLiteral("Nazwa")), QStringLiteral("Kontrahent 9"));
+    s.last(); // no contractor 0
+    QCOMPARE(ek1.recordCount(), 0);
+    QVERIFY(ek1.eof());
+
+    e.first();
+    QCOMPARE(perContractor.recordCount(), 1);
+    e.next();
+    QCOMPARE(perContractor.recordCount(), 2);
+    QCOMPARE(perContractor.text(QStringLiteral("IDENT_")), QStringLiteral("B"));
+    // A new detail record takes its master's link value.
+    perContractor.append();
+    QCOMPARE(perContractor.integer(QStringLiteral("ID_KOP")), 9);
+    perContractor.setText(QStringLiteral("IDENT_"), QStringLiteral("E"));
+    perContractor.post();
+    QCOMPARE(perContractor.recordCount(), 3);
+    QCOMPARE(perContractor.text(QStringLiteral("IDENT_")), QStringLiteral("E"));
+}
+
+void TestStore::filterExpression_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("flag never set counts as not true") << "anulowane<>true" << QStringList{"n", "f", "k1", "k2", "k3"};
+    QTest::newRow("flag true") << "anulowane = true" << QStringList{"t"};
+    QTest::newRow("posted, not reversed, positive")
+        << "Zatwierdzony = 'K' AND Storno = '' AND Kwota > 0" << QStringList{"k1"};
+    QTest::newRow("or with brackets") << "(Storno = 'X' OR Kwota < 0) and Zatwierdzony='K'" << QStringList{"k2", "k3"};
+    QTest::newRow("empty number") << "Kwota = ''" << QStringList{"n", "f", "t"};
+    QTest::newRow("not") << "NOT Zatwierdzony = 'K'" << QStringList{"n", "f", "t"};
+    QTest::newRow("quote in literal") << "Nazwa = 'o''k'" << QStringList{};
+    QTest::newRow("digit-first column") << "01_nip <> ''" << QStringList{"k1"};
+}
+
+void TestStore::filterExpression()
+{
+    QFETCH(QString, expression);
+    QFETCH(QStringList, names);
+    Table w(*db_, kItems);
+    w.open();
+    struct R { const char *name; QVariant cancelled; const char *posted; const char *storno; QVariant amount; const char *nip; };
+    const R rows[] = {{"n", QVariant(), "", "", QVariant(), ""},
+                      {"f", false, "", "", QVariant(), ""},
+                      {"t", true, "", "", QVariant(), ""},
+                      {"k1", QVariant(), "K", "", 10.0, "1"},
+                      {"k2", QVariant(), "K", "X", 10.0, ""},
+                      {"k3", QVariant(), "K", "", -5.0, ""}};
+    for (const R &r : rows) {
+        w.append();
+        w.setText(QStringLiteral("Nazwa"), QString::fromLatin1(r.name));
+        w.setValue(QStringLiteral("anulowane"), r.cancelled);
+        w.setText(QStringLiteral("Zatwierdzony"), QString::fromLatin1(r.posted));
+        w.setText(QStringLiteral("Storno"), QString::fromLatin1(r.storno));
+        w.setValue(QStringLiteral("Kwota"), r.amount);
+        w.setText(QStringLiteral("01_nip"), QString::fromLatin1(r.nip));
+        w.post();
+    }
+    Table t(*db_, kItems);
+    t.setFilterExpression(expression);
+    t.setFiltered(true);
+    t.open();
+    QStringList got;
+    for (t.first(); !t.eof(); t.next())
+        got << t.text(QStringLiteral("Nazwa"));
+    QCOMPARE(got, names);
+    t.setFiltered(false);
+    QCOMPARE(t.recordCount(), 6);
+}
+
+void TestStore::filterExpressionMalformed_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::newRow("unknown field") << "Bogus = 1";
+    QTest::newRow("unterminated text") << "Nazwa = 'abc";
+    QTest::newRow("missing operand") << "Nazwa = ";
+    QTest::newRow("injection attempt") << "Nazwa = 'a'; DROP TABLE tst_items";
+    QTest::newRow("two literals") << "1 = 1";
+}
+
+void TestStore::filterExpressionMalformed()
+{
+    QFETCH(QString, expression);
+    Table t(*db_, kItems);
+    QVERIFY_THROWS_EXCEPTION(Error, t.setFilterExpression(expression));
+    QVERIFY(db_->hasTable(kItems));
+}
+
+void TestStore::recordFilterOnOff()
+{
+    fillItems({{"a", 1, QDate(), QVariant()}, {"b", 2, QDate(), QVariant()},
+               {"c", 3, QDate(), QVariant()}, {"d", 4, QDate(), QVariant()}});
+    Table t(*db_, kItems);
+    int calls = 0;
+    t.setRecordFilter([&](const RowRef &r) {
+        ++calls;
+        return int(r.number(QStringLiteral("Kwota"))) % 2 == 0;
+    });
+    t.open();
+    QCOMPARE(t.recordCount(), 4); // filtering is off until switched on
+    t.setFiltered(true);
+    QCOMPARE(t.recordCount(), 2);
+    QCOMPARE(t.text(QStringLiteral("Nazwa")), QStringLiteral("b"));
+    QCOMPARE(calls, 4);
+    // With a narrowing condition the callback sees only the rows it lets through.
+    calls = 0;
+    t.setRecordFilter([&](const RowRef &r) { ++calls; return r.text(QStringLiteral("Nazwa")) != QLatin1String("d"); },
+                      [] { return SqlPredicate{QStringLiteral("kwota > :lim"), {{QStringLiteral("lim"), 1.5}}, false}; });
+    QCOMPARE(t.recordCount(), 2);
+    QCOMPARE(calls, 3);
+    // An exact condition needs no callback at all.
+    calls = 0;
+    t.setRecordFilter([&](const RowRef &) { ++calls; return false; },
+                      [] { return SqlPredicate{QStringLiteral("kwota > 3"), {}, true}; });
+    QCOMPARE(t.recordCount(), 1);
+    QCOMPARE(calls, 0);
+    t.setFiltered(false);
+    QCOMPARE(t.recordCount(), 4);
+}
+
+void TestStore::rangeOnCurrentIndex()
+{
+    fillItems({{"a", 1, QDate(2024, 3, 1), QVariant()}, {"b", 2, QDate(2024, 3, 31), QVariant()},
+               {"c", 3, QDate(2024, 4, 1), QVariant()}, {"d", 4, QDate(2024, 2, 29), QVariant()},
+               {"e", 5, QDate(), QVariant()}});
+    Table t(*db_, kItems);
+    t.setIndexName(QStringLiteral("data1"));
+    t.open();
+    t.setRange({QDate(2024, 3, 1)}, {QDate(2024, 3, 31)});
+    QCOMPARE(t.recordCount(), 2); // both ends included
+    QCOMPARE(t.text(QStringLiteral("Nazwa")), QStringLiteral("a"));
+    t.setRange({QDate()}, {QDate()}); // empty bounds: only empty dates
+    QCOMPARE(t.recordCount(), 1);
+    QCOMPARE(t.text(QStringLiteral("Nazwa")), QStringLiteral("e"));
+    t.cancelRange();
+    QCOMPARE(t.recordCount(), 5);
+    t.setIndexName(QStringLiteral("nazwa_data1"));
+    t.setRange({QStringLiteral("b")}, {QStringLiteral("d")}); // on the key's first column
+    QCOMPARE(t.recordCount(), 3);
+}
+
+void TestStore::locate_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("exact") << "Kowalski" << false << true << "Kowalski";
+    QTest::newRow("exact needs whole text") << "Kowal" << false << false << "";
+    QTest::newRow("prefix, first in order") << "Kowal" << true << true << "Kowalczyk";
+    QTest::newRow("prefix is case-sensitive") << "kowal" << true << false << "";
+    QTest::newRow("polish letters") << "Łę" << true << true << "Łęcki";
+    QTest::newRow("empty prefix matches the first") << "" << true << true << "Kowalczyk";
+}
+
+void TestStore::locate()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, partial);
+    QFETCH(bool, found);
+    QFETCH(QString, name);
+    fillItems({{"Nowak", 1, QDate(), QVariant()}, {"Kowalski", 2, QDate(), QVariant()},
+               {"Łęcki", 3, QDate(), QVariant()}, {"Kowalczyk", 4, QDate(), QVariant()}});
+    Table t(*db_, kItems);
+    t.setIndexName(QStringLiteral("nazwa1"));
+    t.open();
+    t.last();
+    LocateOptions o;
+    o.partial = partial;
+    QCOMPARE(t.locate(QStringLiteral("Nazwa"), value, o), found);
+    if (found)
+        QCOMPARE(t.text(QStringLiteral("Nazwa")), name);
+    else
+        QCOMPARE(t.text(QStringLiteral("Nazwa")), QStringLiteral("Łęcki")); // cursor not moved
+}
+
+void TestStore::locateFollowsOrderAndFilter()
+{
+    fillItems({{"X", 1, QDate(2024, 5, 1), QVariant()}, {"X", 2, QDate(2024, 1, 1), true},
+               {"X", 3, QDate(2024, 3, 1), QVariant()}});
+    Table t(*db_, kItems);
+    t.setIndexName(QStringLiteral("data1"));
+    t.setFilterExpression(QStringLiteral("anulowane<>true"));
+    t.setFiltered(true);
+    t.open();
+    QVERIFY(t.locate(QStringLiteral("Nazwa"), QStringLiteral("X")));
+    QCOMPARE(t.number(QStringLiteral("Kwota")), 3.0); // the cancelled one is not in view
+    QCOMPARE(t.recNo(), 1);
+}
+
+void TestStore::deleteMovesToNext()
+{
+    fillItems({{"a", 1, QDate(), QVariant()}, {"b", 2, QDate(), QVariant()}, {"c", 3, QDate(), QVariant()}});
+    Table t(*db_, kItems);
+    t.open();
+    t.moveTo(2);
+    t.remove();
+    QCOMPARE(t.text(QStringLiteral("Nazwa")), QStringLiteral("c"));
+    QVERIFY(!t.eof());
+    t.remove(); // the last one: the cursor ends on the new last, at the end
+    QCOMPARE(t.text(QStringLiteral("Nazwa")), QStringLiteral("a"));
+    QVERIFY(t.eof());
+    // A walk that deletes every record it meets visits each one once.
+    fillItems({{"d", 4, QDate(), QVariant()}, {"e", 5, QDate(), QVariant()}});
+    t.refresh();
+    int visited = 0;
+    t.first();
+    while (!t.eof()) {
+        ++visited;
+        t.remove();
+    }
+    QCOMPARE(visited, 3);
+    QCOMPARE(t.recordCount(), 0);
+}
+
+void TestStore::calcFieldsAndEvents()
+{
+    fillItems({{"a", 100, QDate(), QVariant()}, {"b", 250, QDate(), QVariant()}});
+    Table t(*db_, kItems);
+    t.addCalcField(QStringLiteral("Cpodwojna"), FieldType::Money);
+    bool on = false;
+    t.setCalcHandler([&](RowRef &r) {
+        if (on)
+            r.setValue(QStringLiteral("Cpodwojna"), r.money(QStringLiteral("Kwota")) * 2);
+    });
+    int nextId = 10;
+    t.setOnNewRecord([&](Table &tt) { tt.setInteger(QStringLiteral("Id"), nextId++); });
+    t.setBeforeDelete([](Table &tt) {
+        if (tt.text(QStringLiteral("Nazwa")) == QLatin1String("b"))
+            throw Error(QStringLiteral("Nie można usunąć."));
+    });
+    t.open();
+    QVERIFY(t.isEmpty(QStringLiteral("Cpodwojna")));
+    on = true;
+    t.refresh(); // filled on every fetch
+    QCOMPARE(t.money(QStringLiteral("Cpodwojna")), 200.0);
+    QCOMPARE(t.rowAt(1).values[t.fieldIndex(QStringLiteral("Cpodwojna"))].toDouble(), 500.0);
+    t.append();
+    QCOMPARE(t.integer(QStringLiteral("Id")), 10);
+    t.cancel();
+    t.append();
+    QCOMPARE(t.integer(QStringLiteral("Id")), 11);
+    t.cancel();
+    t.moveTo(2);
+    QVERIFY_THROWS_EXCEPTION(Error, t.remove());
+    QCOMPARE(t.recordCount(), 2);
+}
+
+void TestStore::cancelledAppendWritesNothing()
+{
+    Table t(*db_, kItems);
+    t.open();
+    t.append();
+    t.setText(QStringLiteral("Nazwa"), QStringLiteral("x"));
+    t.cancel();
+    QCOMPARE(t.recordCount(), 0);
+    QVERIFY_THROWS_EXCEPTION(Error, t.setText(QStringLiteral("Nazwa"), QStringLiteral("y")));
+}
+
+void TestStore::lostUpdateRefused()
+{
+    fillItems({{"a", 1, QDate(), QVariant()}});
+    Database other(QStringLiteral("other"), dir_->path());
+    Table mine(*db_, kItems);
+    Table theirs(other, kItems);
+    mine.open();
+    theirs.open();
+    mine.edit();
+    theirs.edit();
+    theirs.setMoney(QStringLiteral("Kwota"), 2);
+    theirs.post();
+    mine.setMoney(QStringLiteral("Kwota"), 3);
+    QVERIFY_THROWS_EXCEPTION(Error, mine.post());
+    QCOMPARE(mine.state(), State::Edit);
+    mine.cancel();
+    mine.refresh();
+    QCOMPARE(mine.money(QStringLiteral("Kwota")), 2.0);
+    // Editing after the other program's post works on the new version.
+    mine.edit();
+    mine.setMoney(QStringLiteral("Kwota"), 4);
+    mine.post();
+    theirs.refresh();
+    QCOMPARE(theirs.money(QStringLiteral("Kwota")), 4.0);
+}
+
+void TestStore::transactionsNest()
+{
+    Table t(*db_, kItems);
+    t.open();
+    {
+        Transaction outer(*db_);
+        t.append();
+        t.setText(QStringLiteral("Nazwa"), QStringLiteral("kept"));
+        t.post();
+        {
+            Transaction inner(*db_);
+            t.append();
+            t.setText(QStringLiteral("Nazwa"), QStringLiteral("dropped"));
+            t.post();
+        } // not committed
+        outer.commit();
+    }
+    t.refresh();
+    QCOMPARE(t.recordCount(), 1);
+    QCOMPARE(t.text(QStringLiteral("Nazwa")), QStringLiteral("kept"));
+    {
+        Transaction tx(*db_);
+        t.remove();
+        db_->drawCounter(QStringLiteral("param"), QStringLiteral("Id_ek"));
+    } // thrown away whole, counter included
+    t.refresh();
+    QCOMPARE(t.recordCount(), 1);
+    QCOMPARE(db_->drawCounter(QStringLiteral("param"), QStringLiteral("Id_ek")), 1);
+    QCOMPARE(db_->transactionDepth(), 0);
+}
+
+void TestStore::countersDrawnOnce()
+{
+    Table param(*db_, QStringLiteral("param"));
+    param.open();
+    QCOMPARE(param.integer(QStringLiteral("Kod1")), 1);
+    const QList<qint64> got = db_->drawCounters(QStringLiteral("param"), {QStringLiteral("Id_ek"), QStringLiteral("Kod1")});
+    QCOMPARE(got, (QList<qint64>{1, 1}));
+    // The view of "param" sees the increase at once.
+    QCOMPARE(param.integer(QStringLiteral("Kod1")), 2);
+    QCOMPARE(param.integer(QStringLiteral("Id_ek")), 2);
+    QVERIFY_THROWS_EXCEPTION(Error, db_->drawCounter(QStringLiteral("param"), QStringLiteral("Bogus")));
+}
+
+void TestStore::twoProcessesAppendDistinctNumbers()
+{
+    QProcess a, b;
+    a.start(QStringLiteral(STORE_WORKER), {QStringLiteral("append"), dir_->path(), QStringLiteral("500")});
+    b.start(QStringLiteral(STORE_WORKER), {QStringLiteral("append"), dir_->path(), QStringLiteral("500")});
+    QVERIFY(a.waitForFinished(120000));
+    QVERIFY(b.waitForFinished(120000));
+    QCOMPARE(a.exitCode(), 0);
+    QCOMPARE(b.exitCode(), 0);
+    Query q(*db_);
+    q.setSql(QStringLiteral("SELECT Id_FKRN FROM sfkrn"));
+    q.open();
+    QCOMPARE(q.recordCount(), 1000);
+    std::set<qint64> ids;
+    for (q.first(); !q.eof(); q.next())
+        ids.insert(q.integer(QStringLiteral("Id_FKRN")));
+    QCOMPARE(int(ids.size()), 1000);
+    QCOMPARE(*ids.begin(), 1);
+    QCOMPARE(*ids.rbegin(), 1000);
+}
+
+void TestStore::killedTransactionLeavesNothing()
+{
+    fillItems({{"a", 1, QDate(), QVariant()}});
+    QProcess p;
+    p.start(QStringLiteral(STORE_WORKER), {QStringLiteral("hold"), dir_->path(), QStringLiteral("2000")});
+    QVERIFY(p.waitForReadyRead(60000));
+    QCOMPARE(p.readLine().trimmed(), QByteArray("ready"));
+    p.kill();
+    QVERIFY(p.waitForFinished(10000));
+    Database fresh(QStringLiteral("fresh"), dir_->path());
+    QSqlQuery q = fresh.run(QStringLiteral("PRAGMA integrity_check"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+    Table s(fresh, QStringLiteral("sfkrn"));
+    s.open();
+    QCOMPARE(s.recordCount(), 0);
+    s.append(); // and the database takes writes again
+    s.post();
+    QCOMPARE(s.recordCount(), 1);
+}
+
+void TestStore::localSqlWithParamsAndJoin()
+{
+    Table e(*db_, QStringLiteral("ek"));
+    e.open();
+    e.append();
+    e.setInteger(QStringLiteral("Numer"), 5);
+    e.setText(QStringLiteral("Nazwa"), QStringLiteral("Żuraw"));
+    e.post();
+    Table s(*db_, QStringLiteral("sfkrn"));
+    s.open();
+    for (auto [d, amount] : {std::pair{QDate(2024, 1, 10), 100.0}, {QDate(2024, 2, 10), 50.5}, {QDate(2023, 12, 1), 7.0}}) {
+        s.append();
+        s.setInteger(QStringLiteral("ID_KOP"), 5);
+        s.setDate(QStringLiteral("DATPLA"), d);
+        s.setMoney(QStringLiteral("KWOTAW"), amount);
+        s.post();
+    }
+    Query q(*db_);
+    q.setSql(QStringLiteral("SELECT ek.Nazwa, SUM(sfkrn.KWOTAW) AS Suma, MIN(sfkrn.DATPLA) AS Od "
+                            "FROM \"sfkrn.db\" sfkrn, ek.DB ek WHERE ek.Numer = sfkrn.ID_KOP "
+                            "AND sfkrn.DATPLA >= :Pdata1 AND sfkrn.DATPLA <= :Pdata1 + 0 OR sfkrn.DATPLA >= :Pdata1 "
+                            "GROUP BY ek.Nazwa"));
+    q.bind(QStringLiteral("Pdata1"), QDate(2024, 1, 1));
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.text(QStringLiteral("nazwa")), QStringLiteral("Żuraw"));
+    QCOMPARE(q.number(QStringLiteral("Suma")), 150.5);
+    QCOMPARE(q.date(QStringLiteral("Od")), QDate(2024, 1, 10));
+
+    Table items(*db_, kItems);
+    items.open();
+    items.append();
+    items.setText(QStringLiteral("01_nip"), QStringLiteral("111"));
+    items.post();
+    Query n(*db_);
+    n.setSql(QStringLiteral("SELECT t.01_nip FROM tst_items t WHERE t.01_nip = :nip AND '01_nip' <> t.01_nip"));
+    n.bind(QStringLiteral("nip"), QStringLiteral("111"));
+    n.open();
+    QCOMPARE(n.recordCount(), 1);
+    QCOMPARE(n.text(QStringLiteral("01_nip")), QStringLiteral("111"));
+    // A malicious parameter stays a value.
+    n.bind(QStringLiteral("nip"), QStringLiteral("111' OR '1'='1"));
+    n.open();
+    QCOMPARE(n.recordCount(), 0);
+}
+
+void TestStore::notificationsAndFreeze()
+{
+    fillItems({{"a", 1, QDate(), QVariant()}, {"b", 2, QDate(), QVariant()}});
+    Table t(*db_, kItems);
+    t.open();
+    Table other(*db_, kItems);
+    other.open();
+    QSignalSpy moved(&t, &Table::currentChanged);
+    QSignalSpy changed(&t, &Table::dataChanged);
+    QSignalSpy frozen(&t, &Table::frozenChanged);
+    t.next();
+    QCOMPARE(moved.count(), 1);
+    t.disableControls();
+    t.first();
+    t.next();
+    QCOMPARE(moved.count(), 1);
+    t.enableControls();
+    QCOMPARE(moved.count(), 2); // once for all the moves while frozen
+    QCOMPARE(frozen.count(), 2);
+    // A post through another view of the connection reaches this one.
+    other.append();
+    other.setText(QStringLiteral("Nazwa"), QStringLiteral("c"));
+    other.post();
+    QVERIFY(changed.count() >= 1);
+    QCOMPARE(t.recordCount(), 3);
+    QCOMPARE(t.text(QStringLiteral("Nazwa")), QStringLiteral("b")); // current record kept
+}
+
+void TestStore::aliasResolution()
+{
+    QTemporaryDir home;
+    const QString file = home.filePath(QStringLiteral("aliases"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("# biuro\nKW_RIVOVO = /srv/ordax/dane\n");
+    f.close();
+    qputenv("ORDAX_ALIASES", file.toLocal8Bit());
+    qputenv("KW_RIVOVO", "/tmp/z-env");
+    QCOMPARE(Alias::directory(), QStringLiteral("/tmp/z-env"));
+    qunsetenv("KW_RIVOVO");
+    QCOMPARE(Alias::directory(), QStringLiteral("/srv/ordax/dane"));
+    qputenv("ORDAX_ALIASES", home.filePath(QStringLiteral("none")).toLocal8Bit());
+    QCOMPARE(Alias::directory(), QDir::current().absoluteFilePath(QStringLiteral("data")));
+    qunsetenv("ORDAX_ALIASES");
+}
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"
