@@ -83,6 +83,10 @@ Database::Database(const QString &connectionName, const QString &directory, bool
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    // Large views jump around the table: keep pages in memory, not in syscalls.
+    q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    q.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+    q.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
 }
 
 Database::~Database()
@@ -263,6 +267,37 @@ void Database::notifyWritten(const QString &table, const QObject *writer)
 
 // ---------------------------------------------------------------- values
 
+// Dates are kept as ISO text; these two run for every date of every row, so
+// they avoid the general formatter.
+static QString isoDate(const QDate &d)
+{
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1 || y > 9999)
+        return d.toString(Qt::ISODate);
+    char16_t buf[10] = {char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                        char16_t(u'0' + y % 10), u'-', char16_t(u'0' + m / 10), char16_t(u'0' + m % 10), u'-',
+                        char16_t(u'0' + day / 10), char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar *>(buf), 10);
+}
+
+static QDate parseIsoDate(const QString &s)
+{
+    if (s.size() != 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
+        return QDate::fromString(s, Qt::ISODate);
+    auto digits = [&](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            const int c = s[i].unicode() - u'0';
+            if (c < 0 || c > 9)
+                return -1;
+            v = v * 10 + c;
+        }
+        return v;
+    };
+    return QDate(digits(0, 4), digits(5, 2), digits(8, 2));
+}
+
 QVariant Database::toStorage(const FieldDef &field, const QVariant &value)
 {
     const bool empty = !value.isValid() || value.isNull();
@@ -289,11 +324,10 @@ QVariant Database::toStorage(const FieldDef &field, const QVariant &value)
             return QVariant(QMetaType::fromType<double>());
         return value.toDouble();
     case FieldType::Date: {
-        QDate d = value.typeId() == QMetaType::QDate ? value.toDate()
-                                                     : QDate::fromString(value.toString(), Qt::ISODate);
+        QDate d = value.typeId() == QMetaType::QDate ? value.toDate() : parseIsoDate(value.toString());
         if (empty || !d.isValid())
             return QVariant(QMetaType::fromType<QString>());
-        return d.toString(Qt::ISODate);
+        return isoDate(d);
     }
     case FieldType::Logical:
         if (empty)
@@ -319,7 +353,7 @@ QVariant Database::fromStorage(const FieldDef &field, const QVariant &stored)
     case FieldType::Date: {
         if (empty)
             return QVariant();
-        const QDate d = QDate::fromString(stored.toString(), Qt::ISODate);
+        const QDate d = parseIsoDate(stored.toString());
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case FieldType::Logical:

@@ -7,8 +7,11 @@ namespace store {
 TableLayout::TableLayout(TableDef def) : def_(std::move(def))
 {
     def_.name = Catalog::normalizeName(def_.name);
-    for (int i = 0; i < def_.fields.size(); ++i)
+    for (int i = 0; i < def_.fields.size(); ++i) {
         byName_.insert(def_.fields[i].name.toLower(), i);
+        sqlColumns_ << quote(def_.fields[i].name);
+    }
+    sqlTable_ = quote(def_.name);
 }
 
 int TableLayout::indexOf(const QString &fieldName) const
@@ -32,10 +35,6 @@ QString TableLayout::quote(const QString &identifier)
     id.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + id + QLatin1Char('"');
 }
-
-QString TableLayout::sqlTable() const { return quote(def_.name); }
-
-QString TableLayout::sqlColumn(int i) const { return quote(def_.fields[i].name); }
 
 Catalog &Catalog::instance()
 {

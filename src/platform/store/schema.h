@@ -67,8 +67,8 @@ public:
     const IndexDef *findIndex(const QString &indexName) const;
 
     // Physical names (quoted, ready for SQL).
-    QString sqlTable() const;
-    QString sqlColumn(int i) const;
+    const QString &sqlTable() const { return sqlTable_; }
+    const QString &sqlColumn(int i) const { return sqlColumns_[i]; }
     static QString quote(const QString &identifier);
 
     // Hidden columns: row id (primary key) and row version (lost-update check).
@@ -78,6 +78,8 @@ public:
 private:
     TableDef def_;
     QHash<QString, int> byName_; // lower-cased name -> position
+    QString sqlTable_;
+    QStringList sqlColumns_;
 };
 
 // Every table of the suite, declared once by the module that owns it.

@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <optional>
 
 namespace store {
 
@@ -807,8 +808,9 @@ void Table::setState(State s)
 void Table::append()
 {
     requireBrowse("dopisaniem rekordu");
-    ensureKeys();
-    curId_ = (cur_ >= 0 && cur_ < int(keys_.size())) ? keys_[cur_] : 0;
+    // Keys are not read here: appending many records must not re-read the view.
+    if (keysValid_)
+        curId_ = (cur_ >= 0 && cur_ < int(keys_.size())) ? keys_[cur_] : 0;
     editBuf_ = Record{};
     editBuf_.values.resize(layout_->fieldCount());
     for (int i = 0; i < layout_->fieldCount(); ++i)
@@ -867,21 +869,24 @@ void Table::post()
         beforePost_(*this);
     const int n = layout_->fieldCount();
     if (state_ == State::Insert) {
-        QStringList cols, marks;
-        for (int i = 0; i < n; ++i) {
-            cols << layout_->sqlColumn(i);
-            marks << QStringLiteral("?");
-        }
-        Transaction tx(db_);
+        // Only a store-numbered column needs its read and the insert together.
+        std::optional<Transaction> tx;
         for (int i = 0; i < n; ++i) {
             if (layout_->field(i).type != FieldType::AutoInc)
                 continue;
+            if (!tx)
+                tx.emplace(db_);
             QSqlQuery mq = db_.run(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
                                        .arg(layout_->sqlColumn(i), layout_->sqlTable()));
             mq.next();
             editBuf_.values[i] = mq.value(0).toLongLong();
         }
         if (!insertQuery_) {
+            QStringList cols, marks;
+            for (int i = 0; i < n; ++i) {
+                cols << layout_->sqlColumn(i);
+                marks << QStringLiteral("?");
+            }
             insertSql_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                              .arg(layout_->sqlTable(), cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
             insertQuery_ = std::make_unique<QSqlQuery>(db_.sql());
@@ -898,7 +903,8 @@ void Table::post()
                             .arg(layout_->name(), insertQuery_->lastError().text()));
         const qint64 id = insertQuery_->lastInsertId().toLongLong();
         insertQuery_->finish();
-        tx.commit();
+        if (tx)
+            tx->commit();
         editBuf_.id = id;
         editBuf_.ver = 1;
         curId_ = id;
