@@ -85,13 +85,13 @@ public:
     {
         Transaction tx(db_);
         const QStringList layout = syncSchema(db_, Catalog::instance().tableNames());
-        if (report_.created)
+        if (report_.created) {
             note(QStringLiteral("Utworzono bazę danych: %1").arg(db_.fileName()));
-        if (report_.created)
             note(QStringLiteral("Utworzono tabele (%1) i ich indeksy.").arg(Catalog::instance().tableNames().size()));
-        else
+        } else {
             for (const QString &line : layout)
                 note(line);
+        }
 
         singleRecords();
         users();
@@ -132,7 +132,10 @@ private:
         auto layout = db_.layout(table);
         const qint64 id = firstRowId(db_, table);
         for (const Counter &c : counters) {
-            const QString column = layout->sqlColumn(layout->indexOf(QLatin1String(c.name)));
+            const int at = layout->indexOf(QLatin1String(c.name));
+            if (at < 0)
+                throw Error(QStringLiteral("Tabela \"%1\" nie ma licznika \"%2\".").arg(table, QLatin1String(c.name)));
+            const QString column = layout->sqlColumn(at);
             QSqlQuery q = db_.run(QStringLiteral("SELECT %1 FROM %2 WHERE _id = :id").arg(column, layout->sqlTable()),
                                   {{QStringLiteral("id"), id}});
             if (!q.next() || !q.value(0).isNull())
@@ -142,8 +145,7 @@ private:
             for (const auto &[usedTable, usedColumn] : c.uses) {
                 auto used = db_.layout(QLatin1String(usedTable));
                 QSqlQuery m = db_.run(QStringLiteral("SELECT MAX(%1) FROM %2")
-                                          .arg(used->sqlColumn(used->indexOf(QLatin1String(usedColumn))),
-                                               used->sqlTable()));
+                                          .arg(TableLayout::quote(QLatin1String(usedColumn)), used->sqlTable()));
                 if (m.next() && !m.value(0).isNull())
                     next = qMax(next, m.value(0).toLongLong() + 1);
             }
@@ -209,21 +211,30 @@ private:
         QSqlQuery q = db_.run(QStringLiteral(
             "SELECT _id, login, password, password_hash FROM \"user\" "
             "WHERE password <> '' OR password_hash = '' ORDER BY _id"));
-        struct Fix { qint64 id; QString login; QString hash; bool hadClear; };
+        struct Fix { qint64 id; QString hash; QString line; };
         QList<Fix> fixes;
         while (q.next()) {
+            const QString login = q.value(1).toString();
             const QString clear = q.value(2).toString();
             QString hash = q.value(3).toString();
-            if (hash.isEmpty())
-                hash = common::hashPassword(clear.isEmpty() ? common::initialPassword() : clear);
-            fixes.append({q.value(0).toLongLong(), q.value(1).toString(), hash, !clear.isEmpty()});
+            QString line;
+            if (!hash.isEmpty()) {
+                // The hash is what the log-in checks; a clear copy beside it only leaks.
+                line = QStringLiteral("Usunięto hasło jawne użytkownika %1.").arg(login);
+            } else if (!clear.isEmpty()) {
+                hash = common::hashPassword(clear);
+                line = QStringLiteral("Hasło użytkownika %1 zapisano jako skrót; usunięto hasło jawne.").arg(login);
+            } else {
+                hash = common::hashPassword(common::initialPassword());
+                line = QStringLiteral("Użytkownik %1 nie miał hasła: ustawiono hasło początkowe.").arg(login);
+            }
+            fixes.append({q.value(0).toLongLong(), hash, line});
         }
         q.finish();
         for (const Fix &f : fixes) {
             db_.run(QStringLiteral("UPDATE \"user\" SET password = '', password_hash = :h, _ver = _ver + 1 WHERE _id = :id"),
                     {{QStringLiteral("h"), f.hash}, {QStringLiteral("id"), f.id}});
-            note(f.hadClear ? QStringLiteral("Hasło użytkownika %1 zapisano jako skrót; usunięto hasło jawne.").arg(f.login)
-                            : QStringLiteral("Użytkownik %1 nie miał hasła: ustawiono hasło początkowe.").arg(f.login));
+            note(f.line);
         }
     }
 

@@ -147,7 +147,7 @@ private Q_SLOTS:
     }
 
     // A database of an older version: a table short of columns, an old data
-    // version, a password in clear and no parameters record yet.
+    // version and no parameters record yet.
     void olderDatabaseIsBroughtUp()
     {
         QTemporaryDir tmp;
@@ -158,16 +158,11 @@ private Q_SLOTS:
             QStringLiteral("CREATE TABLE ver (_id INTEGER PRIMARY KEY, _ver INTEGER NOT NULL DEFAULT 1, "
                            "data_version VARCHAR(6) NOT NULL DEFAULT '')"),
             QStringLiteral("INSERT INTO ver (data_version) VALUES ('7.50')"),
-            QStringLiteral("CREATE TABLE \"user\" (_id INTEGER PRIMARY KEY, _ver INTEGER NOT NULL DEFAULT 1, "
-                           "id_user INTEGER, login VARCHAR(20) NOT NULL DEFAULT '', "
-                           "password VARCHAR(20) NOT NULL DEFAULT '')"),
-            QStringLiteral("INSERT INTO \"user\" (id_user, login, password) VALUES (1, 'admin', 'Tajne123')"),
         });
 
         const tools::UpgradeReport report = tools::upgradeDatabase(tmp.path());
         QVERIFY(!report.created);
         QVERIFY(report.lines.contains(QStringLiteral("Dodano pole ek.NIP")));
-        QVERIFY(report.lines.contains(QStringLiteral("Dodano pole user.Password_hash")));
 
         Database db(QStringLiteral("check"), tmp.path());
         QSqlQuery ek = db.run(QStringLiteral("SELECT Id_EK, Numer, Nazwa, NIP, Saldo FROM ek"));
@@ -180,14 +175,48 @@ private Q_SLOTS:
         QVERIFY(!ek.next());
 
         QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(Data_version) FROM ver")).toString(), QStringLiteral("8.00"));
-        QCOMPARE(scalar(db, QStringLiteral("SELECT Password FROM user")).toString(), QString(QLatin1String("")));
-        QVERIFY(common::verifyPassword(QStringLiteral("Tajne123"),
-                                       scalar(db, QStringLiteral("SELECT Password_hash FROM user")).toString()));
-        QCOMPARE(tools::countRows(db, QStringLiteral("user")), 1);
         // New counters go on after the numbers already in use.
         QCOMPARE(scalar(db, QStringLiteral("SELECT Id_ek FROM param")).toInt(), 8);
         QCOMPARE(scalar(db, QStringLiteral("SELECT Kod1 FROM param")).toInt(), 13);
         QCOMPARE(scalar(db, QStringLiteral("SELECT Id_sfkrn FROM param")).toInt(), 1);
+    }
+
+    void clearPasswordsAreReplaced_data()
+    {
+        QTest::addColumn<QString>("clear");
+        QTest::addColumn<QString>("hashOf"); // empty: no hash stored
+        QTest::addColumn<QString>("accepted");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("clear only") << "Tajne123" << "" << "Tajne123" << "wefro";
+        QTest::newRow("clear beside a hash") << "Stare123" << "Nowe4567" << "Nowe4567" << "Stare123";
+        QTest::newRow("no password at all") << "" << "" << "wefro" << "";
+    }
+
+    // Older databases kept the password in clear in "Password".
+    void clearPasswordsAreReplaced()
+    {
+        QFETCH(QString, clear);
+        QFETCH(QString, hashOf);
+        QFETCH(QString, accepted);
+        QFETCH(QString, refused);
+        qunsetenv("ORDAX_INITIAL_PASSWORD");
+        QTemporaryDir tmp;
+        rawSql(tmp.path(), {
+            QStringLiteral("CREATE TABLE \"user\" (_id INTEGER PRIMARY KEY, _ver INTEGER NOT NULL DEFAULT 1, "
+                           "id_user INTEGER, login VARCHAR(20) NOT NULL DEFAULT '', "
+                           "password VARCHAR(20) NOT NULL DEFAULT '', password_hash VARCHAR(120) NOT NULL DEFAULT '')"),
+            QStringLiteral("INSERT INTO \"user\" (id_user, login, password, password_hash) VALUES (1, 'admin', '%1', '%2')")
+                .arg(clear, hashOf.isEmpty() ? QString() : common::hashPassword(hashOf)),
+        });
+        tools::upgradeDatabase(tmp.path());
+
+        Database db(QStringLiteral("check"), tmp.path());
+        QCOMPARE(tools::countRows(db, QStringLiteral("user")), 1);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT Password FROM user")).toString(), QString(QLatin1String("")));
+        const QString hash = scalar(db, QStringLiteral("SELECT Password_hash FROM user")).toString();
+        QVERIFY(common::verifyPassword(accepted, hash));
+        if (!refused.isEmpty())
+            QVERIFY(!common::verifyPassword(refused, hash));
     }
 
     // "viopt" is reached after most tables were created; its failure must undo
