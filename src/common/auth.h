@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace common {
+
+// The "user" table keeps a salted hash of the password in "Password_hash";
+// "Password" stays empty. The stored form is
+// "pbkdf2-sha256$<iterations>$<salt, base64>$<hash, base64>".
+
+// Passwords are cut to this many characters before hashing and checking: the
+// old column was 20 wide, and users log in with the 20 characters it kept.
+inline constexpr int kPasswordLength = 20;
+
+QString hashPassword(const QString &password);
+// False for a wrong password and for a stored value that is no hash of ours.
+bool verifyPassword(const QString &password, const QString &stored);
+// The password of a new database: $ORDAX_INITIAL_PASSWORD, else "wefro".
+QString initialPassword();
+
+// PBKDF2 with HMAC-SHA256 (RFC 8018), exposed for its test vectors.
+QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations,
+                        int length);
+
+} // namespace common

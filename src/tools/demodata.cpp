@@ -1,0 +1,276 @@
+#include "demodata.h"
+
+#include "records.h"
+
+#include "platform/store/table.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+using namespace store;
+
+namespace tools {
+
+namespace {
+
+struct Contractor {
+    const char *symbol;
+    const char *name;
+    const char *name2;
+    const char *nip;
+    const char *kind; // "Rodzaj"
+    const char *postCode;
+    const char *town;
+    const char *street;
+    const char *house;
+    const char *flat;
+    const char *voivodeship;
+    const char *district;
+    const char *commune;
+    const char *phone;
+};
+
+const Contractor kContractors[] = {
+    {"ZURAW", "Przedsiębiorstwo Usługowe „Żuraw” Sp. z o.o.", "", "728-261-04-17", "2", "90-006", "Łódź",
+     "ul. Piotrkowska", "112", "", "łódzkie", "Łódź", "Łódź", "42 630 15 20"},
+    {"WISNIEWSKA", "Małgorzata Wiśniewska", "", "679-102-33-48", "4", "30-552", "Kraków",
+     "ul. Wielicka", "28", "14", "małopolskie", "Kraków", "Kraków", "601 234 567"},
+    {"KOWALCZYK", "Jan Kowalczyk", "Usługi Remontowo-Budowlane", "583-118-72-09", "3", "80-831", "Gdańsk",
+     "ul. Długa", "47", "", "pomorskie", "Gdańsk", "Gdańsk", "58 301 44 12"},
+    {"SLONECZNE", "Spółdzielnia Mieszkaniowa „Słoneczne Wzgórze”", "", "779-014-25-63", "2", "60-101", "Poznań",
+     "ul. Głogowska", "215", "", "wielkopolskie", "Poznań", "Poznań", "61 865 20 00"},
+    {"LECKI", "Gospodarstwo Rolne Zdzisław Łęcki", "", "775-160-88-21", "3", "99-100", "Topola Królewska",
+     "Topola Królewska", "17", "", "łódzkie", "łęczycki", "Łęczyca", "502 118 940"},
+    {"CWIKLINSKI", "Józef Ćwikliński", "", "732-185-46-90", "4", "95-100", "Zgierz",
+     "ul. Łęczycka", "9", "3", "łódzkie", "zgierski", "Zgierz", "694 020 311"},
+    {"ZOLKIEWSKA", "Anna Żółkiewska-Nowak", "", "898-207-61-35", "4", "50-043", "Wrocław",
+     "ul. Świdnicka", "35", "2", "dolnośląskie", "Wrocław", "Wrocław", "71 344 09 87"},
+    {"ZLOTYKLOS", "Piekarnia „Złoty Kłos” s.c.", "Edyta i Paweł Źróbek", "644-330-17-52", "1", "41-200", "Sosnowiec",
+     "ul. Małachowskiego", "6", "", "śląskie", "Sosnowiec", "Sosnowiec", "32 266 51 08"},
+};
+
+// An unsettled entry: a receivable (78) or a payment (90) of a contractor above.
+struct Entry {
+    int contractor; // index into kContractors
+    short side;     // "NALZAP"
+    const char *symbol;
+    const char *ident;
+    const char *text;
+    int month;
+    int day;
+    int termDays;
+    double amount;
+    int debitAccount;
+    int creditAccount;
+};
+
+constexpr short N = 78; // receivable
+constexpr short Z = 90; // payment
+
+const Entry kEntries[] = {
+    {0, N, "FV", "FV/2026/001", "Najem lokalu", 1, 5, 14, 2460.00, 222, 750},
+    {0, N, "FV", "FV/2026/014", "Najem lokalu", 2, 4, 14, 2460.00, 222, 750},
+    {0, N, "FV", "FV/2026/027", "Najem lokalu", 3, 4, 14, 2460.00, 222, 750},
+    {0, N, "FV", "FV/2026/041", "Media - lokal", 3, 31, 14, 387.45, 222, 750},
+    {0, Z, "WB", "FV/2026/001", "Wpłata", 2, 12, 0, 1000.00, 130, 222},
+    {1, N, "DE", "DEC/2026/0117", "Podatek od nieruch.", 2, 16, 29, 412.00, 221, 720},
+    {1, N, "DE", "DEC/2026/0118", "Podatek od nieruch.", 2, 16, 105, 412.00, 221, 720},
+    {1, N, "FV", "FV/2026/052", "Opłata za wodę", 4, 30, 14, 96.38, 222, 720},
+    {2, N, "FV", "FV/2026/009", "Dzierżawa gruntu", 1, 20, 21, 1830.00, 222, 750},
+    {2, N, "FV", "FV/2026/033", "Zajęcie pasa drogow.", 3, 12, 14, 644.80, 222, 720},
+    {2, N, "NK", "NK/2026/004", "Kara umowna", 4, 8, 7, 1500.00, 222, 760},
+    {2, Z, "WB", "NK/2026/004", "Wpłata", 5, 6, 0, 500.00, 130, 222},
+    {3, N, "FV", "FV/2026/003", "Opłata śmieciowa", 1, 10, 14, 7385.60, 222, 720},
+    {3, N, "FV", "FV/2026/021", "Opłata śmieciowa", 2, 10, 14, 7385.60, 222, 720},
+    {3, N, "FV", "FV/2026/036", "Opłata śmieciowa", 3, 10, 14, 7412.20, 222, 720},
+    {3, N, "FV", "FV/2026/048", "Użytkowanie wiecz.", 3, 31, 0, 12640.00, 222, 720},
+    {4, N, "DE", "DEC/2026/0342", "Podatek rolny", 2, 20, 23, 1287.00, 221, 720},
+    {4, N, "DE", "DEC/2026/0343", "Podatek rolny", 2, 20, 84, 1287.00, 221, 720},
+    {4, N, "DE", "DEC/2026/0344", "Podatek leśny", 2, 20, 84, 164.00, 221, 720},
+    {4, N, "FV", "FV/2026/058", "Opłata za wodę", 5, 29, 14, 212.57, 222, 720},
+    {5, N, "FV", "FV/2026/017", "Najem garażu", 2, 2, 14, 246.00, 222, 750},
+    {5, N, "FV", "FV/2026/030", "Najem garażu", 3, 2, 14, 246.00, 222, 750},
+    {5, N, "FV", "FV/2026/044", "Najem garażu", 4, 1, 14, 246.00, 222, 750},
+    {5, N, "FV", "FV/2026/061", "Najem garażu", 6, 1, 14, 246.00, 222, 750},
+    {5, N, "OP", "OP/2026/012", "Opłata targowa", 6, 13, 7, 85.00, 222, 720},
+};
+
+// Interest on tax arrears: twice the NBP lombard rate plus 2 points, at least 8 %.
+const struct { int y, m, d; double rate; } kRates[] = {
+    {2016, 1, 1, 8.0},   {2022, 2, 9, 8.5},   {2022, 3, 9, 10.0},  {2022, 4, 7, 12.0},
+    {2022, 5, 6, 13.5},  {2022, 6, 9, 15.0},  {2022, 7, 8, 16.0},  {2022, 9, 8, 16.5},
+    {2023, 9, 7, 15.0},  {2023, 10, 5, 14.5}, {2025, 5, 8, 13.5},  {2025, 7, 3, 13.0},
+    {2025, 9, 4, 12.5},  {2025, 10, 9, 12.0}, {2025, 11, 6, 11.5},
+};
+
+const struct { const char *name; const char *address; } kTaxOffices[] = {
+    {"Urząd Skarbowy w Łęczycy", "ul. Zachodnia 13, 99-100 Łęczyca"},
+    {"Urząd Skarbowy w Zgierzu", "ul. Mielczarskiego 3, 95-100 Zgierz"},
+    {"Urząd Skarbowy w Kutnie", "ul. Kościuszki 22, 99-300 Kutno"},
+    {"II Urząd Skarbowy Łódź-Bałuty", "ul. Smugowa 10/12, 91-433 Łódź"},
+};
+
+// The voivodeships with the letters of their vehicle registration marks.
+const struct { const char *name; const char *code; } kVoivodeships[] = {
+    {"dolnośląskie", "D"},       {"kujawsko-pomorskie", "C"}, {"lubelskie", "L"},
+    {"lubuskie", "F"},           {"łódzkie", "E"},            {"małopolskie", "K"},
+    {"mazowieckie", "W"},        {"opolskie", "O"},           {"podkarpackie", "R"},
+    {"podlaskie", "B"},          {"pomorskie", "G"},          {"śląskie", "S"},
+    {"świętokrzyskie", "T"},     {"warmińsko-mazurskie", "N"}, {"wielkopolskie", "P"},
+    {"zachodniopomorskie", "Z"},
+};
+
+QString u(const char *s) { return QString::fromUtf8(s); }
+
+} // namespace
+
+QStringList addDemoData(Database &db)
+{
+    QStringList lines;
+    const int year = 2026;
+
+    Table ek(db, QStringLiteral("ek"));
+    ek.open();
+    QList<qint64> numbers;
+    for (const Contractor &c : kContractors) {
+        const QList<qint64> drawn = db.drawCounters(QStringLiteral("param"), {QStringLiteral("Id_ek"), QStringLiteral("Kod1")});
+        const int index = int(numbers.size());
+        bool hasEntries = false;
+        for (const Entry &e : kEntries)
+            hasEntries = hasEntries || e.contractor == index;
+        ek.append();
+        ek.setValue(QStringLiteral("Id_EK"), drawn[0]);
+        ek.setValue(QStringLiteral("Numer"), drawn[1]);
+        ek.setValue(QStringLiteral("Symbol"), u(c.symbol));
+        ek.setValue(QStringLiteral("Nazwa"), u(c.name));
+        ek.setValue(QStringLiteral("Nazwa2"), u(c.name2));
+        ek.setValue(QStringLiteral("NIP"), u(c.nip));
+        ek.setValue(QStringLiteral("Rodzaj"), u(c.kind));
+        ek.setValue(QStringLiteral("Miasto_kod"), u(c.postCode));
+        ek.setValue(QStringLiteral("Miasto"), u(c.town));
+        ek.setValue(QStringLiteral("Miasto_poczta"), u(c.town));
+        ek.setValue(QStringLiteral("Adres"), u(c.street));
+        ek.setValue(QStringLiteral("Nr_domu"), u(c.house));
+        ek.setValue(QStringLiteral("Nr_lokalu"), u(c.flat));
+        ek.setValue(QStringLiteral("Kraj"), QStringLiteral("POLSKA"));
+        ek.setValue(QStringLiteral("Wojewodztwo"), u(c.voivodeship));
+        ek.setValue(QStringLiteral("Powiat"), u(c.district));
+        ek.setValue(QStringLiteral("Gmina"), u(c.commune));
+        ek.setValue(QStringLiteral("Telefon"), u(c.phone));
+        ek.setValue(QStringLiteral("Kod"), 0);
+        ek.setValue(QStringLiteral("Opcje"), hasEntries ? QStringLiteral("U") : QString());
+        ek.post();
+        numbers << drawn[1];
+    }
+    lines << QStringLiteral("Dodano przykładowych kontrahentów: %1.").arg(numbers.size());
+
+    if (countRows(db, QStringLiteral("sfkrn")) == 0) {
+        Table sfkrn(db, QStringLiteral("sfkrn"));
+        sfkrn.open();
+        int documentNumber = 0;
+        for (const Entry &e : kEntries) {
+            const QDate issued(year, e.month, e.day);
+            sfkrn.append();
+            sfkrn.setValue(QStringLiteral("Id_FKRN"), db.drawCounter(QStringLiteral("param"), QStringLiteral("Id_sfkrn")));
+            sfkrn.setValue(QStringLiteral("SYMDOW"), u(e.symbol));
+            sfkrn.setValue(QStringLiteral("NUMDOW"), ++documentNumber);
+            sfkrn.setValue(QStringLiteral("DATDOW"), issued);
+            sfkrn.setValue(QStringLiteral("DATPLA"), issued.addDays(e.termDays));
+            sfkrn.setValue(QStringLiteral("DATDOK"), issued);
+            sfkrn.setValue(QStringLiteral("NALZAP"), e.side);
+            sfkrn.setValue(QStringLiteral("KWOTAW"), e.side == N ? e.amount : 0.0);
+            sfkrn.setValue(QStringLiteral("KWOTAM"), e.side == N ? 0.0 : e.amount);
+            sfkrn.setValue(QStringLiteral("TRESC_"), u(e.text));
+            sfkrn.setValue(QStringLiteral("KWNDAT_1"), e.debitAccount);
+            sfkrn.setValue(QStringLiteral("KMADAT_1"), e.creditAccount);
+            sfkrn.setValue(QStringLiteral("ID_KOP"), numbers[e.contractor]);
+            sfkrn.setValue(QStringLiteral("IDENT_"), u(e.ident));
+            sfkrn.post();
+        }
+        lines << QStringLiteral("Dodano przykładowe zapisy nie rozliczone: %1.").arg(std::size(kEntries));
+    }
+
+    if (countRows(db, QStringLiteral("so")) == 0) {
+        Table so(db, QStringLiteral("so"));
+        so.open();
+        for (const auto &r : kRates) {
+            so.append();
+            so.setValue(QStringLiteral("Od_daty"), QDate(r.y, r.m, r.d));
+            so.setValue(QStringLiteral("Stawka"), r.rate);
+            so.post();
+        }
+        lines << QStringLiteral("Dodano stawki odsetek: %1.").arg(std::size(kRates));
+    }
+
+    if (countRows(db, QStringLiteral("eus")) == 0) {
+        Table eus(db, QStringLiteral("eus"));
+        eus.open();
+        for (const auto &o : kTaxOffices) {
+            eus.append();
+            eus.setValue(QStringLiteral("Id_eus"), db.drawCounter(QStringLiteral("param"), QStringLiteral("Id_eus")));
+            eus.setValue(QStringLiteral("Nazwa"), u(o.name));
+            eus.setValue(QStringLiteral("Adres"), u(o.address));
+            eus.post();
+        }
+        lines << QStringLiteral("Dodano urzędy skarbowe: %1.").arg(std::size(kTaxOffices));
+    }
+
+    if (countRows(db, QStringLiteral("ewoj")) == 0) {
+        Table ewoj(db, QStringLiteral("ewoj"));
+        ewoj.open();
+        for (const auto &v : kVoivodeships) {
+            ewoj.append();
+            ewoj.setValue(QStringLiteral("Id_ewoj"), db.drawCounter(QStringLiteral("param"), QStringLiteral("Id_ewoj")));
+            ewoj.setValue(QStringLiteral("Nazwa"), u(v.name));
+            ewoj.setValue(QStringLiteral("Kod"), u(v.code));
+            ewoj.post();
+        }
+        lines << QStringLiteral("Dodano województwa: %1.").arg(std::size(kVoivodeships));
+    }
+
+    Table param(db, QStringLiteral("param"));
+    param.open();
+    if (param.first() && param.text(QStringLiteral("f_nazwa1")).isEmpty()) {
+        const QVariantMap body = {
+            {QStringLiteral("f_nazwa1"), QStringLiteral("Urząd Gminy Przykładowo")},
+            {QStringLiteral("f_nazwa2"), QStringLiteral("Referat Finansowy")},
+            {QStringLiteral("f_miasto"), QStringLiteral("99-199 Przykładowo")},
+            {QStringLiteral("f_ulica"), QStringLiteral("ul. Główna 1")},
+            {QStringLiteral("f_nip"), QStringLiteral("775-000-12-34")},
+            {QStringLiteral("f_telefon"), QStringLiteral("24 721 00 00")},
+            {QStringLiteral("f_bank"), QStringLiteral("Bank Spółdzielczy w Przykładowie")},
+            {QStringLiteral("f_konto"), QStringLiteral("12 3456 0007 0000 0000 1234 5678")},
+            {QStringLiteral("f_nazwisko"), QStringLiteral("Elżbieta Wróblewska - Skarbnik Gminy")},
+            {QStringLiteral("F_nazwisko2"), QStringLiteral("Tomasz Jędrzejczak - Wójt Gminy")},
+            {QStringLiteral("F_email"), QStringLiteral("sekretariat@przykladowo.example")},
+            {QStringLiteral("F_www"), QStringLiteral("https://przykladowo.example")},
+            {QStringLiteral("F_regon"), QStringLiteral("000000000")},
+            {QStringLiteral("Up_przedrostek"), QStringLiteral("FN.3122.")},
+            {QStringLiteral("koszt"), 16.00},
+            {QStringLiteral("u_platnosc_info"),
+             QStringLiteral("Wpłaty należy dokonać na rachunek Urzędu Gminy Przykładowo "
+                            "nr 12 3456 0007 0000 0000 1234 5678 lub w kasie urzędu.")},
+            {QStringLiteral("t_nazwa"), QStringLiteral("Gmina Przykładowo")},
+            {QStringLiteral("t_nazwa_skr"), QStringLiteral("UG Przykładowo")},
+            {QStringLiteral("t_regon"), QStringLiteral("000000000")},
+            {QStringLiteral("t_kraj"), QStringLiteral("POLSKA")},
+            {QStringLiteral("t_woj"), QStringLiteral("łódzkie")},
+            {QStringLiteral("t_powiat"), QStringLiteral("łęczycki")},
+            {QStringLiteral("t_gmina"), QStringLiteral("Przykładowo")},
+            {QStringLiteral("t_ulica"), QStringLiteral("ul. Główna")},
+            {QStringLiteral("t_dom"), QStringLiteral("1")},
+            {QStringLiteral("t_miasto"), QStringLiteral("Przykładowo")},
+            {QStringLiteral("t_kod"), QStringLiteral("99-199")},
+            {QStringLiteral("t_poczta"), QStringLiteral("Przykładowo")},
+            {QStringLiteral("t_telefon"), QStringLiteral("24 721 00 00")},
+        };
+        param.edit();
+        for (auto it = body.cbegin(); it != body.cend(); ++it)
+            param.setValue(it.key(), it.value());
+        param.post();
+        lines << QStringLiteral("Wpisano przykładowe dane urzędu.");
+    }
+    return lines;
+}
+
+} // namespace tools

@@ -1,0 +1,128 @@
+#include "programs.h"
+
+#include "backup.h"
+#include "upgrade.h"
+#include "windows.h"
+
+#include "platform/store/database.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+namespace tools {
+
+namespace {
+
+bool hasArgument(int argc, char **argv, const char *name)
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], name) == 0)
+            return true;
+    return false;
+}
+
+// Work without a window needs no display.
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv, bool windowed)
+{
+    if (windowed)
+        return std::make_unique<QApplication>(argc, argv);
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+// Prints and returns the exit code for a command line that cannot be read.
+int usage(const QString &error, const QString &help)
+{
+    QTextStream err(stderr);
+    err << error << '\n' << help;
+    return 1;
+}
+
+} // namespace
+
+int upgradeMain(int argc, char **argv)
+{
+    const bool batch = hasArgument(argc, argv, "--batch");
+    auto app = makeApplication(argc, argv, !batch);
+    QCoreApplication::setApplicationName(QStringLiteral("Upgrade"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tworzy lub uaktualnia bazę danych KW_RIVOVO."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("batch"), QStringLiteral("Praca bez okna; wynik na standardowym wyjściu.")});
+    parser.addOption({QStringLiteral("demo"), QStringLiteral("Dodaje dane przykładowe do bazy bez kontrahentów.")});
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usage(parser.errorText(), parser.helpText());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    const bool demo = parser.isSet(QStringLiteral("demo"));
+    const QString directory = store::Alias::directory(QStringLiteral("KW_RIVOVO"));
+
+    if (!batch) {
+        UpgradeWindow window(directory, demo);
+        window.show();
+        QCoreApplication::exec();
+        return window.succeeded() ? 0 : 1;
+    }
+
+    QTextStream out(stdout);
+    out << QStringLiteral("Katalog bazy danych: %1").arg(directory) << '\n';
+    try {
+        const UpgradeReport report = upgradeDatabase(directory, demo);
+        for (const QString &line : report.lines)
+            out << line << '\n';
+        out << upgradeDoneText() << '\n';
+        return 0;
+    } catch (const store::Error &e) {
+        out.flush();
+        QTextStream(stderr) << QStringLiteral("Nie udało się uaktualnić bazy danych: %1").arg(e.message()) << '\n';
+        return 1;
+    }
+}
+
+int sejfoMain(int argc, char **argv)
+{
+    const bool batch = hasArgument(argc, argv, "--batch") || hasArgument(argc, argv, "--restore");
+    auto app = makeApplication(argc, argv, !batch);
+    QCoreApplication::setApplicationName(QStringLiteral("Sejfo"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Kopia zapasowa i odtwarzanie bazy danych KW_RIVOVO."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("batch"), QStringLiteral("Praca bez okna; nazwa kopii na standardowym wyjściu.")});
+    parser.addOption({QStringLiteral("restore"), QStringLiteral("Odtwarza bazę danych z kopii."),
+                      QStringLiteral("plik")});
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usage(parser.errorText(), parser.helpText());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    const QString directory = store::Alias::directory(QStringLiteral("KW_RIVOVO"));
+
+    if (!batch) {
+        SejfoWindow window(directory);
+        window.show();
+        QCoreApplication::exec();
+        return window.succeeded() ? 0 : 1;
+    }
+
+    QTextStream out(stdout);
+    try {
+        if (parser.isSet(QStringLiteral("restore"))) {
+            const QStringList lines = restoreDatabase(directory, parser.value(QStringLiteral("restore")));
+            for (const QString &line : lines)
+                out << line << '\n';
+        } else {
+            out << backupDatabase(directory, backupKeepSetting()) << '\n';
+        }
+        return 0;
+    } catch (const store::Error &e) {
+        out.flush();
+        QTextStream(stderr) << e.message() << '\n';
+        return 1;
+    }
+}
+
+} // namespace tools

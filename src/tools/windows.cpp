@@ -1,0 +1,111 @@
+#include "windows.h"
+
+#include "backup.h"
+#include "upgrade.h"
+
+#include "platform/store/database.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tools {
+
+UpgradeWindow::UpgradeWindow(const QString &directory, bool demo, QWidget *parent)
+    : QDialog(parent), directory_(directory), demo_(demo)
+{
+    setWindowTitle(QStringLiteral("Upgrade - aktualizacja bazy danych"));
+    auto *layout = new QVBoxLayout(this);
+    auto *where = new QLabel(QStringLiteral("Katalog bazy danych: %1").arg(directory), this);
+    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(where);
+    log_ = new QPlainTextEdit(this);
+    log_->setReadOnly(true);
+    log_->setMinimumSize(560, 260);
+    layout->addWidget(log_);
+    result_ = new QLabel(QStringLiteral("Trwa aktualizacja bazy danych..."), this);
+    result_->setWordWrap(true);
+    layout->addWidget(result_);
+    auto *buttons = new QDialogButtonBox(this);
+    close_ = buttons->addButton(QStringLiteral("Zamknij"), QDialogButtonBox::AcceptRole);
+    close_->setEnabled(false);
+    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(buttons);
+}
+
+QString UpgradeWindow::resultText() const { return result_->text(); }
+QString UpgradeWindow::logText() const { return log_->toPlainText(); }
+
+void UpgradeWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!started_) {
+        started_ = true;
+        // Let the window paint before the work starts.
+        QTimer::singleShot(0, this, &UpgradeWindow::runUpgrade);
+    }
+}
+
+void UpgradeWindow::runUpgrade()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const UpgradeReport report = upgradeDatabase(directory_, demo_);
+        log_->setPlainText(report.lines.join(QLatin1Char('\n')));
+        result_->setText(upgradeDoneText());
+        succeeded_ = true;
+    } catch (const store::Error &e) {
+        result_->setText(QStringLiteral("Nie udało się uaktualnić bazy danych: %1").arg(e.message()));
+    }
+    QApplication::restoreOverrideCursor();
+    close_->setEnabled(true);
+    close_->setFocus();
+}
+
+SejfoWindow::SejfoWindow(const QString &directory, QWidget *parent)
+    : QDialog(parent), directory_(directory)
+{
+    setWindowTitle(QStringLiteral("Sejfo - kopia bazy danych"));
+    auto *layout = new QVBoxLayout(this);
+    result_ = new QLabel(QStringLiteral("Trwa zapis kopii bazy danych..."), this);
+    // One line: the window grows to show the whole file name.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    result_->setMinimumWidth(480);
+    result_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(result_);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *close = buttons->addButton(QStringLiteral("Zamknij"), QDialogButtonBox::AcceptRole);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(buttons);
+}
+
+QString SejfoWindow::resultText() const { return result_->text(); }
+
+void SejfoWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!started_) {
+        started_ = true;
+        QTimer::singleShot(0, this, &SejfoWindow::runBackup);
+    }
+}
+
+void SejfoWindow::runBackup()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const QString file = backupDatabase(directory_, backupKeepSetting());
+        result_->setText(QStringLiteral("Kopia bazy danych zapisana: %1").arg(file));
+        succeeded_ = true;
+        QTimer::singleShot(kCloseAfterMs, this, &QDialog::accept);
+    } catch (const store::Error &e) {
+        result_->setText(e.message());
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace tools

@@ -1,0 +1,117 @@
+#include "tools/upgrade.h"
+#include "tools/windows.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestPrograms : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    }
+
+    void batch_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output"); // on stdout, or stderr for a failure
+
+        const QString done = QStringLiteral("Baza danych jest aktualna (wersja 8.00).");
+        QTest::newRow("upgrade creates") << "Upgrade" << QStringList{"--batch"} << "none" << 0 << done;
+        QTest::newRow("upgrade with demo") << "Upgrade" << QStringList{"--batch", "--demo"} << "none" << 0
+                                           << "Dodano przykładowych kontrahentów";
+        QTest::newRow("upgrade unwritable") << "Upgrade" << QStringList{"--batch"} << "unwritable" << 1
+                                            << "Nie udało się uaktualnić bazy danych";
+        QTest::newRow("upgrade bad option") << "Upgrade" << QStringList{"--batch", "--nic"} << "none" << 1 << "nic";
+        QTest::newRow("sejfo backup") << "Sejfo" << QStringList{"--batch"} << "database" << 0 << "/backups/ordax-";
+        QTest::newRow("sejfo no database") << "Sejfo" << QStringList{"--batch"} << "none" << 1
+                                           << "Nie znaleziono bazy danych";
+        QTest::newRow("sejfo restore junk") << "Sejfo" << QStringList{"--restore", "@junk"} << "database" << 1
+                                            << "nie jest poprawną kopią bazy danych";
+    }
+
+    void batch()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, setup);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+
+        QTemporaryDir tmp;
+        QString dir = tmp.filePath(QStringLiteral("dane"));
+        if (setup == QLatin1String("unwritable")) {
+            // A directory cannot be made under a file, whoever runs the test.
+            QFile blocker(tmp.filePath(QStringLiteral("plik")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            dir = tmp.filePath(QStringLiteral("plik/dane"));
+        } else if (setup == QLatin1String("database")) {
+            tools::upgradeDatabase(dir);
+        }
+        const QString junk = tmp.filePath(QStringLiteral("junk.sqlite"));
+        QFile j(junk);
+        QVERIFY(j.open(QIODevice::WriteOnly));
+        j.write("nie baza");
+        j.close();
+        arguments.replaceInStrings(QStringLiteral("@junk"), junk);
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KW_RIVOVO"), dir);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ORDAX_BIN_DIR "/") + program, arguments);
+        QVERIFY(p.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), exitCode);
+        QVERIFY2((exitCode == 0 ? out : err).contains(output), qPrintable(out + err));
+        if (exitCode != 0)
+            QVERIFY(!out.contains(QStringLiteral("aktualna")));
+    }
+
+    void upgradeWindow()
+    {
+        QTemporaryDir tmp;
+        tools::UpgradeWindow window(tmp.path(), false);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Upgrade - aktualizacja bazy danych"));
+        window.show();
+        QTRY_VERIFY(window.succeeded());
+        QCOMPARE(window.resultText(), QStringLiteral("Baza danych jest aktualna (wersja 8.00)."));
+        QVERIFY(window.logText().contains(QStringLiteral("Dodano użytkownika admin")));
+    }
+
+    void sejfoWindowClosesAfterBackup()
+    {
+        QTemporaryDir tmp;
+        tools::upgradeDatabase(tmp.path());
+        tools::SejfoWindow window(tmp.path());
+        window.show();
+        QTRY_VERIFY(window.succeeded());
+        QVERIFY(window.resultText().startsWith(QStringLiteral("Kopia bazy danych zapisana: ")));
+        QVERIFY(window.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), tools::SejfoWindow::kCloseAfterMs + 3000);
+    }
+
+    void sejfoWindowKeepsError()
+    {
+        QTemporaryDir tmp;
+        tools::SejfoWindow window(tmp.filePath(QStringLiteral("brak")));
+        window.show();
+        QTRY_VERIFY(window.resultText().startsWith(QStringLiteral("Nie znaleziono bazy danych")));
+        QTest::qWait(tools::SejfoWindow::kCloseAfterMs + 500);
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.succeeded());
+    }
+};
+
+QTEST_MAIN(TestPrograms)
+#include "tst_programs.moc"
