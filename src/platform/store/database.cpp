@@ -307,10 +307,6 @@ QVariant Database::toStorage(const FieldDef &field, const QVariant &value)
             return QString(QLatin1String(""));
         QString s = value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
                                                        : value.toString();
-        // A variant holding a null QString is not "null" in Qt 6, yet binds as
-        // SQL NULL.
-        if (s.isNull())
-            return QString(QLatin1String(""));
         if (field.width > 0 && s.size() > field.width)
             s.truncate(field.width);
         // A null QString would be bound as NULL; empty text is stored as ''.
