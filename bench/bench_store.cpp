@@ -1,7 +1,8 @@
 // Figures of the table store on a large "sfkrn": append, open a filtered and
 // ordered view, count, locate, switch the index; beside the sqlite3 tool doing
 // the same ordered scan.
-//   bench_store [rows]        (default 1000000)
+//   bench_store [rows] [dir]   (default 1000000 rows in a temporary directory;
+//                               0 rows: measure the data already in dir)
 #include "common/tables.h"
 #include "platform/store/schemasync.h"
 #include "platform/store/table.h"
@@ -35,13 +36,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     common::declareTables(Catalog::instance());
-    QTemporaryDir dir;
-    Database db(QStringLiteral("bench"), dir.path(), true);
+    QTemporaryDir tmp;
+    const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path();
+    Database db(QStringLiteral("bench"), dir, true);
     syncSchema(db, {QStringLiteral("sfkrn"), QStringLiteral("param")});
 
     QElapsedTimer t;
     t.start();
-    {
+    if (rows > 0) {
         QRandomGenerator rng(42);
         Table s(db, QStringLiteral("sfkrn"));
         s.open();
@@ -66,7 +68,8 @@ int main(int argc, char **argv)
         }
         tx.commit();
     }
-    std::printf("append %d rows in one transaction: %.0f ms (%.1f us/row)\n", rows, ms(t), ms(t) * 1000 / rows);
+    if (rows > 0)
+        std::printf("append %d rows in one transaction: %.0f ms (%.1f us/row)\n", rows, ms(t), ms(t) * 1000 / rows);
 
     t.restart();
     Table v(db, QStringLiteral("sfkrn"));

@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <sqlite3.h>
+
 namespace store {
 
 Error::Error(const QString &message)
@@ -83,10 +85,9 @@ Database::Database(const QString &connectionName, const QString &directory, bool
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-    // Large views jump around the table: keep pages in memory, not in syscalls.
-    q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    // Large views jump around the table: read pages through memory mapping,
+    // not a syscall each. (A larger page cache makes SQLite's sorter slower.)
     q.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
-    q.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
 }
 
 Database::~Database()
@@ -181,6 +182,49 @@ int Database::execute(const QString &sql, const QVariantMap &params)
             notifyWritten(Catalog::normalizeName(m.captured(1)), nullptr);
     }
     return n;
+}
+
+void Database::readIds(const QString &sql, const QVariantMap &params, std::vector<qint64> &out)
+{
+    const QVariant h = db_.driver()->handle();
+    if (qstrcmp(h.typeName(), "sqlite3*") != 0 || !h.isValid()) {
+        QSqlQuery q = run(sql, params);
+        while (q.next())
+            out.push_back(q.value(0).toLongLong());
+        return;
+    }
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(h.data());
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+        throw Error(QStringLiteral("Błąd bazy danych: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+    struct Finalize {
+        sqlite3_stmt *s;
+        ~Finalize() { sqlite3_finalize(s); }
+    } finalize{stmt};
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        const QByteArray name = ':' + it.key().toUtf8();
+        const int i = sqlite3_bind_parameter_index(stmt, name.constData());
+        if (i == 0)
+            continue;
+        const QVariant &v = it.value();
+        if (v.isNull() || !v.isValid()) {
+            sqlite3_bind_null(stmt, i);
+        } else if (v.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(stmt, i, v.toDouble());
+        } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int
+                   || v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::ULongLong) {
+            sqlite3_bind_int64(stmt, i, v.toLongLong());
+        } else {
+            const QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text(stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        out.push_back(sqlite3_column_int64(stmt, 0));
+    if (rc != SQLITE_DONE)
+        throw Error(QStringLiteral("Błąd bazy danych: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
 }
 
 QList<qint64> Database::drawCounters(const QString &table, const QStringList &counters)

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <stdexcept>
+#include <vector>
 
 class QSqlQuery;
 
@@ -66,6 +67,9 @@ public:
     // with a digit and "name.db" table names are rewritten. Throw Error.
     QSqlQuery run(const QString &sql, const QVariantMap &params = {});
     int execute(const QString &sql, const QVariantMap &params = {}); // rows affected
+    // Runs a query whose first column is a row id and appends the ids: the one
+    // statement that reads a million rows, so it skips the per-row variants.
+    void readIds(const QString &sql, const QVariantMap &params, std::vector<qint64> &out);
 
     // Record numbering: reads the counters of the first record of `table`
     // ("param", "dparam", "rparam"), increases each by one and returns the values

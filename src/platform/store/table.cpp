@@ -178,8 +178,10 @@ void Table::close()
 void Table::refresh()
 {
     requireBrowse("odświeżeniem");
+    if (keysValid_ && cur_ >= 0 && cur_ < int(keys_.size()))
+        curId_ = keys_[cur_];
     invalidate(true);
-    ensureKeys();
+    ensureKeys(cur_ + 1);
     changed();
     moved();
 }
@@ -309,11 +311,16 @@ QStringList Table::orderColumns() const
     return order_;
 }
 
-QString Table::orderClause() const
+QString Table::orderClause(bool sortRows) const
 {
     QStringList parts;
-    for (const QString &f : orderColumns())
-        parts << layout_->sqlColumn(layout_->indexOf(f));
+    for (const QString &f : orderColumns()) {
+        const QString &col = layout_->sqlColumn(layout_->indexOf(f));
+        // A unary plus keeps SQLite from walking the order's index and looking up
+        // every row for the conditions: on large tables sorting what passes is
+        // several times faster.
+        parts << (sortRows ? QLatin1Char('+') + col : col);
+    }
     parts << QStringLiteral("_id");
     return parts.join(QLatin1String(", "));
 }
@@ -435,11 +442,15 @@ void Table::calculate(Record &r) const
     }
 }
 
-void Table::ensureKeys()
+void Table::ensureKeys(int needed)
 {
-    if (keysValid_ || state_ == State::Inactive)
+    if (state_ == State::Inactive)
         return;
+    if (keysValid_ && (keysComplete_ || int(keys_.size()) >= needed))
+        return;
+    const bool atStart = !keysValid_ && (goFirst_ || (curId_ == 0 && cur_ <= 0));
     keysValid_ = true; // set first: filters may read other views, never this one
+    keysComplete_ = true;
     keys_.clear();
     pages_.clear();
     pageLru_.clear();
@@ -447,14 +458,22 @@ void Table::ensureKeys()
     Where w = buildWhere();
     if (!w.none) {
         const bool runFilter = filtered_ && recordFilter_ && !(pushdown_ && pushdown_().exact);
+        // Opening at the first record needs only the first keys: read those by
+        // walking the order's index, and the rest when someone goes further.
+        const bool prefix = atStart && !runFilter && needed <= kFirstKeys;
         QString sql = QStringLiteral("SELECT %1 FROM %2").arg(runFilter ? selectList() : QStringLiteral("_id"),
                                                                layout_->sqlTable());
         if (!w.parts.isEmpty())
             sql += QLatin1String(" WHERE ") + w.parts.join(QLatin1String(" AND "));
-        sql += QLatin1String(" ORDER BY ") + orderClause();
+        sql += QLatin1String(" ORDER BY ") + orderClause(!prefix && !w.parts.isEmpty());
+        if (prefix)
+            sql += QStringLiteral(" LIMIT %1").arg(kFirstKeys);
         try {
-            QSqlQuery q = db_.run(sql, w.params);
-            if (runFilter) {
+            if (!runFilter) {
+                db_.readIds(sql, w.params, keys_);
+                keysComplete_ = !prefix || int(keys_.size()) < kFirstKeys;
+            } else {
+                QSqlQuery q = db_.run(sql, w.params);
                 while (q.next()) {
                     Record r = readRow(q, 0);
                     calculate(r);
@@ -468,14 +487,15 @@ void Table::ensureKeys()
                     if (accept)
                         keys_.push_back(r.id);
                 }
-            } else {
-                while (q.next())
-                    keys_.push_back(q.value(0).toLongLong());
             }
         } catch (...) {
             keysValid_ = false;
             throw;
         }
+        if (keysComplete_)
+            count_ = int(keys_.size());
+    } else {
+        count_ = 0;
     }
 
     const int n = int(keys_.size());
@@ -486,6 +506,7 @@ void Table::ensureKeys()
     }
     if (goFirst_) {
         cur_ = 0;
+        curId_ = keys_[0];
         goFirst_ = false;
         bof_ = true;
         eof_ = false;
@@ -500,11 +521,13 @@ void Table::ensureKeys()
     if (found < 0)
         found = std::clamp(cur_, 0, n - 1);
     cur_ = found;
+    curId_ = keys_[cur_];
 }
 
 void Table::invalidate(bool keepPosition)
 {
     keysValid_ = false;
+    count_ = -1;
     pages_.clear();
     pageLru_.clear();
     if (!keepPosition) {
@@ -531,6 +554,7 @@ void Table::invalidateFromOutside(const QString &table, const QObject *writer)
 void Table::masterMoved()
 {
     keysValid_ = false;
+    count_ = -1;
     pages_.clear();
     pageLru_.clear();
     curId_ = 0;
@@ -587,7 +611,7 @@ void Table::fetchPage(int page)
 const Record &Table::rowAt(int index)
 {
     requireOpen();
-    ensureKeys();
+    ensureKeys(index + 1);
     if (index < 0 || index >= int(keys_.size()))
         return empty_;
     const int page = index / kPage;
@@ -649,7 +673,7 @@ void Table::setCurrent(int index)
 bool Table::first()
 {
     requireBrowse("przejściem");
-    ensureKeys();
+    ensureKeys(1);
     const bool any = !keys_.empty();
     setCurrent(any ? 0 : -1);
     bof_ = true;
@@ -671,7 +695,7 @@ bool Table::last()
 bool Table::next()
 {
     requireBrowse("przejściem");
-    ensureKeys();
+    ensureKeys(cur_ + 2);
     if (cur_ + 1 < int(keys_.size())) {
         setCurrent(cur_ + 1);
         eof_ = bof_ = false;
@@ -684,7 +708,7 @@ bool Table::next()
 bool Table::prior()
 {
     requireBrowse("przejściem");
-    ensureKeys();
+    ensureKeys(cur_ + 1);
     if (cur_ > 0 && !keys_.empty()) {
         setCurrent(cur_ - 1);
         eof_ = bof_ = false;
@@ -717,15 +741,25 @@ int Table::recNo()
     requireOpen();
     if (state_ == State::Insert)
         return 0;
-    ensureKeys();
+    ensureKeys(cur_ + 1);
     return keys_.empty() ? 0 : cur_ + 1;
 }
 
 int Table::recordCount()
 {
     requireOpen();
-    ensureKeys();
-    return int(keys_.size());
+    ensureKeys(1);
+    if (keysComplete_)
+        return int(keys_.size());
+    if (count_ < 0) {
+        Where w = buildWhere();
+        QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(layout_->sqlTable());
+        if (!w.parts.isEmpty())
+            sql += QLatin1String(" WHERE ") + w.parts.join(QLatin1String(" AND "));
+        QSqlQuery q = db_.run(sql, w.params);
+        count_ = q.next() ? q.value(0).toInt() : 0;
+    }
+    return count_;
 }
 
 bool Table::moveTo(int recNo)
@@ -743,7 +777,7 @@ qint64 Table::currentId()
 {
     if (state_ == State::Insert || state_ == State::Edit)
         return editBuf_.id;
-    ensureKeys();
+    ensureKeys(cur_ + 1);
     return (cur_ >= 0 && cur_ < int(keys_.size())) ? keys_[cur_] : 0;
 }
 
@@ -781,7 +815,7 @@ bool Table::locate(const QStringList &fields, const QVariantList &values, Locate
         w.params.insert(p, v);
     }
     QString sql = QStringLiteral("SELECT _id FROM %1 WHERE %2 ORDER BY %3")
-                      .arg(layout_->sqlTable(), w.parts.join(QLatin1String(" AND ")), orderClause());
+                      .arg(layout_->sqlTable(), w.parts.join(QLatin1String(" AND ")), orderClause(false));
     QSqlQuery q = db_.run(sql, w.params);
     while (q.next()) {
         const qint64 id = q.value(0).toLongLong();
@@ -832,7 +866,7 @@ void Table::edit()
     requireOpen();
     if (state_ == State::Edit || state_ == State::Insert)
         return;
-    ensureKeys();
+    ensureKeys(cur_ + 1);
     if (keys_.empty() || cur_ < 0)
         throw Error(QStringLiteral("Brak rekordu do zmiany."));
     editBuf_ = fetchById(keys_[cur_]);
@@ -971,7 +1005,7 @@ void Table::remove()
     if (state_ == State::Edit)
         cancel();
     requireBrowse("usunięciem");
-    ensureKeys();
+    ensureKeys(cur_ + 2); // enough to know whether a record follows
     if (keys_.empty() || cur_ < 0)
         throw Error(QStringLiteral("Brak rekordu do usunięcia."));
     if (beforeDelete_)
@@ -980,6 +1014,8 @@ void Table::remove()
     db_.run(QStringLiteral("DELETE FROM %1 WHERE _id = :id").arg(layout_->sqlTable()), {{QStringLiteral("id"), id}});
     const bool wasLast = cur_ == int(keys_.size()) - 1;
     keys_.erase(keys_.begin() + cur_);
+    if (count_ > 0)
+        --count_;
     pages_.clear();
     pageLru_.clear();
     if (keys_.empty()) {
@@ -1060,7 +1096,7 @@ QVariant Table::valueAt(int index) const
         throw Error(QStringLiteral("Tabela \"%1\" nie jest otwarta.").arg(layout_->name()));
     // Reading never changes what the view shows, but may fetch it.
     auto *self = const_cast<Table *>(this);
-    self->ensureKeys();
+    self->ensureKeys(cur_ + 1);
     if (cur_ < 0 || cur_ >= int(keys_.size()))
         return index < layout_->fieldCount() ? Database::fromStorage(layout_->field(index), QVariant()) : QVariant();
     return self->rowAt(cur_).values.value(index);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSqlQuery>
 
+#include <climits>
 #include <functional>
 #include <list>
 #include <memory>
@@ -153,10 +154,10 @@ private:
     void requireOpen() const;
     void requireBrowse(const char *what) const;
     Where buildWhere();
-    QString orderClause() const;
+    QString orderClause(bool sortRows) const;
     QStringList orderColumns() const;
     QString selectList() const;
-    void ensureKeys();
+    void ensureKeys(int needed = INT_MAX); // at least `needed` keys, or all
     void invalidate(bool keepPosition = true);
     void invalidateFromOutside(const QString &table, const QObject *writer);
     void masterMoved();
@@ -190,6 +191,9 @@ private:
     // What the view shows.
     std::vector<qint64> keys_;
     bool keysValid_ = false;
+    bool keysComplete_ = false;
+    int count_ = -1; // rows in view when known without all keys
+    static constexpr int kFirstKeys = 1024;
     int cur_ = -1;
     qint64 curId_ = 0;     // kept across a re-read of the keys
     bool goFirst_ = false; // after a master move, the first record

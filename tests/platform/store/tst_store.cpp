@@ -40,6 +40,7 @@ private Q_SLOTS:
     void locate();
     void locateFollowsOrderAndFilter();
     void deleteMovesToNext();
+    void largeViewReadsKeysOnDemand();
     void calcFieldsAndEvents();
     void cancelledAppendWritesNothing();
     void lostUpdateRefused();
@@ -491,6 +492,54 @@ void TestStore::deleteMovesToNext()
     }
     QCOMPARE(visited, 3);
     QCOMPARE(t.recordCount(), 0);
+}
+
+void TestStore::largeViewReadsKeysOnDemand()
+{
+    // More rows than a view reads at opening, so that the walk crosses the point
+    // where the rest of the keys is read.
+    {
+        Table w(*db_, kItems);
+        w.open();
+        Transaction tx(*db_);
+        for (int i = 0; i < 3000; ++i) {
+            w.append();
+            w.setInteger(QStringLiteral("Id"), i);
+            w.setDate(QStringLiteral("Data"), QDate(2024, 1, 1).addDays((i * 7919) % 500));
+            w.setValue(QStringLiteral("anulowane"), i % 10 == 0);
+            w.post();
+        }
+        tx.commit();
+    }
+    Table t(*db_, kItems);
+    t.setIndexName(QStringLiteral("data1"));
+    t.setFilterExpression(QStringLiteral("anulowane<>true"));
+    t.setFiltered(true);
+    t.open();
+    QCOMPARE(t.recordCount(), 2700);
+    QDate prev;
+    qint64 prevId = -1;
+    int seen = 0;
+    for (t.first(); !t.eof(); t.next()) {
+        const QDate d = t.date(QStringLiteral("Data"));
+        const qint64 id = t.integer(QStringLiteral("Id"));
+        QVERIFY(!prev.isValid() || prev < d || (prev == d && prevId < id));
+        prev = d;
+        prevId = id;
+        ++seen;
+        QCOMPARE(t.recNo(), seen);
+    }
+    QCOMPARE(seen, 2700);
+    // Deleting at the point where the first keys end keeps the walk whole.
+    t.first();
+    for (int i = 1; i < 1024; ++i)
+        t.next();
+    const qint64 after = t.rowAt(1024).id;
+    t.remove();
+    QCOMPARE(t.currentId(), after);
+    QCOMPARE(t.recordCount(), 2699);
+    QVERIFY(t.last());
+    QCOMPARE(t.recNo(), 2699);
 }
 
 void TestStore::calcFieldsAndEvents()
