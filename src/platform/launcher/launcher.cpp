@@ -1,5 +1,7 @@
 #include "launcher.h"
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -123,8 +125,21 @@ QStringList splitCommandLine(const QString &commandLine)
     return parts;
 }
 
+static std::function<int(const QString &)> &starterOverride()
+{
+    static std::function<int(const QString &)> f;
+    return f;
+}
+
+void setStarterForTests(std::function<int(const QString &)> starter)
+{
+    starterOverride() = std::move(starter);
+}
+
 int startProgram(const QString &commandLine)
 {
+    if (starterOverride())
+        return starterOverride()(commandLine);
     QStringList arguments = splitCommandLine(commandLine);
     if (arguments.isEmpty() || arguments.first().isEmpty())
         return FileNotFound;

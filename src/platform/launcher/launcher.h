@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace launcher {
 
 // Start codes. Below 32 the start failed; 32 and more means the program runs.
@@ -37,5 +39,9 @@ QStringList splitCommandLine(const QString &commandLine);
 // Replaces the running program's directory as the first place searched.
 // An empty string restores the default.
 void setProgramDirectoryForTests(const QString &directory);
+
+// Replaces starting altogether (tests record what would start and answer a
+// code); an empty function restores real starts.
+void setStarterForTests(std::function<int(const QString &)> starter);
 
 } // namespace launcher

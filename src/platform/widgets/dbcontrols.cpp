@@ -1,0 +1,308 @@
+#include "dbcontrols.h"
+
+#include "platform/text/dates.h"
+#include "platform/text/format.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QLocale>
+#include <QRadioButton>
+
+namespace widgets {
+
+QString displayText(const QVariant &value, const QString &mask)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        return text::formatNumber(value.toDouble(), mask);
+    case QMetaType::QDate:
+        return text::formatDate(value.toDate());
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return mask.isEmpty() ? QString::number(value.toLongLong()) : text::formatNumber(value.toDouble(), mask);
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("Tak") : QStringLiteral("Nie");
+    default:
+        return value.toString();
+    }
+}
+
+// ---------------------------------------------------------------- link
+
+FieldLink::FieldLink(QObject *owner, std::function<void()> show) : QObject(owner), show_(std::move(show)) {}
+
+void FieldLink::bind(store::Table *table, const QString &field)
+{
+    if (table_)
+        disconnect(table_, nullptr, this, nullptr);
+    table_ = table;
+    field_ = field;
+    if (table_) {
+        connect(table_, &store::Table::currentChanged, this, &FieldLink::refresh);
+        connect(table_, &store::Table::dataChanged, this, &FieldLink::refresh);
+        connect(table_, &store::Table::stateChanged, this, &FieldLink::refresh);
+    }
+    refresh();
+}
+
+QVariant FieldLink::value() const
+{
+    if (!table_ || !table_->isOpen())
+        return QVariant();
+    try {
+        return table_->value(field_);
+    } catch (const store::Error &) {
+        return QVariant();
+    }
+}
+
+bool FieldLink::write(const QVariant &value)
+{
+    if (updating_ || !table_ || !table_->isOpen())
+        return false;
+    try {
+        // This control already shows what the user typed: it must not be
+        // refreshed from the record while the view goes into edit.
+        updating_ = true;
+        if (table_->state() == store::State::Browse) {
+            if (table_->recordCount() == 0) {
+                updating_ = false;
+                return false;
+            }
+            table_->edit();
+        }
+        table_->setValue(field_, value);
+        updating_ = false;
+        return true;
+    } catch (const store::Error &) {
+        updating_ = false;
+        return false;
+    }
+}
+
+void FieldLink::refresh()
+{
+    if (updating_)
+        return;
+    updating_ = true;
+    show_();
+    updating_ = false;
+}
+
+// ---------------------------------------------------------------- edit
+
+DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), link_(this, [this] { show(); })
+{
+    connect(this, &QLineEdit::textChanged, this, [this] { commit(); });
+}
+
+void DBEdit::bind(store::Table *table, const QString &field)
+{
+    link_.bind(table, field);
+    if (table) {
+        const int i = table->layout().indexOf(field);
+        if (i >= 0 && table->layout().field(i).type == store::FieldType::Alpha)
+            setMaxLength(table->layout().field(i).width);
+    }
+}
+
+void DBEdit::show()
+{
+    setText(widgets::displayText(link_.value(), mask_));
+}
+
+void DBEdit::commit()
+{
+    if (link_.updating() || !link_.table())
+        return;
+    const store::Table *t = link_.table();
+    const int i = t->layout().indexOf(link_.field());
+    const store::FieldType type = i >= 0 ? t->layout().field(i).type : store::FieldType::Alpha;
+    const QString s = text().trimmed();
+    QVariant v;
+    switch (type) {
+    case store::FieldType::Number:
+    case store::FieldType::Money: {
+        if (s.isEmpty())
+            break;
+        QString clean = s;
+        clean.remove(QChar(0x00A0)).remove(QLatin1Char(' ')).remove(QStringLiteral("zł"));
+        bool ok = false;
+        double d = QLocale().toDouble(clean, &ok);
+        if (!ok)
+            d = clean.toDouble(&ok);
+        if (!ok)
+            return; // half-typed number: keep the last good value
+        v = d;
+        break;
+    }
+    case store::FieldType::LongInt:
+    case store::FieldType::ShortInt: {
+        if (s.isEmpty())
+            break;
+        bool ok = false;
+        const qlonglong n = s.toLongLong(&ok);
+        if (!ok)
+            return;
+        v = n;
+        break;
+    }
+    case store::FieldType::Date:
+        v = QLocale().toDate(s, QLocale::ShortFormat);
+        break;
+    default:
+        v = text();
+    }
+    link_.write(v);
+}
+
+// ---------------------------------------------------------------- date edit
+
+QDate DBDateEdit::blankDate() { return QDate(1899, 12, 30); }
+
+DBDateEdit::DBDateEdit(QWidget *parent) : QDateEdit(parent), link_(this, [this] { show(); })
+{
+    setCalendarPopup(true);
+    setMinimumDate(blankDate());
+    setSpecialValueText(QStringLiteral(" "));
+    setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    setDate(blankDate());
+    connect(this, &QDateEdit::dateChanged, this, [this] { link_.write(value()); });
+}
+
+void DBDateEdit::bind(store::Table *table, const QString &field) { link_.bind(table, field); }
+
+QDate DBDateEdit::value() const
+{
+    const QDate d = date();
+    return d == blankDate() ? QDate() : d;
+}
+
+void DBDateEdit::setValue(const QDate &d) { setDate(d.isValid() ? d : blankDate()); }
+
+void DBDateEdit::show() { setValue(link_.value().toDate()); }
+
+// ---------------------------------------------------------------- check box
+
+DBCheckBox::DBCheckBox(const QString &caption, QWidget *parent)
+    : QCheckBox(caption, parent), link_(this, [this] { show(); })
+{
+    connect(this, &QCheckBox::toggled, this, [this](bool on) { link_.write(on ? on_ : off_); });
+}
+
+void DBCheckBox::bind(store::Table *table, const QString &field, const QVariant &checkedValue,
+                      const QVariant &uncheckedValue)
+{
+    on_ = checkedValue;
+    off_ = uncheckedValue;
+    link_.bind(table, field);
+}
+
+void DBCheckBox::show()
+{
+    const QVariant v = link_.value();
+    if (on_.typeId() == QMetaType::Bool)
+        setChecked(v.toBool());
+    else
+        setChecked(v.toString() == on_.toString());
+}
+
+// ---------------------------------------------------------------- radio group
+
+DBRadioGroup::DBRadioGroup(const QString &caption, const QStringList &items, const QVariantList &values,
+                           int columns, QWidget *parent)
+    : QGroupBox(caption, parent), link_(this, [this] { show(); }), values_(values),
+      group_(new QButtonGroup(this))
+{
+    auto *grid = new QGridLayout(this);
+    const int perColumn = (int(items.size()) + qMax(columns, 1) - 1) / qMax(columns, 1);
+    for (int i = 0; i < items.size(); ++i) {
+        auto *b = new QRadioButton(items[i], this);
+        group_->addButton(b, i);
+        grid->addWidget(b, i % qMax(perColumn, 1), i / qMax(perColumn, 1));
+    }
+    connect(group_, &QButtonGroup::idClicked, this, [this](int id) { link_.write(values_.value(id)); });
+}
+
+void DBRadioGroup::bind(store::Table *table, const QString &field) { link_.bind(table, field); }
+
+int DBRadioGroup::itemIndex() const { return group_->checkedId(); }
+
+void DBRadioGroup::show()
+{
+    const QString v = link_.value().toString();
+    group_->setExclusive(false);
+    for (QAbstractButton *b : group_->buttons())
+        b->setChecked(false);
+    for (int i = 0; i < values_.size(); ++i)
+        if (values_[i].toString() == v)
+            group_->button(i)->setChecked(true);
+    group_->setExclusive(true);
+}
+
+// ---------------------------------------------------------------- lookup
+
+DBLookupCombo::DBLookupCombo(QWidget *parent) : QComboBox(parent), link_(this, [this] { show(); })
+{
+    connect(this, &QComboBox::activated, this, [this](int i) { link_.write(itemData(i)); });
+}
+
+void DBLookupCombo::bind(store::Table *table, const QString &field) { link_.bind(table, field); }
+
+void DBLookupCombo::setLookup(store::Table *list, const QString &keyField, const QStringList &listFields,
+                              int dropDownRows)
+{
+    list_ = list;
+    keyField_ = keyField;
+    listFields_ = listFields;
+    setMaxVisibleItems(dropDownRows);
+    reloadList();
+}
+
+void DBLookupCombo::reloadList()
+{
+    const bool was = link_.updating();
+    (void)was;
+    QSignalBlocker block(this);
+    clear();
+    if (!list_ || !list_->isOpen())
+        return;
+    for (int i = 0; i < list_->recordCount(); ++i) {
+        const store::Record &r = list_->rowAt(i);
+        QStringList parts;
+        for (const QString &f : listFields_)
+            parts << displayText(r.values.value(list_->fieldIndex(f)));
+        addItem(parts.join(QLatin1String("  ")), r.values.value(list_->fieldIndex(keyField_)));
+    }
+    link_.refresh();
+}
+
+void DBLookupCombo::show()
+{
+    const QVariant v = link_.value();
+    int found = -1;
+    for (int i = 0; i < count(); ++i)
+        if (itemData(i).toString() == v.toString())
+            found = i;
+    setCurrentIndex(found);
+}
+
+// ---------------------------------------------------------------- memo
+
+DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent), link_(this, [this] { show(); })
+{
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!link_.updating())
+            link_.write(toPlainText());
+    });
+}
+
+void DBMemo::bind(store::Table *table, const QString &field) { link_.bind(table, field); }
+
+void DBMemo::focusOutEvent(QFocusEvent *e) { QPlainTextEdit::focusOutEvent(e); }
+
+void DBMemo::show() { setPlainText(link_.value().toString()); }
+
+} // namespace widgets

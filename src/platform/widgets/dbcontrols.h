@@ -1,0 +1,138 @@
+#pragma once
+
+#include "platform/store/table.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+class QButtonGroup;
+
+namespace widgets {
+
+// Ties a control to one column of a view: shows the current record's value
+// whenever the record, the rows or the state change, and writes what the user
+// types through the view's edit state (putting the record into edit first).
+class FieldLink : public QObject {
+    Q_OBJECT
+public:
+    FieldLink(QObject *owner, std::function<void()> show);
+    void bind(store::Table *table, const QString &field);
+    store::Table *table() const { return table_; }
+    const QString &field() const { return field_; }
+    QVariant value() const;
+    // Writes a value typed by the user; false when the view cannot be edited.
+    bool write(const QVariant &value);
+    bool updating() const { return updating_; }
+    void refresh();
+
+private:
+    QPointer<store::Table> table_;
+    QString field_;
+    std::function<void()> show_;
+    bool updating_ = false;
+};
+
+class DBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DBEdit(QWidget *parent = nullptr);
+    void bind(store::Table *table, const QString &field);
+    // Display mask for numbers ("###,###,##0.00"); the text is read back in the locale.
+    void setDisplayMask(const QString &mask) { mask_ = mask; link_.refresh(); }
+
+private:
+    void show();
+    void commit();
+    FieldLink link_;
+    QString mask_;
+    bool dirty_ = false;
+};
+
+// Date edit with a calendar drop-down; an empty date shows as blank.
+class DBDateEdit : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit DBDateEdit(QWidget *parent = nullptr);
+    void bind(store::Table *table, const QString &field);
+    QDate value() const; // null when blank
+    void setValue(const QDate &d);
+    static QDate blankDate();
+
+private:
+    void show();
+    FieldLink link_;
+};
+
+// Check box with the values it stores when ticked and unticked ("T"/"N", "1"/"0").
+class DBCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit DBCheckBox(const QString &caption, QWidget *parent = nullptr);
+    void bind(store::Table *table, const QString &field, const QVariant &checkedValue,
+              const QVariant &uncheckedValue);
+
+private:
+    void show();
+    FieldLink link_;
+    QVariant on_, off_;
+};
+
+// Radio group: captions with the values they store, laid out in columns.
+class DBRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    DBRadioGroup(const QString &caption, const QStringList &items, const QVariantList &values,
+                 int columns = 1, QWidget *parent = nullptr);
+    void bind(store::Table *table, const QString &field);
+    int itemIndex() const; // -1 when none is chosen
+
+private:
+    void show();
+    FieldLink link_;
+    QVariantList values_;
+    QButtonGroup *group_;
+};
+
+// Drop-down list of another view's records: shows `listFields`, writes the
+// chosen record's `keyField` into the bound column.
+class DBLookupCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DBLookupCombo(QWidget *parent = nullptr);
+    void bind(store::Table *table, const QString &field);
+    void setLookup(store::Table *list, const QString &keyField, const QStringList &listFields,
+                   int dropDownRows = 8);
+    void reloadList();
+
+private:
+    void show();
+    FieldLink link_;
+    QPointer<store::Table> list_;
+    QString keyField_;
+    QStringList listFields_;
+};
+
+class DBMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit DBMemo(QWidget *parent = nullptr);
+    void bind(store::Table *table, const QString &field);
+
+protected:
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    void show();
+    FieldLink link_;
+    bool dirty_ = false;
+};
+
+// Text of a value for display: numbers by the mask, dates in the locale.
+QString displayText(const QVariant &value, const QString &mask = QString());
+
+} // namespace widgets

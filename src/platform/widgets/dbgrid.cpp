@@ -1,0 +1,321 @@
+#include "dbgrid.h"
+
+#include "dbcontrols.h"
+#include "prompt.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace widgets {
+
+// ---------------------------------------------------------------- model
+
+TableModel::TableModel(store::Table *table, QObject *parent) : QAbstractTableModel(parent), table_(table)
+{
+    connect(table, &store::Table::dataChanged, this, &TableModel::reset);
+    connect(table, &store::Table::stateChanged, this, &TableModel::reset);
+    connect(table, &store::Table::frozenChanged, this, [this](bool frozen) {
+        if (!frozen)
+            reset();
+    });
+}
+
+void TableModel::setColumns(const QList<GridColumn> &columns)
+{
+    beginResetModel();
+    columns_ = columns;
+    endResetModel();
+}
+
+void TableModel::reset()
+{
+    if (table_ && table_->controlsDisabled())
+        return;
+    beginResetModel();
+    endResetModel();
+}
+
+int TableModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !table_ || !table_->isOpen())
+        return 0;
+    try {
+        rows_ = table_->recordCount() + (table_->state() == store::State::Insert ? 1 : 0);
+    } catch (const store::Error &) {
+        rows_ = 0;
+    }
+    return rows_;
+}
+
+int TableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+const store::Record *TableModel::recordAt(int row) const
+{
+    if (!table_ || !table_->isOpen())
+        return nullptr;
+    try {
+        const int stored = table_->recordCount();
+        if (row < stored) {
+            // The record being edited shows its typed values.
+            if (table_->state() == store::State::Edit && row + 1 == table_->recNo())
+                return nullptr;
+            return &table_->rowAt(row);
+        }
+    } catch (const store::Error &) {
+    }
+    return nullptr;
+}
+
+QVariant TableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !table_ || index.column() >= columns_.size())
+        return QVariant();
+    const GridColumn &c = columns_[index.column()];
+    int fi = -1;
+    try {
+        fi = table_->fieldIndex(c.field);
+    } catch (const store::Error &) {
+        return QVariant();
+    }
+    const store::Record *r = recordAt(index.row());
+    QVariant v;
+    if (r) {
+        v = r->values.value(fi);
+    } else {
+        try {
+            v = table_->state() == store::State::Browse ? QVariant() : table_->valueAt(fi);
+        } catch (const store::Error &) {
+        }
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(v, c.mask);
+    case Qt::EditRole:
+        return v.typeId() == QMetaType::QDate ? QVariant(v.toDate()) : QVariant(displayText(v, QString()));
+    case Qt::TextAlignmentRole: {
+        if (c.alignment)
+            return QVariant::fromValue(c.alignment | Qt::AlignVCenter);
+        const store::FieldType t = table_->fieldType(fi);
+        const bool numeric = t == store::FieldType::Number || t == store::FieldType::Money
+                             || t == store::FieldType::LongInt || t == store::FieldType::ShortInt;
+        return QVariant::fromValue((numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    case Qt::ForegroundRole:
+        if (textColour_ && r) {
+            const QColor col = textColour_(*r, index.column());
+            if (col.isValid())
+                return col;
+        }
+        return QVariant();
+    case Qt::BackgroundRole:
+        if (background_ && r) {
+            const QColor col = background_(*r, index.column());
+            if (col.isValid())
+                return col;
+        }
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TableModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section < columns_.size())
+        return columns_[section].caption;
+    return QAbstractTableModel::headerData(section, o, role);
+}
+
+Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (!readOnly_ && index.isValid() && !columns_[index.column()].readOnly)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !table_ || readOnly_)
+        return false;
+    try {
+        if (table_->state() == store::State::Browse) {
+            table_->moveTo(index.row() + 1);
+            table_->edit();
+        }
+        QVariant v = value;
+        const store::FieldType t = table_->fieldType(table_->fieldIndex(columns_[index.column()].field));
+        if ((t == store::FieldType::Number || t == store::FieldType::Money) && v.typeId() == QMetaType::QString) {
+            QString s = v.toString();
+            s.remove(QChar(0x00A0)).remove(QLatin1Char(' '));
+            bool ok = false;
+            const double d = QLocale().toDouble(s, &ok);
+            v = s.isEmpty() ? QVariant() : ok ? QVariant(d) : QVariant(s.toDouble());
+        }
+        table_->setValue(columns_[index.column()].field, v);
+        Q_EMIT dataChanged(index, index);
+        return true;
+    } catch (const store::Error &e) {
+        showError(e);
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- grid
+
+DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(true);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->hide();
+    horizontalHeader()->setHighlightSections(false);
+    connect(this, &QTableView::doubleClicked, this, &DBGrid::recordActivated);
+}
+
+void DBGrid::setTable(store::Table *table)
+{
+    delete model_;
+    model_ = new TableModel(table, this);
+    setModel(model_);
+    connect(table, &store::Table::currentChanged, this, &DBGrid::followTable);
+    connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::followTable);
+    followTable();
+}
+
+void DBGrid::setColumns(const QList<GridColumn> &columns)
+{
+    if (!model_)
+        return;
+    model_->setColumns(columns);
+    const QFontMetrics fm(font());
+    for (int i = 0; i < columns.size(); ++i) {
+        int w = columns[i].width;
+        if (w <= 0) {
+            int chars = 10;
+            const store::Table *t = model_->table();
+            const int fi = t->layout().indexOf(columns[i].field);
+            if (fi >= 0 && t->layout().field(fi).type == store::FieldType::Alpha)
+                chars = qBound(4, t->layout().field(fi).width, 40);
+            else if (fi >= 0 && t->layout().field(fi).type == store::FieldType::Date)
+                chars = 10;
+            w = qMax(fm.horizontalAdvance(QString(chars, QLatin1Char('n'))),
+                     fm.horizontalAdvance(columns[i].caption)) + 12;
+        }
+        setColumnWidth(i, w);
+    }
+    followTable();
+}
+
+void DBGrid::setEditable(bool on)
+{
+    if (model_)
+        model_->setReadOnly(!on);
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed
+                       : QAbstractItemView::NoEditTriggers);
+}
+
+void DBGrid::setMultiSelect(bool on)
+{
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QList<int> DBGrid::selectedRecNos() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex &i : selectionModel()->selectedRows())
+        rows << i.row() + 1;
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool DBGrid::confirmDelete()
+{
+    store::Table *t = table();
+    if (!t || !t->isOpen() || t->recordCount() == 0)
+        return false;
+    if (ask(QStringLiteral("Usunąć rekord ?"), Buttons::YesNo) != Answer::Yes)
+        return false;
+    try {
+        t->remove();
+        return true;
+    } catch (const std::exception &e) {
+        showError(e);
+        return false;
+    }
+}
+
+void DBGrid::followTable()
+{
+    store::Table *t = table();
+    if (!t || !t->isOpen() || syncing_ || t->controlsDisabled())
+        return;
+    int row = -1;
+    try {
+        row = t->state() == store::State::Insert ? t->recordCount() : t->recNo() - 1;
+    } catch (const store::Error &) {
+        return;
+    }
+    if (row < 0 || row >= model_->rowCount())
+        return;
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid() && cur.row() == row)
+        return;
+    syncing_ = true;
+    const int col = cur.isValid() ? cur.column() : 0;
+    if (selectionMode() == QAbstractItemView::ExtendedSelection)
+        selectionModel()->setCurrentIndex(model_->index(row, col), QItemSelectionModel::NoUpdate);
+    else
+        selectionModel()->setCurrentIndex(model_->index(row, col),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(model_->index(row, col));
+    syncing_ = false;
+}
+
+void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    store::Table *t = table();
+    if (syncing_ || !t || !current.isValid() || !t->isOpen())
+        return;
+    if (previous.isValid() && previous.row() == current.row())
+        return;
+    syncing_ = true;
+    try {
+        if (t->state() != store::State::Browse)
+            t->post(); // leaving an edited row keeps what was typed
+        if (t->recNo() != current.row() + 1)
+            t->moveTo(current.row() + 1);
+    } catch (const std::exception &e) {
+        syncing_ = false;
+        showError(e);
+        return;
+    }
+    syncing_ = false;
+}
+
+void DBGrid::keyPressEvent(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && state() != QAbstractItemView::EditingState
+        && editTriggers() == QAbstractItemView::NoEditTriggers) {
+        Q_EMIT recordActivated();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape && table() && table()->state() != store::State::Browse) {
+        table()->cancel();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+} // namespace widgets

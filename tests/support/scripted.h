@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/widgets/prompt.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace testing {
+
+// Answers messages and questions from a script of expected texts. Anything not
+// in the script, or out of order, is recorded as a failure that the test reads
+// with `failures()` (checked by `verifyDone`).
+class ScriptedPrompter : public widgets::Prompter {
+public:
+    ScriptedPrompter();
+    ~ScriptedPrompter() override;
+
+    // Expect a message whose text contains `text` (or equals it when `exact`).
+    ScriptedPrompter &expectInfo(const QString &text);
+    ScriptedPrompter &expectQuestion(const QString &text, widgets::Answer answer);
+    ScriptedPrompter &expectError(const QString &text);
+
+    void information(const QString &text, const QString &caption) override;
+    widgets::Answer ask(const QString &text, widgets::Buttons buttons, const QString &caption) override;
+    void error(const QString &text, const QString &caption) override;
+
+    QStringList failures() const { return failures_; }
+    QStringList seen() const { return seen_; }
+    bool done() const { return steps_.isEmpty() && failures_.isEmpty(); }
+    QString report() const;
+
+private:
+    enum Kind { Info, Question, Error };
+    struct Step {
+        Kind kind;
+        QString text;
+        widgets::Answer answer;
+    };
+    widgets::Answer next(Kind kind, const QString &text);
+    QList<Step> steps_;
+    QStringList failures_;
+    QStringList seen_;
+};
+
+// Runs modal dialogs from a script: each expected dialog (by object name or
+// class name) gets a handler that fills it and returns its result.
+class DialogScript {
+public:
+    using Handler = std::function<int(QDialog *)>;
+    DialogScript();
+    ~DialogScript();
+    DialogScript &expect(const QString &name, Handler handler);
+    // A handler that presses the dialog's button with this text and returns
+    // the dialog's result (Rejected if it stayed open).
+    static Handler press(const QString &buttonText);
+    static int clickButton(QDialog *d, const QString &buttonText);
+    QStringList failures() const { return failures_; }
+    QStringList seen() const { return seen_; }
+    bool done() const { return steps_.isEmpty() && failures_.isEmpty(); }
+    QString report() const;
+
+private:
+    struct Step {
+        QString name;
+        Handler handler;
+    };
+    QList<Step> steps_;
+    QStringList failures_;
+    QStringList seen_;
+};
+
+} // namespace testing
