@@ -1,0 +1,219 @@
+#include "login.h"
+
+#include "auth.h"
+#include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/prompt.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace common {
+
+namespace {
+
+QDialogButtonBox *okCancel(QDialog *d, bool withCancel = true)
+{
+    auto *box = new QDialogButtonBox(d);
+    QPushButton *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    if (withCancel)
+        QObject::connect(box->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole),
+                         &QPushButton::clicked, d, &QDialog::reject);
+    return box;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- log-in
+
+TFLogin::TFLogin(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFLogin"));
+    setWindowTitle(QStringLiteral("Logowanie"));
+    auto *col = new QVBoxLayout(this);
+    col->addWidget(new QLabel(QStringLiteral("Nazwa użytkownika"), this));
+    user_ = new QLineEdit(QStringLiteral("admin"), this);
+    user_->setReadOnly(true);
+    user_->setFocusPolicy(Qt::NoFocus);
+    col->addWidget(user_);
+    col->addWidget(new QLabel(QStringLiteral("Hasło dostępu"), this));
+    password_ = new QLineEdit(this);
+    password_->setEchoMode(QLineEdit::Password);
+    col->addWidget(password_);
+    auto *buttons = okCancel(this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFLogin::okClicked);
+    col->addWidget(buttons);
+    setMinimumWidth(280);
+}
+
+bool checkLogin(store::Table &users, const QString &login, const QString &password, QString *message)
+{
+    bool ok = false;
+    bool initial = false;
+    if (users.locate(QStringLiteral("Login"), login)) {
+        const QString stored = users.text(QStringLiteral("Password_hash"));
+        ok = verifyPassword(password, stored);
+        initial = !ok && verifyPassword(initialPassword(), stored);
+    }
+    if (!ok && message) {
+        *message = QStringLiteral("Błędny użytkownik lub hasło ! ");
+        // The hint only helps while nobody has set a password of their own.
+        if (initial)
+            *message += QStringLiteral("\nPoczątkowe logowanie:\nużytkownik=admin\nhasło=") + initialPassword();
+    }
+    return ok;
+}
+
+void TFLogin::okClicked()
+{
+    QString message;
+    bool ok = false;
+    try {
+        if (!users_)
+            throw store::Error(QStringLiteral("Brak tabeli użytkowników."));
+        ok = checkLogin(*users_, user_->text(), password_->text(), &message);
+    } catch (const std::exception &) {
+        reject();
+        return;
+    }
+    if (ok) {
+        accept();
+        return;
+    }
+    widgets::showMessage(message);
+}
+
+// ---------------------------------------------------------------- password change
+
+TFChPass::TFChPass(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFChPass"));
+    setWindowTitle(QStringLiteral("Zmiana hasła dostępu"));
+    auto *col = new QVBoxLayout(this);
+    auto *group = new QGroupBox(QStringLiteral("Wpisz hasło"), this);
+    auto *g = new QVBoxLayout(group);
+    g->addWidget(new QLabel(QStringLiteral("Wpisz nowe hasło (maks. 20 znaków):"), group));
+    first_ = new QLineEdit(group);
+    first_->setEchoMode(QLineEdit::Password);
+    g->addWidget(first_);
+    g->addWidget(new QLabel(QStringLiteral("Powtórz nowe hasło:"), group));
+    second_ = new QLineEdit(group);
+    second_->setEchoMode(QLineEdit::Password);
+    g->addWidget(second_);
+    col->addWidget(group);
+    auto *buttons = okCancel(this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFChPass::okClicked);
+    col->addWidget(buttons);
+}
+
+QString TFChPass::password() const { return first_->text(); }
+
+void TFChPass::showEvent(QShowEvent *e)
+{
+    first_->clear();
+    second_->clear();
+    QDialog::showEvent(e);
+}
+
+void TFChPass::okClicked()
+{
+    if (first_->text().size() < 5) {
+        widgets::showMessage(QStringLiteral("Minimalna długość hasła = 5 znaków."));
+        return;
+    }
+    if (first_->text() != second_->text()) {
+        widgets::showMessage(QStringLiteral("Hasła nie są takie same. Wpisz ponownie."));
+        return;
+    }
+    accept();
+}
+
+void changePassword(TFChPass &dialog, const QString &checkAuth, store::Table &users)
+{
+    try {
+        if (checkAuth != QLatin1String("T")) {
+            widgets::showMessage(
+                QStringLiteral("Proszę właczyć kontrolę dostępu w parametrach systemu i przeładować program"));
+            return;
+        }
+        // Emptied here too: a dialog run through the seam is not shown.
+        dialog.firstEdit()->clear();
+        dialog.secondEdit()->clear();
+        if (widgets::execDialog(&dialog) != QDialog::Accepted)
+            return;
+        users.open();
+        users.first();
+        users.edit();
+        users.setText(QStringLiteral("Password_hash"), hashPassword(dialog.password()));
+        users.setText(QStringLiteral("Password"), QString());
+        users.post();
+        widgets::showMessage(QStringLiteral("Hasło zostało zmienione."));
+    } catch (const std::exception &) {
+        if (users.isOpen() && users.state() != store::State::Browse)
+            users.cancel();
+    }
+}
+
+// ---------------------------------------------------------------- administrator
+
+TFadmin::TFadmin(store::Table *param, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFadmin"));
+    setWindowTitle(QStringLiteral("Administrator"));
+    auto *col = new QVBoxLayout(this);
+    auto *heading = new QLabel(QStringLiteral("NUMERY KOLEJNE REKORDÓW:"), this);
+    QFont f = heading->font();
+    f.setBold(true);
+    heading->setFont(f);
+    col->addWidget(heading);
+    auto *form = new QFormLayout;
+    const std::pair<const char *, const char *> fields[] = {{"EK", "Id_ek"},       {"UPN", "Id_upn"},
+                                                            {"UPP", "Id_upp"},     {"TYTN", "Id_tytn"},
+                                                            {"TYTP", "Id_tytp"},   {"SFKRN", "Id_sfkrn"},
+                                                            {"EUS", "Id_eus"},     {"EWOJ", "Id_ewoj"}};
+    for (const auto &[label, field] : fields) {
+        auto *e = new widgets::DBEdit(this);
+        e->setObjectName(QString::fromLatin1(field));
+        e->bind(param, QString::fromLatin1(field));
+        form->addRow(QString::fromLatin1(label), e);
+    }
+    col->addLayout(form);
+    auto *warn = new QGroupBox(QStringLiteral("UWAGA:"), this);
+    auto *w = new QVBoxLayout(warn);
+    auto *text = new QLabel(QStringLiteral("POWYŻSZE DANE MAJĄ WPŁYW NA DZIAŁANIE\nCAŁEGO PROGRAMU.\n"
+                                           "NIEUMIEJĘTNE ZMIANY NUMERÓW REKORDÓW\nMOGĄ DOPROWADZIĆ DO NIEPRAWIDŁOWEJ\n"
+                                           "PRACY PROGRAMU I UTRATY DANYCH."),
+                            warn);
+    text->setStyleSheet(QStringLiteral("color: #a00000;"));
+    w->addWidget(text);
+    col->addWidget(warn);
+    auto *buttons = okCancel(this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    col->addWidget(buttons);
+}
+
+void runAdministrator(TFadmin &dialog, store::Table &param)
+{
+    try {
+        if (widgets::ask(QStringLiteral("Uwaga - polecenie tylko dla administratora programu. Przerwać ?"))
+            != widgets::Answer::No)
+            return;
+        param.first();
+        param.edit();
+        if (widgets::execDialog(&dialog) == QDialog::Accepted)
+            param.post();
+        else
+            param.cancel();
+    } catch (const std::exception &) {
+        if (param.isOpen() && param.state() != store::State::Browse)
+            param.cancel();
+    }
+}
+
+} // namespace common

@@ -1,0 +1,138 @@
+#include "startup.h"
+
+#include "udm.h"
+#include "ufmenu.h"
+#include "uwindows.h"
+
+#include "common/login.h"
+#include "platform/launcher/launcher.h"
+#include "platform/widgets/splash.h"
+
+#include <QApplication>
+
+namespace dunning {
+
+common::TFLogin *FLogin = nullptr;
+common::TFChPass *FChPass = nullptr;
+common::TFadmin *Fadmin = nullptr;
+
+namespace {
+
+const QString kNoweOpis = QStringLiteral(
+    "Nowe upomnienie tworzy się dla jednego kontrahenta z jego zapisów nie rozliczonych.\n\n"
+    "Najpierw wybierz kontrahenta w ewidencji kontrahentów i zatwierdź wybór przyciskiem OK. "
+    "Okno tworzenia upomnienia pokazuje wtedy należności kontrahenta (wraz z upomnieniami, "
+    "w których już wystąpiły) oraz jego nie rozliczone wpłaty.\n\n"
+    "Zaznacz należności, które mają się znaleźć w upomnieniu, sprawdź datę, koszt upomnienia i opis, "
+    "a następnie utwórz upomnienie. Każda zaznaczona należność staje się pozycją upomnienia; "
+    "odsetki liczone są od dnia następnego po terminie płatności.");
+
+const QString kUpomOpis = QStringLiteral(
+    "Ewidencja upomnień pokazuje wystawione upomnienia, a pod nimi pozycje wybranego upomnienia.\n\n"
+    "Upomnienie można dodać, zmienić lub usunąć. Usunięcie upomnienia usuwa także jego pozycje. "
+    "Upomnienia, którego nie należy już dochodzić, lepiej nie usuwać, lecz je anulować: pozostaje "
+    "w ewidencji oznaczone jako anulowane i można je przywrócić.\n\n"
+    "Pozycje upomnienia (najwyżej cztery) dodaje się, zmienia i usuwa w dolnej części okna. "
+    "Przy każdej pozycji widać, czy wystawiono już z niej tytuł wykonawczy.\n\n"
+    "Gdy upomnienie pozostaje nie zapłacone, zaznacz jego pozycje i naciśnij przycisk tworzący "
+    "nowy tytuł wykonawczy: tytuł powstaje z zaznaczonych pozycji, a pozycje zostają oznaczone "
+    "jako przekazane do tytułu.");
+
+const QString kTytOpis = QStringLiteral(
+    "Ewidencja tytułów wykonawczych pokazuje wystawione tytuły.\n\n"
+    "Tytuł można utworzyć z pozycji upomnienia (w ewidencji upomnień) albo dodać tutaj, bez związku "
+    "z upomnieniem, i wypełnić ręcznie.\n\n"
+    "Tytuł edytuje się częściami, tak jak są ułożone na urzędowym formularzu: każda część ma własne "
+    "okno z polami o numerach formularza.\n\n"
+    "Przy drukowaniu można wybrać zakres stron tytułu, a każdą stronę obejrzeć na ekranie przed "
+    "wydrukiem.");
+
+const QString kSfkrnOpis = QStringLiteral(
+    "Ewidencja zapisów nie rozliczonych zawiera faktury i inne należności, które czekają na zapłatę, "
+    "a obok nich nie rozliczone wpłaty kontrahentów.\n\n"
+    "Zapisy można dopisywać ręcznie albo wczytać z programów zewnętrznych (Narzędzia – Aktualizacja "
+    "danych); wczytanie zastępuje wszystkie dotychczasowe zapisy.\n\n"
+    "Upomnienia tworzy się z tych zapisów przez menu główne: Upomnienia – Utwórz z nie rozliczonych.");
+
+} // namespace
+
+Rivovo::Rivovo() = default;
+
+Rivovo::~Rivovo()
+{
+    // Windows go first (the main window's end starts the backup), then the data.
+    delete FHelp;
+    FHelp = nullptr;
+    for (TFHopis **p : {&FHopis_upom, &FHopis_tyt, &FHopis_sfkrn, &FHopis_nowe}) {
+        delete *p;
+        *p = nullptr;
+    }
+    delete FAbout;
+    FAbout = nullptr;
+    delete FInfo;
+    FInfo = nullptr;
+    delete Fnumer;
+    Fnumer = nullptr;
+    delete Fadmin;
+    Fadmin = nullptr;
+    delete Fopcje_upow;
+    Fopcje_upow = nullptr;
+    delete FChPass;
+    FChPass = nullptr;
+    delete FLogin;
+    FLogin = nullptr;
+    delete FMenu;
+    dm_.reset();
+}
+
+bool Rivovo::startUp()
+{
+    flags() = Flags{};
+    auto splash = std::make_unique<widgets::Splash>(QStringLiteral("Uruchamianie programu. Proszę czekać..."),
+                                                    QStringLiteral("Ordax"));
+    splash->show();
+    splash->repaint();
+    for (int i = 1; i <= 50; ++i)
+        splash->setProgress(i);
+    QApplication::setApplicationDisplayName(QStringLiteral("Ordax"));
+
+    new TFMenu;
+    FLogin = new common::TFLogin(FMenu);
+    FChPass = new common::TFChPass(FMenu);
+
+    try {
+        dm_ = std::make_unique<TDM>();
+    } catch (const std::exception &) {
+        flags().dataModuleFailed = true;
+        splash.reset();
+        launcher::startProgram(QStringLiteral("Upgrade.exe"));
+        return false;
+    }
+    Fopcje_upow = new TFopcje_upow(DM->Tparam, FMenu);
+
+    FAbout = new TFAbout(FMenu);
+    FInfo = new TFInfo(FMenu);
+    Fadmin = new common::TFadmin(DM->Tparam, FMenu);
+    FHopis_upom = new TFHopis(QStringLiteral("FHopis_upom"), QStringLiteral("Upomnienia - opis"), kUpomOpis, FMenu);
+    FHopis_tyt = new TFHopis(QStringLiteral("FHopis_tyt"), QStringLiteral("Tytuły wykonawcze - opis"), kTytOpis, FMenu);
+    FHopis_sfkrn = new TFHopis(QStringLiteral("FHopis_sfkrn"), QStringLiteral("Zapisy nie rozliczone - opis"),
+                               kSfkrnOpis, FMenu);
+    FHopis_nowe = new TFHopis(QStringLiteral("FHopis_nowe"), QStringLiteral("Nowe upomnienie - opis"), kNoweOpis, FMenu);
+    FHelp = new TFHelp(FMenu);
+    Fnumer = new TFnumer(DM->Tparam, FMenu);
+
+    for (int i = 51; i <= 100; ++i)
+        splash->setProgress(i);
+    splash.reset();
+    return true;
+}
+
+int Rivovo::run()
+{
+    if (!startUp())
+        return 0;
+    FMenu->show();
+    return QApplication::exec();
+}
+
+} // namespace dunning

@@ -1,0 +1,409 @@
+#include "ufmenu.h"
+
+#include "udm.h"
+#include "uwindows.h"
+
+#include "common/login.h"
+#include "common/tables.h"
+#include "platform/launcher/launcher.h"
+#include "platform/widgets/prompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace dunning {
+
+TFMenu *FMenu = nullptr;
+
+// Set by start-up; the main window's dialogs of the log-in and password.
+extern common::TFLogin *FLogin;
+extern common::TFChPass *FChPass;
+extern common::TFadmin *Fadmin;
+
+namespace {
+
+const int kCodeRole = Qt::UserRole + 1;
+
+struct MenuItem {
+    const char *caption;
+    int code; // 0: a separator follows nothing; -1: separator
+};
+
+} // namespace
+
+TFMenu::TFMenu(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("TFMenu"));
+    setWindowTitle(QStringLiteral("ORDAX"));
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    statusBar()->showMessage(QString());
+    statusBar()->addWidget(new QLabel(QStringLiteral("Baza danych: PDX"), this));
+
+    buildMenu();
+    buildToolBar();
+
+    auto *central = new QWidget(this);
+    auto *row = new QHBoxLayout(central);
+    buildTree();
+    row->addWidget(tree_, 3);
+    auto *side = new QVBoxLayout;
+    auto *stats = new QGroupBox(QStringLiteral("Statystyka dokumentów"), central);
+    auto *grid = new QGridLayout(stats);
+    const char *labels[] = {"Upomnienia", "Tytuły wykonawcze", "Zapisy nie rozliczone", "Kontrahenci"};
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(new QLabel(QString::fromUtf8(labels[i]), stats), i, 0);
+        stats_[i] = new QLineEdit(stats);
+        stats_[i]->setReadOnly(true);
+        stats_[i]->setFocusPolicy(Qt::NoFocus);
+        stats_[i]->setAlignment(Qt::AlignRight);
+        stats_[i]->setMaximumWidth(90);
+        grid->addWidget(stats_[i], i, 1);
+    }
+    side->addWidget(stats);
+    side->addStretch();
+    auto *brand = new QLabel(QStringLiteral("Ordax"), central);
+    QFont f = brand->font();
+    f.setPointSize(22);
+    f.setBold(true);
+    f.setItalic(true);
+    brand->setFont(f);
+    brand->setAlignment(Qt::AlignCenter);
+    brand->setStyleSheet(QStringLiteral("color: #1f3d7a;"));
+    side->addWidget(brand);
+    row->addLayout(side, 2);
+    setCentralWidget(central);
+
+    registerOwnActions();
+    resize(760, 520);
+    if (QScreen *s = QApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+    FMenu = this;
+}
+
+TFMenu::~TFMenu()
+{
+    if (FMenu == this)
+        FMenu = nullptr;
+    // The backup runs after every session whose data module opened.
+    if (!flags().dataModuleFailed)
+        launcher::startProgram(QStringLiteral("Sejfo.exe"));
+}
+
+void TFMenu::buildMenu()
+{
+    struct Menu {
+        const char *title;
+        QList<MenuItem> items;
+    };
+    const QList<Menu> menus = {
+        {"Upomnienia",
+         {{"Dodaj nowe", 11}, {"Utwórz z nie rozliczonych", 12}, {nullptr, -1}, {"Ewidencja wystawionych", 13},
+          {nullptr, -1}, {"Drukuj zakres", 14}, {"Drukuj ewidencję", 15}, {"Drukuj zestawienie", 16}}},
+        {"Tytuły", {{"Dodaj nowy", 21}, {nullptr, -1}, {"Ewidencja wystawionych", 23}}},
+        {"Zapisy nie rozl.", {{"Dodaj nowy", 31}, {nullptr, -1}, {"Ewidencja", 33}}},
+        {"Inne ewidencje", {{"Kontrahenci", 41}, {"Urzędy Skarbowe", 42}, {"Województwa", 43}, {"Stawki odsetek", 44}}},
+        {"Narzędzia",
+         {{"Aktualizacja danych", 51}, {nullptr, -1}, {"Zmień hasło", 101}, {nullptr, -1}, {"Usunięcie danych", 102},
+          {"Administrator programu", 62}}},
+        {"Opcje", {{"Parametry", 61}}},
+        {"Pomoc", {{"Indeks haseł pomocy", 71}, {nullptr, -1}, {"Informacja", 72}, {"O programie", 74}}},
+    };
+    for (const Menu &m : menus) {
+        QMenu *menu = menuBar()->addMenu(QString::fromUtf8(m.title));
+        menu->setObjectName(QString::fromUtf8(m.title));
+        for (const MenuItem &it : m.items) {
+            if (it.code < 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction *a = menu->addAction(QString::fromUtf8(it.caption));
+            const int code = it.code;
+            connect(a, &QAction::triggered, this, [this, code] { runAction(code); });
+            controls_[code] << a;
+        }
+    }
+    QAction *exit = menuBar()->addAction(QStringLiteral("Wyjście"));
+    connect(exit, &QAction::triggered, this, &TFMenu::exitProgram);
+}
+
+void TFMenu::buildToolBar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("Narzędzia"));
+    bar->setObjectName(QStringLiteral("toolbar"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const std::tuple<const char *, int, QStyle::StandardPixmap> buttons[] = {
+        {"Upomnienia", 13, QStyle::SP_FileDialogContentsView},
+        {"Dodaj", 11, QStyle::SP_FileIcon},
+        {"Utwórz", 12, QStyle::SP_FileDialogNewFolder},
+        {"Tytuły", 22, QStyle::SP_FileDialogDetailedView},
+        {"Dodaj", 21, QStyle::SP_FileIcon},
+        {"Zap.nie rozl.", 32, QStyle::SP_FileDialogListView},
+        {"Kontrahenci", 41, QStyle::SP_DirHomeIcon},
+        {"Opcje", 61, QStyle::SP_FileDialogInfoView},
+        {"Aktualizuj", 51, QStyle::SP_BrowserReload},
+        {"Pomoc", 71, QStyle::SP_DialogHelpButton},
+        {"Wyjście", 0, QStyle::SP_DialogCloseButton}};
+    for (const auto &[caption, code, icon] : buttons) {
+        auto *b = new QToolButton(bar);
+        b->setText(QString::fromUtf8(caption));
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        if (code == 0) {
+            connect(b, &QToolButton::clicked, this, &TFMenu::exitProgram);
+        } else {
+            const int c = code;
+            connect(b, &QToolButton::clicked, this, [this, c] { runAction(c); });
+            controls_[code] << b;
+        }
+        bar->addWidget(b);
+        tools_ << b;
+    }
+}
+
+void TFMenu::buildTree()
+{
+    tree_ = new QTreeWidget(this);
+    tree_->setObjectName(QStringLiteral("tree"));
+    tree_->setHeaderHidden(true);
+    tree_->setIndentation(35);
+    struct Group {
+        const char *caption;
+        QList<MenuItem> leaves;
+    };
+    const QList<Group> groups = {
+        {"Upomnienia",
+         {{"Dodaj nowe upomnienie", 11}, {"Utwórz upomnienie z zapisów nie rozliczonych", 12},
+          {"Ewidencja wystawionych upomnień", 13}, {"Drukuj zakres upomnień", 14},
+          {"Drukuj ewidencję upomnień", 15}, {"Drukuj zestawienie", 16}}},
+        {"Tytuły wykonawcze",
+         {{"Dodaj tytuł wykonawczy", 21}, {"Ewidencja wystawionych tytułów", 22}, {"Drukuj ewidencję", 23}}},
+        {"Zapisy nie rozliczone",
+         {{"Dodaj nowy zapis", 31}, {"Ewidencja zapisów nie rozliczonych", 32}, {"Drukuj ewidencję", 33},
+          {"Drukuj zestawienie", 34}}},
+        {"Inne ewidencje", {{"Kontrahenci", 41}, {"Urzędy Skarbowe", 42}, {"Województwa", 43}, {"Stawki odsetek", 44}}},
+        {"Aktualizacja bazy (import danych)", {}},
+        {"Opcje", {{"Dane do wydruków", 61}, {"Administrator", 62}}},
+        {"Pomoc", {{"Indeks haseł pomocy", 71}, {"Informacja", 72}, {"O programie", 74}}},
+    };
+    for (const Group &g : groups) {
+        auto *node = new QTreeWidgetItem(tree_, {QString::fromUtf8(g.caption)});
+        node->setIcon(0, style()->standardIcon(g.leaves.isEmpty() ? QStyle::SP_BrowserReload : QStyle::SP_DirIcon));
+        if (g.leaves.isEmpty()) { // a leaf at the top level
+            node->setData(0, kCodeRole, 51);
+            continue;
+        }
+        for (const MenuItem &it : g.leaves) {
+            auto *leaf = new QTreeWidgetItem(node, {QString::fromUtf8(it.caption)});
+            leaf->setData(0, kCodeRole, it.code);
+            leaf->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+        }
+    }
+    tree_->expandAll();
+    connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item, QTreeWidgetItem *) {
+        if (!item)
+            return;
+        const int code = item->data(0, kCodeRole).toInt();
+        if (code > 0 && !item->isDisabled())
+            runAction(code);
+    });
+}
+
+QToolButton *TFMenu::toolButton(int index) const { return tools_.value(index - 1); }
+
+QAction *TFMenu::menuAction(const QString &menu, const QString &item) const
+{
+    for (QAction *top : menuBar()->actions()) {
+        if (top->text() != menu)
+            continue;
+        if (!top->menu())
+            return top;
+        for (QAction *a : top->menu()->actions())
+            if (a->text() == item)
+                return a;
+    }
+    return nullptr;
+}
+
+void TFMenu::registerOwnActions()
+{
+    setActionHandler(61, [] { runParameters(); });
+    setActionHandler(62, [] {
+        if (Fadmin && DM)
+            common::runAdministrator(*Fadmin, *DM->Tparam);
+    });
+    setActionHandler(71, [] {
+        if (FHelp)
+            widgets::execDialog(FHelp);
+    });
+    setActionHandler(72, [] {
+        if (FInfo)
+            widgets::execDialog(FInfo);
+    });
+    setActionHandler(74, [] {
+        if (FAbout)
+            widgets::execDialog(FAbout);
+    });
+    setActionHandler(101, [this] { changePassword(); });
+    refreshEnabled();
+}
+
+void TFMenu::setActionHandler(int code, std::function<void()> handler)
+{
+    handlers_[code] = std::move(handler);
+    refreshEnabled();
+}
+
+bool TFMenu::actionEnabled(int code) const { return handlers_.count(code) > 0; }
+
+void TFMenu::refreshEnabled()
+{
+    // Functions still being built stay visible but cannot be chosen.
+    for (auto &[code, list] : controls_)
+        for (QObject *o : list) {
+            if (auto *a = qobject_cast<QAction *>(o))
+                a->setEnabled(actionEnabled(code));
+            else if (auto *w = qobject_cast<QWidget *>(o))
+                w->setEnabled(actionEnabled(code));
+        }
+    if (!tree_)
+        return;
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
+        const int code = (*it)->data(0, kCodeRole).toInt();
+        if (code > 0)
+            (*it)->setDisabled(!actionEnabled(code));
+    }
+}
+
+void TFMenu::runAction(int code)
+{
+    auto it = handlers_.find(code);
+    if (it == handlers_.end())
+        return;
+    it->second();
+    update();
+}
+
+void TFMenu::changePassword()
+{
+    if (!DM || !FChPass)
+        return;
+    QString checkAuth;
+    try {
+        DM->Tparam->first();
+        checkAuth = DM->Tparam->text(QStringLiteral("CheckAuth"));
+    } catch (const std::exception &) {
+        return;
+    }
+    common::changePassword(*FChPass, checkAuth, *DM->Tuser);
+}
+
+void TFMenu::exitProgram()
+{
+    if (DM)
+        DM->disconnectDatabase();
+    close();
+}
+
+void TFMenu::closeEvent(QCloseEvent *e)
+{
+    QMainWindow::closeEvent(e);
+    QApplication::quit();
+}
+
+void TFMenu::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        onActivate();
+}
+
+void TFMenu::paintEvent(QPaintEvent *e)
+{
+    QMainWindow::paintEvent(e);
+    updateStatistics();
+}
+
+void TFMenu::updateStatistics()
+{
+    if (!DM)
+        return;
+    store::Table *views[] = {DM->Tupn, DM->Ttytn, DM->Tsfkrn, DM->Tek};
+    for (int i = 0; i < 4; ++i) {
+        try {
+            if (!views[i]->isOpen())
+                continue;
+            const QString n = QString::number(views[i]->recordCount());
+            if (stats_[i]->text() != n)
+                stats_[i]->setText(n);
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+void TFMenu::onActivate()
+{
+    if (activating_ || !DM)
+        return;
+    activating_ = true;
+    Flags &f = flags();
+    try {
+        f.InterestInfoMode = false;
+        if (!f.versionChecked) {
+            f.versionChecked = true;
+            DM->Tver->first();
+            const QString version = DM->Tver->text(QStringLiteral("Data_version"));
+            if (version != QLatin1String(common::kDataVersion)) {
+                widgets::showMessage(QStringLiteral("Wersja programu    :8.00\nwersja bazy danych :") + version
+                                     + QStringLiteral("\nPROSZĘ UAKTUALNIĆ BAZĘ (program Upgrade.exe)"));
+                const int code = launcher::startProgram(QStringLiteral("Upgrade.exe"));
+                if (code < 32)
+                    widgets::showMessage(launcher::startErrorText(code, QStringLiteral(" Upgrade.Exe")));
+                activating_ = false;
+                close();
+                return;
+            }
+        }
+        if (f.firstActivationPending) {
+            if (FAbout)
+                widgets::execDialog(FAbout);
+            f.firstActivationPending = false;
+        }
+        if (!f.loginDone) {
+            DM->Tparam->first();
+            if (DM->Tparam->text(QStringLiteral("CheckAuth")) == QLatin1String("T")) {
+                DM->Tuser->open();
+                DM->Tuser->first();
+                FLogin->setUsers(DM->Tuser);
+                FLogin->passwordEdit()->clear();
+                if (widgets::execDialog(FLogin) != QDialog::Accepted) {
+                    activating_ = false;
+                    close();
+                    return;
+                }
+                f.loginDone = true;
+            }
+        }
+        DM->Tparam->first();
+    } catch (const std::exception &) {
+        widgets::showMessage(QStringLiteral("Błąd startu."));
+    }
+    activating_ = false;
+}
+
+} // namespace dunning

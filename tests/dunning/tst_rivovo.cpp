@@ -1,0 +1,493 @@
+#include "common/auth.h"
+#include "common/login.h"
+#include "dunning/startup.h"
+#include "dunning/udm.h"
+#include "dunning/ufmenu.h"
+#include "dunning/uwindows.h"
+#include "platform/launcher/launcher.h"
+#include "platform/widgets/dbcontrols.h"
+#include "scripted.h"
+#include "tools/upgrade.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace dunning;
+using testing::DialogScript;
+using testing::ScriptedPrompter;
+using widgets::Answer;
+
+// One start of rivovo on a database of its own, with the prompts, dialogs and
+// program starts under the test's control.
+struct Session {
+    QTemporaryDir dir;
+    QStringList started;
+    int startCode = 33;
+    std::unique_ptr<Rivovo> app;
+
+    explicit Session(bool makeDatabase = true)
+    {
+        if (makeDatabase)
+            tools::upgradeDatabase(dir.path(), true);
+        qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
+        launcher::setStarterForTests([this](const QString &cmd) {
+            started << cmd;
+            return startCode;
+        });
+        app = std::make_unique<Rivovo>();
+    }
+    ~Session()
+    {
+        app.reset();
+        launcher::setStarterForTests({});
+        qunsetenv("KW_RIVOVO");
+    }
+    // Writes straight into the database before start-up.
+    void sql(const QString &statement)
+    {
+        store::Database db(QStringLiteral("setup"), dir.path());
+        db.execute(statement);
+    }
+    void end() { app.reset(); }
+};
+
+static void shot(QWidget *w, const QString &name)
+{
+    const QByteArray dir = qgetenv("ORDAX_SHOT_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+static int setText(QDialog *d, const QString &name, const QString &text)
+{
+    auto *e = d->findChild<QLineEdit *>(name);
+    if (!e)
+        qWarning("no field %s", qPrintable(name));
+    else
+        e->setText(text);
+    return 0;
+}
+
+#define VERIFY_SCRIPTS(p, s)                                                                                 \
+    do {                                                                                                     \
+        QVERIFY2((p).done(), qPrintable((p).report()));                                                      \
+        QVERIFY2((s).done(), qPrintable((s).report()));                                                      \
+    } while (0)
+
+class TestRivovo : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void freshStartShowsAboutOnlyAndBacksUpAtExit();
+    void dataVersionRefused_data();
+    void dataVersionRefused();
+    void dataModuleFailureStartsUpgradeOnly();
+    void logIn_data();
+    void logIn();
+    void changePassword_data();
+    void changePassword();
+    void administratorCancelKeepsCounters();
+    void filtersFollowAccountOption_data();
+    void filtersFollowAccountOption();
+    void statisticsFollowFilters();
+    void parametersCancelDropsNumbering();
+    void titleParametersStartEmptyAndCancel();
+    void untickingLogInWritesN();
+    void controlsRouteToActions();
+};
+
+void TestRivovo::freshStartShowsAboutOnlyAndBacksUpAtExit()
+{
+    Session s;
+    ScriptedPrompter p;
+    DialogScript d;
+    d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
+    QVERIFY(s.app->startUp());
+    FMenu->show();
+    FMenu->onActivate();
+    FMenu->onActivate(); // again after a window closes: nothing more is shown
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(!flags().loginDone);
+    QCOMPARE(FMenu->windowTitle(), QStringLiteral("ORDAX"));
+    FMenu->updateStatistics();
+    QCOMPARE(FMenu->statisticField(3)->text(), QString::number(DM->Tek->recordCount()));
+    QVERIFY(FMenu->statisticField(2)->text().toInt() > 0);
+    shot(FMenu, QStringLiteral("rivovo-main"));
+    QVERIFY(s.started.isEmpty());
+    FMenu->exitProgram();
+    s.end();
+    QCOMPARE(s.started, QStringList{QStringLiteral("Sejfo.exe")});
+}
+
+void TestRivovo::dataVersionRefused_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("startMessage");
+    QTest::newRow("8.0") << "8.0" << 33 << QString();
+    QTest::newRow("8.01") << "8.01" << 33 << QString();
+    QTest::newRow("upgrade missing") << "7.00" << 2 << "NIE ZNALEZIONO PLIKU Upgrade.Exe";
+    QTest::newRow("upgrade folder missing") << "7.00" << 3 << "NIE ZNALEZIONO ŚCIEŻKI Upgrade.Exe";
+    QTest::newRow("no memory") << "7.00" << 0 << "BRAK PAMIĘCI";
+    QTest::newRow("bad format") << "7.00" << 11 << "ZŁY FORMAT";
+    QTest::newRow("other") << "7.00" << 5 << "NIEZNANY BŁĄD";
+}
+
+void TestRivovo::dataVersionRefused()
+{
+    QFETCH(QString, version);
+    QFETCH(int, code);
+    QFETCH(QString, startMessage);
+    Session s;
+    s.startCode = code;
+    s.sql(QStringLiteral("UPDATE ver SET data_version = '%1'").arg(version));
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Wersja programu    :8.00\nwersja bazy danych :") + version
+                 + QStringLiteral("\nPROSZĘ UAKTUALNIĆ BAZĘ (program Upgrade.exe)"));
+    if (!startMessage.isEmpty())
+        p.expectInfo(startMessage);
+    DialogScript d; // no About, no log-in
+    QVERIFY(s.app->startUp());
+    FMenu->show();
+    FMenu->onActivate();
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(!FMenu->isVisible());
+    s.end();
+    // The backup still runs: the data module had opened.
+    QCOMPARE(s.started, (QStringList{QStringLiteral("Upgrade.exe"), QStringLiteral("Sejfo.exe")}));
+}
+
+void TestRivovo::dataModuleFailureStartsUpgradeOnly()
+{
+    Session s(false); // an empty directory: no database at all
+    ScriptedPrompter p;
+    DialogScript d;
+    QVERIFY(!s.app->startUp());
+    QVERIFY(flags().dataModuleFailed);
+    s.end();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(s.started, QStringList{QStringLiteral("Upgrade.exe")});
+}
+
+void TestRivovo::logIn_data()
+{
+    QTest::addColumn<QStringList>("attempts"); // typed passwords; the last "" means "Anuluj"
+    QTest::addColumn<bool>("hint");            // the failure names the initial password
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("right") << QStringList{"wefro"} << true << true;
+    QTest::newRow("wrong, then right") << QStringList{"zle", "wefro"} << true << true;
+    QTest::newRow("other letter case, then cancel") << QStringList{"WEFRO", ""} << true << false;
+    QTest::newRow("cancelled") << QStringList{""} << true << false;
+}
+
+void TestRivovo::logIn()
+{
+    QFETCH(QStringList, attempts);
+    QFETCH(bool, hint);
+    QFETCH(bool, runs);
+    Session s;
+    s.sql(QStringLiteral("UPDATE param SET checkauth = 'T'"));
+    ScriptedPrompter p;
+    for (const QString &a : attempts)
+        if (!a.isEmpty() && a != QLatin1String("wefro"))
+            p.expectInfo(hint ? QStringLiteral("Błędny użytkownik lub hasło ! \nPoczątkowe logowanie:\nużytkownik=admin\nhasło=wefro")
+                              : QStringLiteral("Błędny użytkownik lub hasło ! "));
+    DialogScript d;
+    d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
+    d.expect(QStringLiteral("TFLogin"), [&](QDialog *dlg) {
+        for (const QString &a : attempts) {
+            if (a.isEmpty())
+                return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+            static_cast<common::TFLogin *>(dlg)->passwordEdit()->setText(a);
+            if (DialogScript::clickButton(dlg, QStringLiteral("OK")) == QDialog::Accepted)
+                return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    QVERIFY(s.app->startUp());
+    FMenu->show();
+    FMenu->onActivate();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(FMenu->isVisible(), runs);
+    QCOMPARE(flags().loginDone, runs);
+}
+
+void TestRivovo::changePassword_data()
+{
+    QTest::addColumn<QString>("checkAuth");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("repeated");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("stored"); // what the log-in then takes; "" = unchanged
+    QTest::newRow("log-in off") << "N" << "" << "" << QStringList{"Proszę właczyć kontrolę dostępu w parametrach systemu i przeładować program"} << "";
+    QTest::newRow("five letters") << "T" << "abcde" << "abcde" << QStringList{"Hasło zostało zmienione."} << "abcde";
+    QTest::newRow("four letters") << "T" << "abcd" << "abcd" << QStringList{"Minimalna długość hasła = 5 znaków."} << "";
+    QTest::newRow("different") << "T" << "abcdef" << "abcdeg" << QStringList{"Hasła nie są takie same. Wpisz ponownie."} << "";
+    QTest::newRow("21 kept as 20") << "T" << "abcdefghijklmnopqrstu" << "abcdefghijklmnopqrstu"
+                                   << QStringList{"Hasło zostało zmienione."} << "abcdefghijklmnopqrst";
+}
+
+void TestRivovo::changePassword()
+{
+    QFETCH(QString, checkAuth);
+    QFETCH(QString, typed);
+    QFETCH(QString, repeated);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, stored);
+    Session s;
+    s.sql(QStringLiteral("UPDATE param SET checkauth = '%1'").arg(checkAuth));
+    ScriptedPrompter p;
+    DialogScript d;
+    QVERIFY(s.app->startUp());
+    for (const QString &m : messages)
+        p.expectInfo(m);
+    if (checkAuth == QLatin1String("T")) {
+        d.expect(QStringLiteral("TFChPass"), [&](QDialog *dlg) {
+            auto *w = static_cast<common::TFChPass *>(dlg);
+            w->firstEdit()->setText(typed);
+            w->secondEdit()->setText(repeated);
+            if (DialogScript::clickButton(dlg, QStringLiteral("OK")) == QDialog::Accepted)
+                return int(QDialog::Accepted);
+            return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+        });
+    }
+    FMenu->changePassword();
+    VERIFY_SCRIPTS(p, d);
+    DM->Tuser->open();
+    DM->Tuser->refresh();
+    DM->Tuser->first();
+    const QString hash = DM->Tuser->text(QStringLiteral("Password_hash"));
+    QVERIFY(DM->Tuser->text(QStringLiteral("Password")).isEmpty()); // never in clear
+    if (stored.isEmpty()) {
+        QVERIFY(common::verifyPassword(QStringLiteral("wefro"), hash));
+    } else {
+        QVERIFY(common::verifyPassword(stored, hash));
+        QVERIFY(!common::verifyPassword(QStringLiteral("wefro"), hash));
+        QString message;
+        QVERIFY(!common::checkLogin(*DM->Tuser, QStringLiteral("admin"), QStringLiteral("wefro"), &message));
+        QCOMPARE(message, QStringLiteral("Błędny użytkownik lub hasło ! ")); // no hint once changed
+    }
+}
+
+void TestRivovo::administratorCancelKeepsCounters()
+{
+    Session s;
+    ScriptedPrompter p;
+    DialogScript d;
+    QVERIFY(s.app->startUp());
+    DM->Tparam->first();
+    const qint64 before = DM->Tparam->integer(QStringLiteral("Id_upn"));
+    p.expectQuestion(QStringLiteral("Uwaga - polecenie tylko dla administratora programu. Przerwać ?"), Answer::Yes);
+    p.expectQuestion(QStringLiteral("Przerwać ?"), Answer::No);
+    d.expect(QStringLiteral("TFadmin"), [](QDialog *dlg) {
+        setText(dlg, QStringLiteral("Id_upn"), QStringLiteral("777"));
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    p.expectQuestion(QStringLiteral("Przerwać ?"), Answer::No);
+    d.expect(QStringLiteral("TFadmin"), [](QDialog *dlg) {
+        setText(dlg, QStringLiteral("Id_eus"), QStringLiteral("55"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    FMenu->runAction(62); // "Tak": nothing opens
+    FMenu->runAction(62);
+    DM->Tparam->refresh();
+    QCOMPARE(DM->Tparam->integer(QStringLiteral("Id_upn")), before);
+    FMenu->runAction(62);
+    VERIFY_SCRIPTS(p, d);
+    DM->Tparam->refresh();
+    QCOMPARE(DM->Tparam->integer(QStringLiteral("Id_eus")), 55);
+    QCOMPARE(DM->Tparam->integer(QStringLiteral("Id_upn")), before);
+}
+
+void TestRivovo::filtersFollowAccountOption_data()
+{
+    QTest::addColumn<QString>("opcje4");
+    QTest::addColumn<int>("registered");    // entries in the unsettled-entries register
+    QTest::addColumn<int>("receivables"); // of the contractor
+    QTest::addColumn<int>("payments");
+    // Contractor 1: receivables on 222 and 221, payments on 203 and 201.
+    QTest::newRow("all accounts") << "0" << 3 << 2 << 2;
+    QTest::newRow("by account") << "1" << 2 << 1 << 1;
+}
+
+void TestRivovo::filtersFollowAccountOption()
+{
+    QFETCH(QString, opcje4);
+    QFETCH(int, registered);
+    QFETCH(int, receivables);
+    QFETCH(int, payments);
+    Session s(false);
+    tools::upgradeDatabase(s.dir.path(), false);
+    s.sql(QStringLiteral("UPDATE param SET opcje4 = '%1'").arg(opcje4));
+    s.sql(QStringLiteral("INSERT INTO ek (numer, nazwa, opcje) VALUES (1, 'Łukasz Żak', 'U'), (2, 'Inny', '')"));
+    s.sql(QStringLiteral("INSERT INTO sfkrn (id_fkrn, nalzap, kwndat_1, kmadat_1, id_kop, ident_, datdok) VALUES "
+                         "(1, 78, 222, 0, 1, 'A', '2024-01-02'), (2, 78, 221, 0, 1, 'B', '2024-01-01'), "
+                         "(3, 90, 0, 203, 1, 'C', '2024-01-01'), (4, 90, 0, 201, 1, 'D', '2024-01-01'), "
+                         "(5, 78, 222, 0, 2, 'E', '2024-01-01')"));
+    ScriptedPrompter p;
+    QVERIFY(s.app->startUp());
+    QCOMPARE(DM->Tsfkrn->recordCount(), registered);
+    DM->Tek->first(); // contractor 1
+    DM->Tsfkrn1->close();
+    DM->Tsfkrn2->close();
+    DM->Tsfkrn1->open();
+    DM->Tsfkrn2->open();
+    QCOMPARE(DM->Tsfkrn1->recordCount(), receivables);
+    QCOMPARE(DM->Tsfkrn2->recordCount(), payments);
+    QCOMPARE(DM->Tsfkrn1->text(QStringLiteral("IDENT_")), receivables == 2 ? QStringLiteral("B") : QStringLiteral("A"));
+    // A payment never shows in the register, whatever the option.
+    QVERIFY(!DM->Tsfkrn->locate(QStringLiteral("IDENT_"), QStringLiteral("C")));
+    QVERIFY(!DM->Tsfkrn->locate(QStringLiteral("IDENT_"), QStringLiteral("D")));
+}
+
+void TestRivovo::statisticsFollowFilters()
+{
+    Session s;
+    ScriptedPrompter p;
+    QVERIFY(s.app->startUp());
+    s.sql(QStringLiteral("INSERT INTO ek (numer, nazwa, opcje) VALUES (900, 'Bez zapisów', '')"));
+    DM->Tek->refresh();
+    FMenu->updateStatistics();
+    const int all = FMenu->statisticField(3)->text().toInt();
+    DM->Tek->setFiltered(true); // "Tylko z zapisami nie rozliczonymi"
+    FMenu->updateStatistics();
+    const int marked = FMenu->statisticField(3)->text().toInt();
+    QVERIFY(marked < all);
+    store::Query q(DM->DSP());
+    q.setSql(QStringLiteral("SELECT COUNT(*) AS n FROM ek WHERE opcje = 'U'"));
+    q.open();
+    QCOMPARE(marked, int(q.integer(QStringLiteral("n"))));
+}
+
+void TestRivovo::parametersCancelDropsNumbering()
+{
+    Session s;
+    ScriptedPrompter p;
+    DialogScript d;
+    QVERIFY(s.app->startUp());
+    DM->Tparam->first();
+    const qint64 before = DM->Tparam->integer(QStringLiteral("up_numer"));
+    for (const char *button : {"Anuluj", "OK"}) {
+        d.expect(QStringLiteral("TFopcje"), [button](QDialog *dlg) {
+            setText(dlg, QStringLiteral("f_nazwa1"), QStringLiteral("Urząd Gminy Łęki"));
+            static_cast<TFopcje *>(dlg)->numbering();
+            return DialogScript::clickButton(dlg, QString::fromUtf8(button));
+        });
+        d.expect(QStringLiteral("TFnumer"), [](QDialog *dlg) {
+            setText(dlg, QStringLiteral("up_numer"), QStringLiteral("4321"));
+            return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        });
+    }
+    FMenu->runAction(61);
+    DM->Tparam->refresh();
+    QCOMPARE(DM->Tparam->integer(QStringLiteral("up_numer")), before);
+    QVERIFY(DM->Tparam->text(QStringLiteral("f_nazwa1")) != QStringLiteral("Urząd Gminy Łęki"));
+    FMenu->runAction(61);
+    VERIFY_SCRIPTS(p, d);
+    DM->Tparam->refresh();
+    QCOMPARE(DM->Tparam->integer(QStringLiteral("up_numer")), 4321);
+    QCOMPARE(DM->Tparam->text(QStringLiteral("f_nazwa1")), QStringLiteral("Urząd Gminy Łęki"));
+}
+
+void TestRivovo::titleParametersStartEmptyAndCancel()
+{
+    Session s;
+    ScriptedPrompter p;
+    DialogScript d;
+    QVERIFY(s.app->startUp());
+    QCOMPARE(DM->Ttytw->recordCount(), 0);
+    d.expect(QStringLiteral("TFopcje"), [](QDialog *dlg) {
+        static_cast<TFopcje *>(dlg)->titlePrintParameters();
+        static_cast<TFopcje *>(dlg)->titlePrintParameters();
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    d.expect(QStringLiteral("TFopcje2"), [](QDialog *dlg) {
+        shot(dlg, QStringLiteral("rivovo-tytw"));
+        setText(dlg, QStringLiteral("05_numerS"), QStringLiteral("TW/"));
+        dlg->reject(); // closed by its frame
+        return int(QDialog::Rejected);
+    });
+    d.expect(QStringLiteral("TFopcje2"), [](QDialog *dlg) {
+        setText(dlg, QStringLiteral("05_numerS"), QStringLiteral("TW/"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    FMenu->runAction(61);
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(DM->Ttytw->recordCount(), 1);
+    QCOMPARE(DM->Ttytw->text(QStringLiteral("05_numerS")), QStringLiteral("TW/"));
+}
+
+void TestRivovo::untickingLogInWritesN()
+{
+    Session s;
+    s.sql(QStringLiteral("UPDATE param SET checkauth = 'T'"));
+    ScriptedPrompter p;
+    DialogScript d;
+    QVERIFY(s.app->startUp());
+    d.expect(QStringLiteral("TFopcje"), [](QDialog *dlg) {
+        shot(dlg, QStringLiteral("rivovo-opcje"));
+        auto *c = dlg->findChild<QCheckBox *>(QStringLiteral("CheckAuth"));
+        if (!c || !c->isChecked())
+            return int(QDialog::Rejected);
+        c->setChecked(false);
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    FMenu->runAction(61);
+    VERIFY_SCRIPTS(p, d);
+    DM->Tparam->refresh();
+    QCOMPARE(DM->Tparam->text(QStringLiteral("CheckAuth")), QStringLiteral("N"));
+    s.end();
+    // The next start asks for no password.
+    s.app = std::make_unique<Rivovo>();
+    d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
+    QVERIFY(s.app->startUp());
+    FMenu->onActivate();
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(FMenu->isVisible() || !flags().loginDone);
+}
+
+void TestRivovo::controlsRouteToActions()
+{
+    Session s;
+    ScriptedPrompter p;
+    DialogScript d;
+    QVERIFY(s.app->startUp());
+    // Node, menu item and tool button of one action open the same window.
+    d.expect(QStringLiteral("TFHelp"), [](QDialog *dlg) {
+        auto *help = static_cast<TFHelp *>(dlg);
+        help->showTopic(); // nothing chosen: nothing opens
+        help->topics()->setCurrentRow(2);
+        help->showTopic();
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    d.expect(QStringLiteral("FHopis_sfkrn"), [](QDialog *dlg) {
+        return dlg->windowTitle() == QLatin1String("Zapisy nie rozliczone - opis") ? int(QDialog::Accepted) : -1;
+    });
+    d.expect(QStringLiteral("TFHelp"), DialogScript::press(QStringLiteral("OK")));
+    d.expect(QStringLiteral("TFInfo"), DialogScript::press(QStringLiteral("OK")));
+    d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
+    QTreeWidgetItem *help = nullptr;
+    for (QTreeWidgetItemIterator it(FMenu->tree()); *it; ++it)
+        if ((*it)->text(0) == QStringLiteral("Indeks haseł pomocy"))
+            help = *it;
+    QVERIFY(help);
+    FMenu->tree()->setCurrentItem(help);
+    FMenu->toolButton(10)->click();                                          // "Pomoc"
+    FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("Informacja"))->trigger();
+    FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("O programie"))->trigger();
+    // A group node opens nothing, and neither does an action not built yet.
+    FMenu->tree()->setCurrentItem(FMenu->tree()->topLevelItem(0));
+    QVERIFY(!FMenu->actionEnabled(13));
+    QVERIFY(!FMenu->toolButton(1)->isEnabled());
+    FMenu->runAction(13);
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(FMenu->toolButton(11)->text(), QStringLiteral("Wyjście"));
+}
+
+QTEST_MAIN(TestRivovo)
+#include "tst_rivovo.moc"
