@@ -88,7 +88,7 @@ TFMenu::TFMenu(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(central);
 
     registerOwnActions();
-    resize(760, 520);
+    resize(820, 660);
     if (QScreen *s = QApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
     FMenu = this;

@@ -165,8 +165,8 @@ TFopcje::TFopcje(store::Table *param, QWidget *parent) : QDialog(parent), param_
     int r = 0;
     auto pair = [&](const QString &label, const char *a, const char *b) {
         grid->addWidget(new QLabel(label, this), r, 0);
-        grid->addWidget(edit(this, param, a, 24), r, 1);
-        grid->addWidget(edit(this, param, b, 24), r, 2);
+        grid->addWidget(edit(this, param, a, 34), r, 1);
+        grid->addWidget(edit(this, param, b, 34), r, 2);
         ++r;
     };
     auto single = [&](const QString &label, const char *a, int column = 1) {
@@ -185,7 +185,7 @@ TFopcje::TFopcje(store::Table *param, QWidget *parent) : QDialog(parent), param_
     int i = 0;
     for (const auto &[label, field] : singles) {
         form->addWidget(new QLabel(QString::fromUtf8(label), this), i / 2, (i % 2) * 2);
-        form->addWidget(edit(this, param, field, 18), i / 2, (i % 2) * 2 + 1);
+        form->addWidget(edit(this, param, field, 26), i / 2, (i % 2) * 2 + 1);
         ++i;
     }
     (void)single;
@@ -193,6 +193,8 @@ TFopcje::TFopcje(store::Table *param, QWidget *parent) : QDialog(parent), param_
     auto *cost = new QHBoxLayout;
     cost->addWidget(new QLabel(QStringLiteral("Koszt upomnienia:"), this));
     auto *koszt = edit(this, param, "koszt", 10);
+    koszt->setMaximumWidth(koszt->minimumWidth());
+    koszt->setAlignment(Qt::AlignRight);
     koszt->setDisplayMask(QStringLiteral("0.00"));
     cost->addWidget(koszt);
     cost->addStretch();

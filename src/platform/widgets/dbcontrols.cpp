@@ -111,6 +111,7 @@ void DBEdit::bind(store::Table *table, const QString &field)
 void DBEdit::show()
 {
     setText(widgets::displayText(link_.value(), mask_));
+    setCursorPosition(0); // show the start of a long text, not its end
 }
 
 void DBEdit::commit()

@@ -15,10 +15,7 @@ TableModel::TableModel(store::Table *table, QObject *parent) : QAbstractTableMod
 {
     connect(table, &store::Table::dataChanged, this, &TableModel::reset);
     connect(table, &store::Table::stateChanged, this, &TableModel::reset);
-    connect(table, &store::Table::frozenChanged, this, [this](bool frozen) {
-        if (!frozen)
-            reset();
-    });
+    // Unfreezing needs no reset of its own: the view reports the changes it held back.
 }
 
 void TableModel::setColumns(const QList<GridColumn> &columns)

@@ -1,0 +1,210 @@
+#include "common/tables.h"
+#include "platform/store/schemasync.h"
+#include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/dbgrid.h"
+#include "platform/widgets/navigator.h"
+#include "scripted.h"
+
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace store;
+using testing::ScriptedPrompter;
+
+class TestWidgets : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void gridFollowsViewBothWays();
+    void gridFrozenWhileDisplayIs();
+    void gridMultiSelectionAndDelete();
+    void editsWriteThroughEditState();
+    void checkAndRadioStoreTheirValues();
+    void lookupWritesKey();
+    void navigatorButtons();
+
+private:
+    QTemporaryDir *dir_ = nullptr;
+    Database *db_ = nullptr;
+    Table *ek_ = nullptr;
+};
+
+void TestWidgets::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    common::declareTables(Catalog::instance());
+}
+
+void TestWidgets::init()
+{
+    dir_ = new QTemporaryDir;
+    db_ = new Database(QStringLiteral("w"), dir_->path(), true);
+    syncSchema(*db_, {QStringLiteral("ek"), QStringLiteral("ewoj")});
+    db_->execute(QStringLiteral("INSERT INTO ek (numer, nazwa, saldo, rodzaj) VALUES "
+                                "(1, 'Żaneta Łoś', 1234.5, '1'), (2, 'Bogdan Ćwik', NULL, '2'), (3, 'Anna Ślęzak', 7, '')"));
+    db_->execute(QStringLiteral("INSERT INTO ewoj (id_ewoj, nazwa, kod) VALUES (1, 'mazowieckie', 'M'), (2, 'śląskie', 'S')"));
+    ek_ = new Table(*db_, QStringLiteral("ek"));
+    ek_->setIndexName(QStringLiteral("numer1"));
+    ek_->open();
+}
+
+void TestWidgets::cleanup()
+{
+    delete ek_;
+    delete db_;
+    delete dir_;
+}
+
+void TestWidgets::gridFollowsViewBothWays()
+{
+    widgets::DBGrid grid;
+    grid.setTable(ek_);
+    grid.setColumns({{QStringLiteral("Numer"), QStringLiteral("Numer")},
+                     {QStringLiteral("Nazwa"), QStringLiteral("Nazwa")},
+                     {QStringLiteral("Saldo"), QStringLiteral("Saldo"), 0, QStringLiteral("###,###,##0.00")}});
+    QCOMPARE(grid.model()->rowCount(), 3);
+    QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nazwa"));
+    QCOMPARE(grid.model()->index(0, 2).data().toString(), QStringLiteral("1\u00a0234,50"));
+    QCOMPARE(grid.model()->index(1, 2).data().toString(), QString()); // empty stays empty
+    ek_->last();
+    QCOMPARE(grid.currentIndex().row(), 2);
+    grid.setCurrentIndex(grid.model()->index(1, 0));
+    QCOMPARE(ek_->text(QStringLiteral("Nazwa")), QStringLiteral("Bogdan Ćwik"));
+    // A record appended through the view shows as a new last row until posted.
+    ek_->append();
+    QCOMPARE(grid.model()->rowCount(), 4);
+    ek_->setText(QStringLiteral("Nazwa"), QStringLiteral("Nowy"));
+    ek_->setInteger(QStringLiteral("Numer"), 0);
+    ek_->post();
+    QCOMPARE(grid.model()->rowCount(), 4);
+    QCOMPARE(grid.currentIndex().row(), 0); // number 0 sorts first
+}
+
+void TestWidgets::gridFrozenWhileDisplayIs()
+{
+    widgets::DBGrid grid;
+    grid.setTable(ek_);
+    grid.setColumns({{QStringLiteral("Nazwa"), QStringLiteral("Nazwa")}});
+    QSignalSpy resets(grid.model(), &QAbstractItemModel::modelReset);
+    ek_->disableControls();
+    for (ek_->first(); !ek_->eof(); ek_->next()) {
+        ek_->edit();
+        ek_->setText(QStringLiteral("Opcje"), QStringLiteral("U"));
+        ek_->post();
+    }
+    QCOMPARE(resets.count(), 0);
+    ek_->enableControls();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(grid.currentIndex().row(), ek_->recNo() - 1);
+}
+
+void TestWidgets::gridMultiSelectionAndDelete()
+{
+    widgets::DBGrid grid;
+    grid.setTable(ek_);
+    grid.setColumns({{QStringLiteral("Nazwa"), QStringLiteral("Nazwa")}});
+    grid.setMultiSelect(true);
+    grid.selectionModel()->select(grid.model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid.selectionModel()->select(grid.model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(grid.selectedRecNos(), (QList<int>{1, 3}));
+    ScriptedPrompter p;
+    p.expectQuestion(QStringLiteral("Usunąć rekord ?"), widgets::Answer::No);
+    p.expectQuestion(QStringLiteral("Usunąć rekord ?"), widgets::Answer::Yes);
+    ek_->first();
+    QVERIFY(!grid.confirmDelete());
+    QVERIFY(grid.confirmDelete());
+    QVERIFY2(p.done(), qPrintable(p.report()));
+    QCOMPARE(ek_->recordCount(), 2);
+    QCOMPARE(grid.model()->rowCount(), 2);
+}
+
+void TestWidgets::editsWriteThroughEditState()
+{
+    widgets::DBEdit name, saldo;
+    widgets::DBDateEdit issued;
+    name.bind(ek_, QStringLiteral("Nazwa"));
+    saldo.bind(ek_, QStringLiteral("Saldo"));
+    saldo.setDisplayMask(QStringLiteral("0.00"));
+    issued.bind(ek_, QStringLiteral("Dow_wydany_dnia"));
+    QCOMPARE(name.text(), QStringLiteral("Żaneta Łoś"));
+    QCOMPARE(saldo.text(), QStringLiteral("1234,50"));
+    QCOMPARE(name.maxLength(), 65);
+    QVERIFY(!issued.value().isValid());
+    name.setText(QStringLiteral("Żaneta Łosiowa")); // typing puts the record into edit
+    QCOMPARE(ek_->state(), State::Edit);
+    QCOMPARE(name.text(), QStringLiteral("Żaneta Łosiowa"));
+    saldo.setText(QStringLiteral("12,"));   // half typed: the last good value stays
+    saldo.setText(QStringLiteral("12,5"));
+    issued.setValue(QDate(2020, 2, 29));
+    ek_->post();
+    QCOMPARE(ek_->text(QStringLiteral("Nazwa")), QStringLiteral("Żaneta Łosiowa"));
+    QCOMPARE(ek_->number(QStringLiteral("Saldo")), 12.5);
+    QCOMPARE(ek_->date(QStringLiteral("Dow_wydany_dnia")), QDate(2020, 2, 29));
+    ek_->next();
+    QCOMPARE(name.text(), QStringLiteral("Bogdan Ćwik"));
+    QCOMPARE(saldo.text(), QString());
+    saldo.setText(QStringLiteral("3"));
+    QCOMPARE(ek_->state(), State::Edit);
+    ek_->cancel();
+    QCOMPARE(name.text(), QStringLiteral("Bogdan Ćwik"));
+    QCOMPARE(saldo.text(), QString());
+}
+
+void TestWidgets::checkAndRadioStoreTheirValues()
+{
+    widgets::DBCheckBox check(QStringLiteral("U"));
+    check.bind(ek_, QStringLiteral("Opcje"), QStringLiteral("U"), QString());
+    widgets::DBRadioGroup kind(QStringLiteral("Rodzaj"), {QStringLiteral("a"), QStringLiteral("b")},
+                               {QStringLiteral("1"), QStringLiteral("2")}, 2);
+    kind.bind(ek_, QStringLiteral("Rodzaj"));
+    QVERIFY(!check.isChecked());
+    QCOMPARE(kind.itemIndex(), 0);
+    check.setChecked(true);
+    kind.findChildren<QRadioButton *>().at(1)->click();
+    ek_->post();
+    QCOMPARE(ek_->text(QStringLiteral("Opcje")), QStringLiteral("U"));
+    QCOMPARE(ek_->text(QStringLiteral("Rodzaj")), QStringLiteral("2"));
+    ek_->last(); // Rodzaj empty: no item chosen
+    QCOMPARE(kind.itemIndex(), -1);
+}
+
+void TestWidgets::lookupWritesKey()
+{
+    Table woj(*db_, QStringLiteral("ewoj"));
+    woj.open();
+    widgets::DBLookupCombo combo;
+    combo.bind(ek_, QStringLiteral("Wojewodztwo"));
+    combo.setLookup(&woj, QStringLiteral("Nazwa"), {QStringLiteral("Nazwa"), QStringLiteral("Kod")});
+    QCOMPARE(combo.count(), 2);
+    QCOMPARE(combo.itemText(1), QStringLiteral("śląskie  S"));
+    Q_EMIT combo.activated(1);
+    ek_->post();
+    QCOMPARE(ek_->text(QStringLiteral("Wojewodztwo")), QStringLiteral("śląskie"));
+    QCOMPARE(combo.currentIndex(), 1);
+}
+
+void TestWidgets::navigatorButtons()
+{
+    widgets::DBNavigator nav;
+    nav.setTable(ek_);
+    nav.setVisibleButtons({widgets::DBNavigator::First, widgets::DBNavigator::Next, widgets::DBNavigator::Insert,
+                           widgets::DBNavigator::Post, widgets::DBNavigator::Cancel});
+    QVERIFY(nav.button(widgets::DBNavigator::Last)->isHidden());
+    QVERIFY(!nav.button(widgets::DBNavigator::First)->isEnabled()); // at the first record
+    QVERIFY(!nav.button(widgets::DBNavigator::Post)->isEnabled());
+    nav.click(widgets::DBNavigator::Next);
+    QCOMPARE(ek_->recNo(), 2);
+    nav.click(widgets::DBNavigator::Insert);
+    QCOMPARE(ek_->state(), State::Insert);
+    QVERIFY(nav.button(widgets::DBNavigator::Post)->isEnabled());
+    nav.click(widgets::DBNavigator::Cancel);
+    QCOMPARE(ek_->state(), State::Browse);
+    QCOMPARE(ek_->recordCount(), 3);
+}
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
