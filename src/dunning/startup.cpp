@@ -2,10 +2,14 @@
 
 #include "udm.h"
 #include "ufmenu.h"
+#include "usfkrn.h"
 #include "uwindows.h"
+
+#include "common/contractors.h"
 
 #include "common/login.h"
 #include "platform/launcher/launcher.h"
+#include "platform/widgets/prompt.h"
 #include "platform/widgets/splash.h"
 
 #include <QApplication>
@@ -15,6 +19,7 @@ namespace dunning {
 common::TFLogin *FLogin = nullptr;
 common::TFChPass *FChPass = nullptr;
 common::TFadmin *Fadmin = nullptr;
+common::TFBek *FBek = nullptr;
 
 namespace {
 
@@ -63,6 +68,16 @@ Rivovo::~Rivovo()
     // Windows go first (the main window's end starts the backup), then the data.
     delete FHelp;
     FHelp = nullptr;
+    delete FEsfkrn;
+    FEsfkrn = nullptr;
+    delete Ffind_sfkrn;
+    Ffind_sfkrn = nullptr;
+    delete FIsfkrn;
+    FIsfkrn = nullptr;
+    delete FBek;
+    FBek = nullptr;
+    delete FBsfkrn;
+    FBsfkrn = nullptr;
     for (TFHopis **p : {&FHopis_upom, &FHopis_tyt, &FHopis_sfkrn, &FHopis_nowe}) {
         delete *p;
         *p = nullptr;
@@ -110,6 +125,19 @@ bool Rivovo::startUp()
     }
     Fopcje_upow = new TFopcje_upow(DM->Tparam, FMenu);
 
+    FBsfkrn = new TFBsfkrn(FMenu);
+    common::ContractorOptions contractorOptions;
+    contractorOptions.deleteCheck = [](store::Table &ek) {
+        if (DM->Tupn->locate(QStringLiteral("K_numer"), ek.value(QStringLiteral("Numer")))) {
+            widgets::showMessage(QStringLiteral("Dla kontrahenta istnieją upomnienia."));
+            return false;
+        }
+        return true;
+    };
+    FBek = new common::TFBek({DM->Tek, DM->Tparam, DM->Tewoj}, contractorOptions, FMenu);
+    FIsfkrn = new TFIsfkrn(FMenu);
+    Ffind_sfkrn = new TFfind_sfkrn(FMenu);
+
     FAbout = new TFAbout(FMenu);
     FInfo = new TFInfo(FMenu);
     Fadmin = new common::TFadmin(DM->Tparam, FMenu);
@@ -119,7 +147,12 @@ bool Rivovo::startUp()
                                kSfkrnOpis, FMenu);
     FHopis_nowe = new TFHopis(QStringLiteral("FHopis_nowe"), QStringLiteral("Nowe upomnienie - opis"), kNoweOpis, FMenu);
     FHelp = new TFHelp(FMenu);
+    FEsfkrn = new TFEsfkrn(FMenu);
     Fnumer = new TFnumer(DM->Tparam, FMenu);
+
+    FMenu->setActionHandler(31, [] { addUnsettledEntry(); });
+    FMenu->setActionHandler(32, [] { widgets::execDialog(FBsfkrn); });
+    FMenu->setActionHandler(41, [] { FBek->browse(); });
 
     for (int i = 51; i <= 100; ++i)
         splash->setProgress(i);

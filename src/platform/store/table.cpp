@@ -886,12 +886,14 @@ void Table::setValue(const QString &name, const QVariant &value)
     const int i = fieldIndex(name);
     if (i >= layout_->fieldCount()) {
         editBuf_.values[i] = value;
+        Q_EMIT fieldChanged(calc_[i - layout_->fieldCount()].name);
         return;
     }
     const FieldDef &f = layout_->field(i);
     if (f.type == FieldType::AutoInc)
         throw Error(QStringLiteral("Pole \"%1\" nadaje baza danych.").arg(f.name));
     editBuf_.values[i] = Database::fromStorage(f, Database::toStorage(f, value));
+    Q_EMIT fieldChanged(f.name);
 }
 
 void Table::post()

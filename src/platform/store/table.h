@@ -139,6 +139,7 @@ Q_SIGNALS:
     void currentChanged();          // another record became current
     void dataChanged();             // rows may have changed, come or gone
     void stateChanged(store::State state);
+    void fieldChanged(const QString &field); // a value set in the record being edited
     void frozenChanged(bool frozen);
 
 protected:

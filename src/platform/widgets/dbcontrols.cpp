@@ -43,6 +43,10 @@ void FieldLink::bind(store::Table *table, const QString &field)
         connect(table_, &store::Table::currentChanged, this, &FieldLink::refresh);
         connect(table_, &store::Table::dataChanged, this, &FieldLink::refresh);
         connect(table_, &store::Table::stateChanged, this, &FieldLink::refresh);
+        connect(table_, &store::Table::fieldChanged, this, [this](const QString &f) {
+            if (f.compare(field_, Qt::CaseInsensitive) == 0)
+                refresh();
+        });
     }
     refresh();
 }

@@ -1,0 +1,550 @@
+#include "contractors.h"
+
+#include "platform/store/query.h"
+#include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/dbgrid.h"
+#include "platform/widgets/navigator.h"
+#include "platform/widgets/prompt.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace common {
+
+namespace {
+
+const QString kPromptText = QStringLiteral("Edycja ewidencji kontrahentów");
+
+QPushButton *button(const QString &text, QWidget *parent, QBoxLayout *layout)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setAutoDefault(false);
+    layout->addWidget(b);
+    return b;
+}
+
+widgets::DBEdit *bound(store::Table *t, const char *field, QWidget *parent, int chars = 0, bool readOnly = false)
+{
+    auto *e = new widgets::DBEdit(parent);
+    e->setObjectName(QString::fromUtf8(field));
+    e->bind(t, QString::fromUtf8(field));
+    e->setReadOnly(readOnly);
+    if (chars > 0)
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('n'))));
+    return e;
+}
+
+// Query with its text as consecutive lines, like the duplicate checks are written.
+int countOthers(store::Database &db, const QString &condition, const QVariant &value, const QVariant &ownId)
+{
+    store::Query q(db);
+    q.setSql(QStringList{QStringLiteral("SELECT * "), QStringLiteral("FROM ek "), condition,
+                         QStringLiteral("AND (ek.id_ek <> :Pdata2) ")}
+                 .join(QLatin1Char('\n')));
+    q.bind(QStringLiteral("Pdata1"), value);
+    q.bind(QStringLiteral("Pdata2"), ownId);
+    q.open();
+    return q.recordCount();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- register
+
+TFBek::TFBek(ContractorViews views, ContractorOptions options, QWidget *parent)
+    : QDialog(parent), v_(views), o_(std::move(options))
+{
+    setObjectName(QStringLiteral("TFBek"));
+    setWindowTitle(QStringLiteral("Ewidencja kontrahentów"));
+    auto *col = new QVBoxLayout(this);
+    prompt_ = new QLabel(kPromptText, this);
+    prompt_->setObjectName(QStringLiteral("prompt"));
+    prompt_->setAlignment(Qt::AlignCenter);
+    prompt_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    prompt_->setMinimumHeight(28);
+    QFont pf = prompt_->font();
+    pf.setBold(true);
+    prompt_->setFont(pf);
+    prompt_->setAutoFillBackground(true);
+    col->addWidget(prompt_);
+
+    grid_ = new widgets::DBGrid(this);
+    grid_->setTable(v_.ek);
+    grid_->setColumns({{QStringLiteral("Numer"), QStringLiteral("Numer")},
+                       {QStringLiteral("Nazwa"), QStringLiteral("Nazwa"), 260},
+                       {QStringLiteral("Nazwa2"), QStringLiteral("Nazwa cd."), 140},
+                       {QStringLiteral("NIP"), QStringLiteral("NIP")},
+                       {QStringLiteral("Miasto_kod"), QStringLiteral("Kod")},
+                       {QStringLiteral("Miasto"), QStringLiteral("Miasto"), 130},
+                       {QStringLiteral("Adres"), QStringLiteral("Adres"), 160},
+                       {QStringLiteral("Bank"), QStringLiteral("Bank"), 140},
+                       {QStringLiteral("Konto"), QStringLiteral("Konto"), 200},
+                       {QStringLiteral("Symbol"), QStringLiteral("Symbol")}});
+    grid_->installEventFilter(this);
+    col->addWidget(grid_, 1);
+
+    auto *nav = new widgets::DBNavigator(this);
+    nav->setTable(v_.ek);
+    nav->setVisibleButtons({widgets::DBNavigator::First, widgets::DBNavigator::Prior, widgets::DBNavigator::Next,
+                            widgets::DBNavigator::Last, widgets::DBNavigator::Refresh});
+    col->addWidget(nav);
+
+    auto *bottom = new QHBoxLayout;
+    auto *sort = new QGroupBox(QStringLiteral("Sortowanie"), this);
+    sort->setObjectName(QStringLiteral("Sortowanie"));
+    auto *sortRow = new QHBoxLayout(sort);
+    auto *sortGroup = new QButtonGroup(sort);
+    const char *items[] = {"Wg numeru", "Wg nazwy", "Wg miasta", "Wg numeru NIP"};
+    for (int i = 0; i < 4; ++i) {
+        auto *r = new QRadioButton(QString::fromUtf8(items[i]), sort);
+        sortGroup->addButton(r, i);
+        sortRow->addWidget(r);
+    }
+    sortGroup->button(0)->setChecked(true);
+    connect(sortGroup, &QButtonGroup::idClicked, this, &TFBek::setSortOrder);
+    bottom->addWidget(sort);
+    if (o_.filterBox) {
+        auto *fg = new QGroupBox(QStringLiteral("Filtr"), this);
+        auto *fl = new QHBoxLayout(fg);
+        filter_ = new QCheckBox(QStringLiteral("Tylko z zapisami nie rozliczonymi"), fg);
+        connect(filter_, &QCheckBox::clicked, this, &TFBek::setFilter);
+        fl->addWidget(filter_);
+        bottom->addWidget(fg);
+    }
+    bottom->addStretch();
+    col->addLayout(bottom);
+
+    auto *buttons = new QHBoxLayout;
+    connect(button(QStringLiteral("Dodaj"), this, buttons), &QPushButton::clicked, this, &TFBek::add);
+    connect(button(QStringLiteral("Zmień"), this, buttons), &QPushButton::clicked, this, &TFBek::change);
+    connect(button(QStringLiteral("Usuń"), this, buttons), &QPushButton::clicked, this, &TFBek::remove);
+    connect(button(QStringLiteral("Szukaj"), this, buttons), &QPushButton::clicked, this, &TFBek::search);
+    if (o_.detailsButton)
+        connect(button(QStringLiteral("Szczegóły"), this, buttons), &QPushButton::clicked, this, &TFBek::details);
+    buttons->addStretch();
+    auto *ok = button(QStringLiteral("OK"), this, buttons);
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(button(QStringLiteral("Anuluj"), this, buttons), &QPushButton::clicked, this, &QDialog::reject);
+    col->addLayout(buttons);
+    if (o_.doubleClickChooses)
+        connect(grid_, &widgets::DBGrid::recordActivated, this, &QDialog::accept);
+
+    editor_ = new TFEek(this, v_, this);
+    finder_ = new TFfind_ek(v_.ek, this);
+    details_ = new TFIek(v_.ek, this);
+    resize(900, 520);
+}
+
+TFBek::~TFBek() = default;
+
+void TFBek::setPrompt(const QString &text, int colour)
+{
+    prompt_->setText(text);
+    QPalette p = prompt_->palette();
+    if (colour == 1)
+        p.setColor(QPalette::Window, QColor(255, 240, 120));
+    else if (colour == 2)
+        p.setColor(QPalette::Window, Qt::white);
+    else
+        p.setColor(QPalette::Window, palette().color(QPalette::Button));
+    prompt_->setPalette(p);
+}
+
+int TFBek::choose(const QString &prompt, int colour)
+{
+    setPrompt(prompt, colour);
+    const int result = widgets::execDialog(this);
+    setPrompt(kPromptText, 0);
+    return result;
+}
+
+int TFBek::browse()
+{
+    setPrompt(kPromptText, 0);
+    return widgets::execDialog(this);
+}
+
+void TFBek::add()
+{
+    store::Table &ek = *v_.ek;
+    try {
+        editingExisting_ = false;
+        ek.append();
+        // Both numbers come from "param" in one step, so two programs never
+        // give the same number to two contractors.
+        const QList<qint64> n = ek.database().drawCounters(QStringLiteral("param"),
+                                                           {QStringLiteral("Id_ek"), QStringLiteral("Kod1")});
+        ek.setInteger(QStringLiteral("Id_EK"), n[0]);
+        ek.setInteger(QStringLiteral("Numer"), n[1]);
+        ek.setText(QStringLiteral("Kraj"), QStringLiteral("POLSKA"));
+        editor_->prepare(true);
+        if (widgets::execDialog(editor_) == QDialog::Accepted) {
+            ek.post();
+            if (o_.afterNewContractor)
+                o_.afterNewContractor(ek);
+        } else {
+            ek.cancel();
+        }
+    } catch (const std::exception &) {
+        if (ek.isOpen() && ek.state() != store::State::Browse)
+            ek.cancel();
+    }
+}
+
+void TFBek::change()
+{
+    store::Table &ek = *v_.ek;
+    try {
+        if (ek.recordCount() == 0)
+            return;
+        editingExisting_ = true;
+        ek.edit();
+        editor_->prepare(false);
+        if (widgets::execDialog(editor_) == QDialog::Accepted)
+            ek.post();
+        else
+            ek.cancel();
+    } catch (const std::exception &e) {
+        // A post refused because another program changed the contractor must
+        // not look like a saved change.
+        if (ek.isOpen() && ek.state() != store::State::Browse) {
+            ek.cancel();
+            widgets::showError(e);
+        }
+    }
+}
+
+void TFBek::remove()
+{
+    store::Table &ek = *v_.ek;
+    try {
+        if (ek.recordCount() == 0)
+            return;
+        if (o_.deleteCheck && !o_.deleteCheck(ek))
+            return;
+        if (widgets::ask(QStringLiteral("Usunąć kontrahenta ?")) == widgets::Answer::Yes)
+            ek.remove();
+    } catch (const std::exception &) {
+    }
+}
+
+void TFBek::search()
+{
+    widgets::execDialog(finder_);
+}
+
+void TFBek::details()
+{
+    if (v_.ek->recordCount() > 0)
+        widgets::execDialog(details_);
+}
+
+void TFBek::setSortOrder(int item)
+{
+    static const char *const indexes[] = {"numer1", "nazwa1", "miasto1", "nip1"};
+    if (item < 0 || item > 3)
+        return;
+    try {
+        v_.ek->setIndexName(QString::fromLatin1(indexes[item]));
+        v_.ek->refresh();
+    } catch (const std::exception &e) {
+        widgets::showError(e);
+    }
+}
+
+void TFBek::setFilter(bool on)
+{
+    if (filter_ && filter_->isChecked() != on)
+        filter_->setChecked(on);
+    try {
+        v_.ek->close();
+        v_.ek->setFiltered(on);
+        v_.ek->open();
+    } catch (const std::exception &e) {
+        widgets::showError(e);
+    }
+}
+
+void TFBek::quickSearch(const QString &character)
+{
+    if (character.isEmpty())
+        return;
+    store::LocateOptions o;
+    o.partial = true;
+    try {
+        v_.ek->locate(QStringLiteral("Nazwa"), character.left(1), o);
+    } catch (const std::exception &) {
+    }
+}
+
+bool TFBek::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        const QString t = k->text();
+        if (t.size() == 1 && t[0].isPrint() && !t[0].isSpace() && !(k->modifiers() & Qt::ControlModifier)) {
+            quickSearch(t);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- editor
+
+TFEek::TFEek(TFBek *owner, ContractorViews views, QWidget *parent) : QDialog(parent), v_(views)
+{
+    (void)owner;
+    setObjectName(QStringLiteral("TFEek"));
+    setWindowTitle(QStringLiteral("Edycja kontrahenta"));
+    store::Table *ek = v_.ek;
+    auto *col = new QVBoxLayout(this);
+    pages_ = new QTabWidget(this);
+    auto page = [this](const QString &title, const QString &group) {
+        auto *w = new QWidget(pages_);
+        auto *l = new QVBoxLayout(w);
+        auto *g = new QGroupBox(group, w);
+        auto *form = new QFormLayout(g);
+        l->addWidget(g);
+        l->addStretch();
+        pages_->addTab(w, title);
+        return std::pair{g, form};
+    };
+    {
+        auto [g, f] = page(QStringLiteral("Podstawowe dane"), QStringLiteral("PODSTAWOWE DANE"));
+        numer_ = bound(ek, "Numer", g, 10);
+        f->addRow(QStringLiteral("Numer"), numer_);
+        f->addRow(QStringLiteral("Identyfikator (symbol)"), bound(ek, "Symbol", g, 15));
+        f->addRow(QStringLiteral("NIP"), bound(ek, "NIP", g, 13));
+        f->addRow(QStringLiteral("Nazwa"), bound(ek, "Nazwa", g, 45));
+        f->addRow(QString(), bound(ek, "Nazwa2", g, 45));
+        f->addRow(QStringLiteral("REGON"), bound(ek, "Regon", g, 18));
+        auto *kind = new widgets::DBRadioGroup(
+            QStringLiteral("Rodzaj"),
+            {QStringLiteral("1.spółka nieposiadająca osobowości prawnej"),
+             QStringLiteral("2.inny podmiot niebędący osoba fizyczną"),
+             QStringLiteral("3.osoba fizyczna, za której zobowiązanie odpowiada również wspólmałżonek"),
+             QStringLiteral("4.inna osoba fizyczna")},
+            {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, 1, g);
+        kind->setObjectName(QStringLiteral("Rodzaj"));
+        kind->bind(ek, QStringLiteral("Rodzaj"));
+        f->addRow(kind);
+    }
+    {
+        auto [g, f] = page(QStringLiteral("Adres"), QStringLiteral("ADRES"));
+        f->addRow(QStringLiteral("Kod"), bound(ek, "Miasto_kod", g, 8));
+        f->addRow(QStringLiteral("Miejscowość"), bound(ek, "Miasto", g, 25));
+        f->addRow(QStringLiteral("Poczta"), bound(ek, "Miasto_poczta", g, 25));
+        f->addRow(QStringLiteral("Adres / ulica"), bound(ek, "Adres", g, 35));
+        f->addRow(QStringLiteral("Nr domu"), bound(ek, "Nr_domu", g, 6));
+        f->addRow(QStringLiteral("Nr lokalu"), bound(ek, "Nr_lokalu", g, 6));
+        f->addRow(QStringLiteral("Kraj"), bound(ek, "Kraj", g, 10));
+        auto *woj = new widgets::DBLookupCombo(g);
+        woj->setObjectName(QStringLiteral("Wojewodztwo"));
+        woj->bind(ek, QStringLiteral("Wojewodztwo"));
+        if (v_.ewoj)
+            woj->setLookup(v_.ewoj, QStringLiteral("Nazwa"), {QStringLiteral("Nazwa")});
+        f->addRow(QStringLiteral("Województwo"), woj);
+        f->addRow(QStringLiteral("Powiat"), bound(ek, "Powiat", g, 20));
+        f->addRow(QStringLiteral("Gmina"), bound(ek, "Gmina", g, 20));
+    }
+    {
+        auto [g, f] = page(QStringLiteral("Bank"), QStringLiteral("BANK"));
+        f->addRow(QStringLiteral("Nazwa banku"), bound(ek, "Bank", g, 35));
+        f->addRow(QStringLiteral("Nr konta"), bound(ek, "Konto", g, 35));
+    }
+    {
+        auto [g, f] = page(QStringLiteral("Kontakt"), QStringLiteral("KONTAKT"));
+        f->addRow(QStringLiteral("Przedsiębiorstwo"), bound(ek, "Przedsiebiorstwo", g, 40));
+        f->addRow(QStringLiteral("Telefon"), bound(ek, "Telefon", g, 15));
+        f->addRow(QStringLiteral("Faks"), bound(ek, "Fax", g, 15));
+        f->addRow(QStringLiteral("E-mail"), bound(ek, "Email", g, 35));
+        f->addRow(QStringLiteral("www"), bound(ek, "Www", g, 35));
+    }
+    {
+        auto [g, f] = page(QStringLiteral("Odbierający"), QStringLiteral("ODBIERAJĄCY DOKUMENTY"));
+        for (int i = 1; i <= 4; ++i)
+            f->addRow(QStringLiteral("Imię i nazwisko %1").arg(i),
+                      bound(ek, QStringLiteral("Odbierajacy%1").arg(i).toUtf8().constData(), g, 30));
+    }
+    {
+        auto [g, f] = page(QStringLiteral("Dowód"), QString());
+        f->addRow(QStringLiteral("PESEL"), bound(ek, "Dow_pesel", g, 12));
+        f->addRow(QStringLiteral("Seria i numer dowodu osobistego"), bound(ek, "Dow_numer", g, 10));
+        auto *d = new widgets::DBDateEdit(g);
+        d->setObjectName(QStringLiteral("Dow_wydany_dnia"));
+        d->bind(ek, QStringLiteral("Dow_wydany_dnia"));
+        f->addRow(QStringLiteral("Wydany dnia"), d);
+        f->addRow(QStringLiteral("Wydany przez"), bound(ek, "Dow_wydany_przez", g, 35));
+        f->addRow(QStringLiteral("Opis"), bound(ek, "Dow_info", g, 35));
+    }
+    {
+        auto [g, f] = page(QStringLiteral("Cechy"), QStringLiteral("CECHY KONTRAHENTA"));
+        for (int i = 1; i <= 4; ++i)
+            f->addRow(QStringLiteral("Cecha %1").arg(i),
+                      bound(ek, QStringLiteral("Cecha%1").arg(i).toUtf8().constData(), g, 20));
+    }
+    {
+        auto [g, f] = page(QStringLiteral("Opis"), QStringLiteral("DODATKOWY OPIS"));
+        f->addRow(bound(ek, "Opis", g, 50));
+    }
+    col->addWidget(pages_);
+    auto *box = new QDialogButtonBox(this);
+    auto *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (validate())
+            accept();
+    });
+    connect(box->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole), &QPushButton::clicked, this,
+            &QDialog::reject);
+    col->addWidget(box);
+}
+
+void TFEek::prepare(bool adding)
+{
+    numer_->setEnabled(adding);
+    pages_->setCurrentIndex(0);
+}
+
+bool TFEek::validate()
+{
+    store::Table &ek = *v_.ek;
+    try {
+        // An empty number would slip past the duplicate check: it counts as missing.
+        if (ek.isEmpty(QStringLiteral("Numer")) || ek.integer(QStringLiteral("Numer")) < 0) {
+            widgets::showMessage(QStringLiteral("Brak numeru !"));
+            return false;
+        }
+        const std::pair<const char *, const char *> required[] = {
+            {"Symbol", "Brak symbolu !"},         {"Nazwa", "Brak nazwy !"},
+            {"NIP", "Brak NIP-u !"},              {"Rodzaj", "Nie określono rodzaju !"},
+            {"Miasto", "Brak miasta !"},          {"Miasto_kod", "Brak kodu pocztowego !"},
+            {"Miasto_poczta", "Brak poczty !"},   {"Adres", "Brak adresu !"}};
+        for (const auto &[field, message] : required) {
+            if (ek.text(QString::fromUtf8(field)).trimmed().isEmpty()) {
+                widgets::showMessage(QString::fromUtf8(message));
+                return false;
+            }
+        }
+        const QVariant ownId = ek.value(QStringLiteral("Id_EK"));
+        if (countOthers(ek.database(), QStringLiteral("WHERE (ek.numer = :Pdata1) "), ek.value(QStringLiteral("Numer")),
+                        ownId)
+            > 0) {
+            widgets::showMessage(QStringLiteral("Podany numer kontrahenta już istnieje !."));
+            return false;
+        }
+        if (countOthers(ek.database(), QStringLiteral("WHERE (ek.NIP = :Pdata1) "), ek.text(QStringLiteral("NIP")),
+                        ownId)
+            > 0) {
+            return widgets::ask(QStringLiteral("Podany numer NIP już istnieje !. Kontynuować ?"))
+                   == widgets::Answer::Yes;
+        }
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- search
+
+TFfind_ek::TFfind_ek(store::Table *ek, QWidget *parent) : QDialog(parent), ek_(ek)
+{
+    setObjectName(QStringLiteral("TFfind_ek"));
+    setWindowTitle(QStringLiteral("Szukaj"));
+    auto *col = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("Nazwa"));
+    nip_ = new QLineEdit(this);
+    nip_->setObjectName(QStringLiteral("NIP"));
+    number_ = new QLineEdit(this);
+    number_->setObjectName(QStringLiteral("Numer"));
+    form->addRow(QStringLiteral("Nazwa"), name_);
+    form->addRow(QStringLiteral("NIP"), nip_);
+    form->addRow(QStringLiteral("Numer"), number_);
+    col->addLayout(form);
+    auto *box = new QDialogButtonBox(this);
+    auto *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &TFfind_ek::okClicked);
+    connect(box->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole), &QPushButton::clicked, this,
+            &QDialog::reject);
+    col->addWidget(box);
+    setMinimumWidth(360);
+}
+
+void TFfind_ek::okClicked()
+{
+    bool found = false;
+    try {
+        if (!number_->text().trimmed().isEmpty()) {
+            bool ok = false;
+            const qlonglong n = number_->text().trimmed().toLongLong(&ok);
+            if (!ok) {
+                reject(); // not a number: nothing to look for
+                return;
+            }
+            found = ek_->locate(QStringLiteral("Numer"), n);
+        } else if (!name_->text().isEmpty()) {
+            store::LocateOptions prefix;
+            prefix.partial = true;
+            found = ek_->locate(QStringLiteral("Nazwa"), name_->text(), prefix);
+            if (!found) {
+                // The text may stand inside a name: walk the view.
+                ek_->disableControls();
+                for (ek_->first(); !ek_->eof(); ek_->next()) {
+                    if (ek_->text(QStringLiteral("Nazwa")).contains(name_->text())) {
+                        found = true;
+                        break;
+                    }
+                }
+                ek_->enableControls();
+            }
+        } else {
+            found = ek_->locate(QStringLiteral("NIP"), nip_->text());
+        }
+    } catch (const std::exception &) {
+        if (ek_->controlsDisabled())
+            ek_->enableControls();
+    }
+    if (!found) {
+        widgets::showMessage(QStringLiteral("Nie znaleziono rekordu."));
+        return;
+    }
+    accept();
+}
+
+// ---------------------------------------------------------------- details
+
+TFIek::TFIek(store::Table *ek, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFIek"));
+    setWindowTitle(QStringLiteral("Kontrahent - szczegóły"));
+    auto *col = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    const char *fields[] = {"Numer", "Nazwa", "Miasto", "Adres", "Bank", "Konto", "NIP", "Symbol"};
+    for (const char *f : fields)
+        form->addRow(QString::fromUtf8(f), bound(ek, f, this, 35, true));
+    col->addLayout(form);
+    auto *box = new QDialogButtonBox(this);
+    auto *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    col->addWidget(box);
+}
+
+} // namespace common

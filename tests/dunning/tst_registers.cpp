@@ -1,0 +1,455 @@
+#include "common/contractors.h"
+#include "dunning/startup.h"
+#include "dunning/udm.h"
+#include "dunning/ufmenu.h"
+#include "dunning/usfkrn.h"
+#include "platform/launcher/launcher.h"
+#include "platform/widgets/dbgrid.h"
+#include "scripted.h"
+#include "tools/upgrade.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace dunning;
+using testing::DialogScript;
+using testing::ScriptedPrompter;
+using widgets::Answer;
+
+namespace dunning {
+extern common::TFBek *FBek;
+}
+
+// rivovo started on a small database of the test's own.
+struct Registers {
+    QTemporaryDir dir;
+    std::unique_ptr<Rivovo> app;
+    Registers()
+    {
+        tools::upgradeDatabase(dir.path(), false);
+        store::Database db(QStringLiteral("setup"), dir.path());
+        db.execute(QStringLiteral(
+            "INSERT INTO ek (id_ek, numer, symbol, nip, nazwa, miasto, miasto_kod, miasto_poczta, adres, rodzaj, opcje) VALUES "
+            "(1, 1, 'KOW', '111-111-11-11', 'Kowalski Jan', 'Łódź', '90-001', 'Łódź', 'Piotrkowska 1', '4', 'U'),"
+            "(2, 2, 'ZUR', '222-222-22-22', 'Przedsiębiorstwo „Żuraw”', 'Gdańsk', '80-001', 'Gdańsk', 'Długa 2', '2', 'U'),"
+            "(3, 3, 'NOW', '333-333-33-33', 'Nowak Anna', 'Kraków', '30-001', 'Kraków', 'Rynek 3', '4', '')"));
+        db.execute(QStringLiteral("UPDATE param SET id_ek = 4, kod1 = 4, id_sfkrn = 10"));
+        db.execute(QStringLiteral(
+            "INSERT INTO sfkrn (id_fkrn, nalzap, kwndat_1, id_kop, ident_, kwotaw, numdow, tresc_) VALUES "
+            "(1, 78, 222, 1, 'FV/1', 100, 1, 'Czynsz'), (2, 78, 222, 2, 'FV/2', 200, 2, 'Dzierżawa'),"
+            "(3, 90, 0, 3, 'KP/3', 50, 3, 'Wpłata')"));
+        // "FV/1" was dunned twice: reminders 7 and 8.
+        db.execute(QStringLiteral("INSERT INTO upn (id_upn, numer, k_numer, kwota) VALUES (1, 7, 1, 100), (2, 8, 1, 100)"));
+        db.execute(QStringLiteral("INSERT INTO upp (id_upp, id_upn, faktura, lp) VALUES (1, 1, 'FV/1', 1), (2, 2, 'FV/1', 1)"));
+        qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
+        launcher::setStarterForTests([](const QString &) { return 33; });
+        app = std::make_unique<Rivovo>();
+        app->startUp();
+    }
+    ~Registers()
+    {
+        app.reset();
+        launcher::setStarterForTests({});
+        qunsetenv("KW_RIVOVO");
+    }
+    qint64 counter(const char *name)
+    {
+        DM->Tparam->refresh();
+        DM->Tparam->first();
+        return DM->Tparam->integer(QString::fromLatin1(name));
+    }
+};
+
+static void fill(QDialog *d, const QString &name, const QString &text)
+{
+    auto *e = d->findChild<QLineEdit *>(name);
+    QVERIFY2(e, qPrintable(name));
+    e->setText(text);
+}
+
+static void fillContractor(QDialog *d, const QString &nip)
+{
+    fill(d, QStringLiteral("Symbol"), QStringLiteral("NEW"));
+    fill(d, QStringLiteral("Nazwa"), QStringLiteral("Ślęzak Zofia"));
+    fill(d, QStringLiteral("NIP"), nip);
+    fill(d, QStringLiteral("Miasto"), QStringLiteral("Łęczyca"));
+    fill(d, QStringLiteral("Miasto_kod"), QStringLiteral("99-100"));
+    fill(d, QStringLiteral("Miasto_poczta"), QStringLiteral("Łęczyca"));
+    fill(d, QStringLiteral("Adres"), QStringLiteral("Ozorkowska 5"));
+    d->findChild<QWidget *>(QStringLiteral("Rodzaj"))->findChildren<QRadioButton *>().at(3)->click();
+}
+
+#define VERIFY_SCRIPTS(p, s)                                                                                 \
+    do {                                                                                                     \
+        QVERIFY2((p).done(), qPrintable((p).report()));                                                      \
+        QVERIFY2((s).done(), qPrintable((s).report()));                                                      \
+    } while (0)
+
+class TestRegisters : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void addCancelledStillUsesNumbers();
+    void addStoresWithNumbersFromParam();
+    void validationInOrder_data();
+    void validationInOrder();
+    void ownNumberAndNipPass();
+    void duplicateNipOnlyOnYes_data();
+    void duplicateNipOnlyOnYes();
+    void deleteRefusedWhileReminderNamesContractor();
+    void searchPrefixThenScan_data();
+    void searchPrefixThenScan();
+    void quickSearchIsCaseSensitive();
+    void filterBoxReopensView();
+    void entryShowsFirstReminderAndItsContractor();
+    void addEntryWithEmptyDueDate();
+    void addEntryCancelled();
+    void editorChecks_data();
+    void editorChecks();
+    void searchEntries_data();
+    void searchEntries();
+};
+
+void TestRegisters::addCancelledStillUsesNumbers()
+{
+    Registers r;
+    ScriptedPrompter p;
+    DialogScript d;
+    d.expect(QStringLiteral("TFEek"), [](QDialog *dlg) {
+        auto *numer = dlg->findChild<QLineEdit *>(QStringLiteral("Numer"));
+        return numer->isEnabled() && numer->text() == QLatin1String("4")
+                   ? DialogScript::clickButton(dlg, QStringLiteral("Anuluj"))
+                   : int(QDialog::Accepted);
+    });
+    FBek->add();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(DM->Tek->recordCount(), 3);
+    QCOMPARE(r.counter("Id_ek"), 5);
+    QCOMPARE(r.counter("Kod1"), 5);
+}
+
+void TestRegisters::addStoresWithNumbersFromParam()
+{
+    Registers r;
+    ScriptedPrompter p;
+    DialogScript d;
+    d.expect(QStringLiteral("TFEek"), [](QDialog *dlg) {
+        fillContractor(dlg, QStringLiteral("999-999-99-99"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    FBek->add();
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(DM->Tek->locate(QStringLiteral("Numer"), 4));
+    QCOMPARE(DM->Tek->integer(QStringLiteral("Id_EK")), 4);
+    QCOMPARE(DM->Tek->text(QStringLiteral("Kraj")), QStringLiteral("POLSKA"));
+    QCOMPARE(DM->Tek->text(QStringLiteral("Nazwa")), QStringLiteral("Ślęzak Zofia"));
+}
+
+void TestRegisters::validationInOrder_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("number below 0") << "Numer" << "-1" << "Brak numeru !";
+    QTest::newRow("no number") << "Numer" << "" << "Brak numeru !";
+    QTest::newRow("symbol") << "Symbol" << "" << "Brak symbolu !";
+    QTest::newRow("name") << "Nazwa" << "" << "Brak nazwy !";
+    QTest::newRow("nip") << "NIP" << "" << "Brak NIP-u !";
+    QTest::newRow("town") << "Miasto" << "" << "Brak miasta !";
+    QTest::newRow("postal code") << "Miasto_kod" << "" << "Brak kodu pocztowego !";
+    QTest::newRow("post office") << "Miasto_poczta" << "" << "Brak poczty !";
+    QTest::newRow("street") << "Adres" << "" << "Brak adresu !";
+    QTest::newRow("number taken") << "Numer" << "2" << "Podany numer kontrahenta już istnieje !.";
+}
+
+void TestRegisters::validationInOrder()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    Registers r;
+    ScriptedPrompter p;
+    p.expectInfo(message);
+    DialogScript d;
+    d.expect(QStringLiteral("TFEek"), [&](QDialog *dlg) {
+        fillContractor(dlg, QStringLiteral("999"));
+        fill(dlg, field, value);
+        if (DialogScript::clickButton(dlg, QStringLiteral("OK")) == QDialog::Accepted)
+            return int(QDialog::Accepted);
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    FBek->add();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(DM->Tek->recordCount(), 3);
+}
+
+void TestRegisters::ownNumberAndNipPass()
+{
+    Registers r;
+    ScriptedPrompter p;
+    DialogScript d;
+    d.expect(QStringLiteral("TFEek"), [](QDialog *dlg) {
+        if (dlg->findChild<QLineEdit *>(QStringLiteral("Numer"))->isEnabled())
+            return int(QDialog::Rejected); // an existing number stays as it is
+        fill(dlg, QStringLiteral("Adres"), QStringLiteral("Piotrkowska 100"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    DM->Tek->first();
+    FBek->change();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(DM->Tek->text(QStringLiteral("Adres")), QStringLiteral("Piotrkowska 100"));
+    QVERIFY(FBek->editingExisting());
+}
+
+void TestRegisters::duplicateNipOnlyOnYes_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("contractors");
+    QTest::newRow("Tak") << int(Answer::Yes) << 4;
+    QTest::newRow("Nie") << int(Answer::No) << 3;
+    QTest::newRow("Anuluj") << int(Answer::Cancel) << 3;
+}
+
+void TestRegisters::duplicateNipOnlyOnYes()
+{
+    QFETCH(int, answer);
+    QFETCH(int, contractors);
+    Registers r;
+    ScriptedPrompter p;
+    p.expectQuestion(QStringLiteral("Podany numer NIP już istnieje !. Kontynuować ?"), Answer(answer));
+    DialogScript d;
+    d.expect(QStringLiteral("TFEek"), [](QDialog *dlg) {
+        fillContractor(dlg, QStringLiteral("222-222-22-22"));
+        if (DialogScript::clickButton(dlg, QStringLiteral("OK")) == QDialog::Accepted)
+            return int(QDialog::Accepted);
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    FBek->add();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(DM->Tek->recordCount(), contractors);
+}
+
+void TestRegisters::deleteRefusedWhileReminderNamesContractor()
+{
+    Registers r;
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Dla kontrahenta istnieją upomnienia."));
+    p.expectQuestion(QStringLiteral("Usunąć kontrahenta ?"), Answer::Yes);
+    DM->Tek->first(); // 1 has reminders, no matter that its entries are gone
+    r.app.get();
+    FBek->remove();
+    QCOMPARE(DM->Tek->recordCount(), 3);
+    DM->Tek->moveTo(2); // 2 has an unsettled entry but no reminder
+    FBek->remove();
+    VERIFY_SCRIPTS(p, p);
+    QCOMPARE(DM->Tek->recordCount(), 2);
+}
+
+void TestRegisters::searchPrefixThenScan_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("nip");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("found"); // "" = "Nie znaleziono rekordu."
+    QTest::newRow("prefix") << "Nowak" << "" << "" << "Nowak Anna";
+    QTest::newRow("inside a name") << "Żuraw" << "" << "" << "Przedsiębiorstwo „Żuraw”";
+    QTest::newRow("other case not found") << "nowak" << "" << "" << "";
+    QTest::newRow("by number first") << "Nowak" << "" << "2" << "Przedsiębiorstwo „Żuraw”";
+    QTest::newRow("by NIP") << "" << "111-111-11-11" << "" << "Kowalski Jan";
+}
+
+void TestRegisters::searchPrefixThenScan()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, nip);
+    QFETCH(QString, number);
+    QFETCH(QString, found);
+    Registers r;
+    ScriptedPrompter p;
+    if (found.isEmpty())
+        p.expectInfo(QStringLiteral("Nie znaleziono rekordu."));
+    DialogScript d;
+    d.expect(QStringLiteral("TFfind_ek"), [&](QDialog *dlg) {
+        fill(dlg, QStringLiteral("Nazwa"), name);
+        fill(dlg, QStringLiteral("NIP"), nip);
+        fill(dlg, QStringLiteral("Numer"), number);
+        if (DialogScript::clickButton(dlg, QStringLiteral("OK")) == QDialog::Accepted)
+            return int(QDialog::Accepted);
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    FBek->search();
+    VERIFY_SCRIPTS(p, d);
+    // A failed scan leaves the cursor on the last contractor of the view.
+    QCOMPARE(DM->Tek->text(QStringLiteral("Nazwa")), found.isEmpty() ? QStringLiteral("Nowak Anna") : found);
+}
+
+void TestRegisters::quickSearchIsCaseSensitive()
+{
+    Registers r;
+    FBek->setSortOrder(1); // by name
+    DM->Tek->first();
+    FBek->quickSearch(QStringLiteral("n"));
+    QCOMPARE(DM->Tek->text(QStringLiteral("Nazwa")), QStringLiteral("Kowalski Jan"));
+    QTest::keyClicks(FBek->grid(), QStringLiteral("N"));
+    QCOMPARE(DM->Tek->text(QStringLiteral("Nazwa")), QStringLiteral("Nowak Anna"));
+}
+
+void TestRegisters::filterBoxReopensView()
+{
+    Registers r;
+    DM->Tek->last();
+    FBek->setFilter(true);
+    QCOMPARE(DM->Tek->recordCount(), 2);
+    QCOMPARE(DM->Tek->recNo(), 1);
+    // The unsettled-entries register switches it off again when activated.
+    FBsfkrn->activate();
+    QVERIFY(!FBek->filterBox()->isChecked());
+    QCOMPARE(DM->Tek->recordCount(), 3);
+}
+
+void TestRegisters::entryShowsFirstReminderAndItsContractor()
+{
+    Registers r;
+    FBsfkrn->activate();
+    DM->Tsfkrn->first();
+    QCOMPARE(DM->Tsfkrn->recordCount(), 2); // the payment is not listed
+    QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/1"));
+    QCOMPARE(FBsfkrn->contractorName()->text(), QStringLiteral("Kowalski Jan"));
+    QCOMPARE(DM->Tupn1->recordCount(), 1);
+    QCOMPARE(DM->Tupn1->integer(QStringLiteral("Numer")), 7);
+    QCOMPARE(FBsfkrn->remindersGrid()->model()->rowCount(), 1);
+    DM->Tsfkrn->next();
+    QCOMPARE(FBsfkrn->contractorName()->text(), QStringLiteral("Przedsiębiorstwo „Żuraw”"));
+    QCOMPARE(DM->Tupn1->recordCount(), 0);
+    QCOMPARE(DM->Ttytn2->recordCount(), 0);
+}
+
+void TestRegisters::addEntryWithEmptyDueDate()
+{
+    Registers r;
+    ScriptedPrompter p;
+    DialogScript d;
+    d.expect(QStringLiteral("TFBek"), [](QDialog *dlg) {
+        DM->Tek->moveTo(3);
+        return dlg->findChild<QLabel *>(QStringLiteral("prompt"))->text() == QLatin1String("Wybierz kontrahenta rozliczenia")
+                   ? int(QDialog::Accepted)
+                   : int(QDialog::Rejected);
+    });
+    d.expect(QStringLiteral("TFEsfkrn"), [](QDialog *dlg) {
+        fill(dlg, QStringLiteral("NUMDOW"), QStringLiteral("15"));
+        fill(dlg, QStringLiteral("IDENT_"), QStringLiteral("FV/15"));
+        fill(dlg, QStringLiteral("KWOTAW"), QStringLiteral("1 234,56"));
+        fill(dlg, QStringLiteral("TRESC_"), QStringLiteral("Opłata"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    FMenu->runAction(31);
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(DM->Tsfkrn->locate(QStringLiteral("IDENT_"), QStringLiteral("FV/15")));
+    QCOMPARE(DM->Tsfkrn->integer(QStringLiteral("Id_FKRN")), 10);
+    QCOMPARE(DM->Tsfkrn->integer(QStringLiteral("ID_KOP")), 3);
+    QCOMPARE(DM->Tsfkrn->integer(QStringLiteral("NALZAP")), 78);
+    QCOMPARE(DM->Tsfkrn->integer(QStringLiteral("KWNDAT_1")), 222);
+    QCOMPARE(DM->Tsfkrn->money(QStringLiteral("KWOTAW")), 1234.56);
+    QVERIFY(DM->Tsfkrn->isEmpty(QStringLiteral("DATPLA")));
+    QCOMPARE(r.counter("Id_sfkrn"), 11);
+}
+
+void TestRegisters::addEntryCancelled()
+{
+    Registers r;
+    ScriptedPrompter p;
+    DialogScript d;
+    d.expect(QStringLiteral("TFBek"), DialogScript::press(QStringLiteral("Anuluj"))); // nothing added, no number used
+    d.expect(QStringLiteral("TFBek"), DialogScript::press(QStringLiteral("OK")));
+    p.expectQuestion(QStringLiteral("Anulować zmiany ?"), Answer::No);
+    p.expectQuestion(QStringLiteral("Anulować zmiany ?"), Answer::Yes);
+    d.expect(QStringLiteral("TFEsfkrn"), [](QDialog *dlg) {
+        fill(dlg, QStringLiteral("IDENT_"), QStringLiteral("FV/99"));
+        DialogScript::clickButton(dlg, QStringLiteral("Anuluj")); // "Nie": keeps editing
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    addUnsettledEntry();
+    QCOMPARE(r.counter("Id_sfkrn"), 10);
+    addUnsettledEntry();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(DM->Tsfkrn->recordCount(), 2);
+    QCOMPARE(r.counter("Id_sfkrn"), 11);
+}
+
+void TestRegisters::editorChecks_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("number") << "NUMDOW" << "" << "Brak numeru.";
+    QTest::newRow("identifier") << "IDENT_" << "" << "Brak identyfikatora.";
+    QTest::newRow("amount 0") << "KWOTAW" << "0" << "Brak kwoty.";
+    QTest::newRow("amount empty") << "KWOTAW" << "" << "Brak kwoty.";
+    QTest::newRow("amount not a number") << "KWOTAW" << "12zł3" << "Nie określono daty lub błędny format.";
+    QTest::newRow("text") << "TRESC_" << "" << "Brak tytułu należności.";
+}
+
+void TestRegisters::editorChecks()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    Registers r;
+    ScriptedPrompter p;
+    p.expectInfo(message);
+    p.expectQuestion(QStringLiteral("Anulować zmiany ?"), Answer::Yes);
+    DialogScript d;
+    d.expect(QStringLiteral("TFEsfkrn"), [&](QDialog *dlg) {
+        fill(dlg, field, value);
+        DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    DM->Tsfkrn->first();
+    FBsfkrn->change();
+    VERIFY_SCRIPTS(p, d);
+    DM->Tsfkrn->refresh();
+    QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/1")); // nothing stored
+    QCOMPARE(DM->Tsfkrn->money(QStringLiteral("KWOTAW")), 100.0);
+}
+
+void TestRegisters::searchEntries_data()
+{
+    QTest::addColumn<QString>("ident");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("identifier prefix") << "FV/2" << "" << "FV/2";
+    QTest::newRow("contractor name") << "" << "Przeds" << "FV/2";
+    QTest::newRow("contractor without a listed entry") << "" << "Nowak" << "";
+    QTest::newRow("both empty") << "" << "" << "";
+}
+
+void TestRegisters::searchEntries()
+{
+    QFETCH(QString, ident);
+    QFETCH(QString, name);
+    QFETCH(QString, found);
+    Registers r;
+    ScriptedPrompter p;
+    if (found.isEmpty())
+        p.expectInfo(QStringLiteral("Nie znaleziono rekordu."));
+    DialogScript d;
+    d.expect(QStringLiteral("TFfind_sfkrn"), [&](QDialog *dlg) {
+        fill(dlg, QStringLiteral("Identyfikator"), ident);
+        fill(dlg, QStringLiteral("Nazwa kontrahenta"), name);
+        if (DialogScript::clickButton(dlg, QStringLiteral("OK")) == QDialog::Accepted)
+            return int(QDialog::Accepted);
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    DM->Tsfkrn->first();
+    FBsfkrn->search();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), found.isEmpty() ? QStringLiteral("FV/1") : found);
+    QVERIFY(!DM->Tsfkrn->controlsDisabled());
+}
+
+QTEST_MAIN(TestRegisters)
+#include "tst_registers.moc"
