@@ -412,6 +412,7 @@ TFEek::TFEek(TFBek *owner, ContractorViews views, QWidget *parent) : QDialog(par
     connect(box->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole), &QPushButton::clicked, this,
             &QDialog::reject);
     col->addWidget(box);
+    resize(700, 460);
 }
 
 void TFEek::prepare(bool adding)

@@ -139,6 +139,7 @@ void TestRegisters::addStoresWithNumbersFromParam()
     DialogScript d;
     d.expect(QStringLiteral("TFEek"), [](QDialog *dlg) {
         fillContractor(dlg, QStringLiteral("999-999-99-99"));
+        testing::shot(dlg, QStringLiteral("ek-editor"));
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
     FBek->add();
@@ -319,6 +320,8 @@ void TestRegisters::entryShowsFirstReminderAndItsContractor()
     QCOMPARE(DM->Tsfkrn->recordCount(), 2); // the payment is not listed
     QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/1"));
     QCOMPARE(FBsfkrn->contractorName()->text(), QStringLiteral("Kowalski Jan"));
+    testing::shot(FBsfkrn, QStringLiteral("sfkrn-register"));
+    testing::shot(FBek, QStringLiteral("ek-register"));
     QCOMPARE(DM->Tupn1->recordCount(), 1);
     QCOMPARE(DM->Tupn1->integer(QStringLiteral("Numer")), 7);
     QCOMPARE(FBsfkrn->remindersGrid()->model()->rowCount(), 1);
@@ -344,6 +347,7 @@ void TestRegisters::addEntryWithEmptyDueDate()
         fill(dlg, QStringLiteral("IDENT_"), QStringLiteral("FV/15"));
         fill(dlg, QStringLiteral("KWOTAW"), QStringLiteral("1 234,56"));
         fill(dlg, QStringLiteral("TRESC_"), QStringLiteral("Opłata"));
+        testing::shot(dlg, QStringLiteral("sfkrn-editor"));
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
     FMenu->runAction(31);

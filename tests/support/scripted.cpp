@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QMetaObject>
+#include <QWidget>
 
 namespace testing {
 
@@ -111,6 +112,16 @@ QString DialogScript::report() const
     for (const Step &s : steps_)
         lines << QStringLiteral("never opened: %1").arg(s.name);
     return lines.join(QLatin1Char('\n'));
+}
+
+void shot(QWidget *window, const QString &name)
+{
+    const QByteArray dir = qgetenv("ORDAX_SHOT_DIR");
+    if (dir.isEmpty() || !window)
+        return;
+    if (!window->isVisible())
+        window->show();
+    window->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace testing

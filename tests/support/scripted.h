@@ -73,4 +73,8 @@ private:
     QStringList seen_;
 };
 
+// Saves a picture of a window when ORDAX_SHOT_DIR names a folder, so that a
+// person can look at what the tests drove.
+void shot(QWidget *window, const QString &name);
+
 } // namespace testing
