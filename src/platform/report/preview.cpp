@@ -1,11 +1,11 @@
 #include "preview.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -109,6 +109,7 @@ PreviewDialog::PreviewDialog(Document doc, QWidget *parent)
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     view_ = new PageView(scroll_);
     scroll_->setWidget(view_);
+    scroll_->viewport()->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -187,16 +188,18 @@ void PreviewDialog::zoomOut() { setZoom(zoom_ / kZoomStep, false); }
 void PreviewDialog::fitWidth()
 {
     const QSizeF mm = doc_.pages.isEmpty() ? QSizeF(210, 297) : doc_.pages[page_].size();
-    const int scrollBar = scroll_->verticalScrollBar()->sizeHint().width();
+    // The viewport keeps room for the vertical scroll bar, which a zoomed
+    // page always needs.
+    const int scrollBar = scroll_->verticalScrollBar()->isVisible() ? 0 : scroll_->verticalScrollBar()->sizeHint().width();
     const double avail = scroll_->viewport()->width() - 2 * kPad - scrollBar;
     setZoom(avail / (mm.width() * view_->logicalDpiX() / 25.4), true);
 }
 
-void PreviewDialog::resizeEvent(QResizeEvent *event)
+bool PreviewDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    QDialog::resizeEvent(event);
-    if (fit_)
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && fit_)
         fitWidth();
+    return QDialog::eventFilter(watched, event);
 }
 
 bool PreviewDialog::print()

@@ -44,7 +44,7 @@ public Q_SLOTS:
     bool saveAsPdf();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showPage(int page);
