@@ -1,5 +1,7 @@
 #include "form.h"
 
+#include "textlayout_p.h"
+
 namespace report {
 
 namespace form {
@@ -113,6 +115,8 @@ Page FormPage::fill(const std::function<QString(const QString &key)> &value) con
             it.text = value && value(c.key) == c.text ? QStringLiteral("X") : QString();
             break;
         }
+        if (it.wordWrap && !it.text.isEmpty())
+            it.lines = detail::breakLines(it.font, it.text, it.rotation ? it.rect.height() : it.rect.width());
         page.items.append(std::move(it));
     }
     return page;

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 namespace report {
 
@@ -52,6 +53,7 @@ struct Item {
     Kind kind = Kind::Text;
     QRectF rect;    // a line runs from rect.topLeft() to rect.bottomRight()
     QString text;
+    QStringList lines; // a wrapped text as the layout broke it
     Font font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap = false;

@@ -22,9 +22,14 @@ void drawText(QPainter &p, const Item &it, const QRectF &r, double dotsPerMm)
     f.setPointSizeF(it.font.size * dotsPerMm * 25.4 / dpi);
     p.setFont(f);
     p.setPen(it.color);
-    const int flags = int(it.align) | (it.wordWrap ? int(Qt::TextWordWrap) : 0);
+    // Wrapped text prints in the lines the layout chose; they fit the column
+    // as measured, so a device whose glyphs come out a hair wider must not
+    // cut them off.
+    const bool broken = !it.lines.isEmpty();
+    const QString text = broken ? it.lines.join(u'\n') : it.text;
+    const int flags = int(it.align) | (broken ? int(Qt::TextDontClip) : 0);
     if (it.rotation == 0) {
-        p.drawText(r, flags, it.text);
+        p.drawText(r, flags, text);
         return;
     }
     p.save();
@@ -35,7 +40,7 @@ void drawText(QPainter &p, const Item &it, const QRectF &r, double dotsPerMm)
         p.translate(r.bottomLeft());
         p.rotate(-90);
     }
-    p.drawText(QRectF(0, 0, r.height(), r.width()), flags, it.text);
+    p.drawText(QRectF(0, 0, r.height(), r.width()), flags, text);
     p.restore();
 }
 

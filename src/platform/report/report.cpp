@@ -1,13 +1,12 @@
 #include "report.h"
 
+#include "textlayout_p.h"
+
 #include "platform/store/query.h"
 #include "platform/store/table.h"
 #include "platform/text/dates.h"
 #include "platform/text/format.h"
 
-#include <QFontMetricsF>
-#include <QHash>
-#include <QImage>
 #include <QPageSize>
 
 namespace report {
@@ -261,38 +260,6 @@ QString formatValue(const QVariant &v, const QString &mask, const QLocale &local
 
 namespace {
 
-// Text is measured on a 1200 dpi surface, the resolution of the PDF.
-constexpr double kMeasureDpi = 1200;
-constexpr double kPxPerMm = kMeasureDpi / 25.4;
-
-QPaintDevice *measureDevice()
-{
-    static QImage img = [] {
-        QImage i(1, 1, QImage::Format_Mono);
-        i.setDotsPerMeterX(qRound(kMeasureDpi / 0.0254));
-        i.setDotsPerMeterY(qRound(kMeasureDpi / 0.0254));
-        return i;
-    }();
-    return &img;
-}
-
-double textHeight(const Element &e, const QString &text)
-{
-    // Never freed: the metrics must not outlive the application object.
-    static QHash<QString, QFontMetricsF *> cache;
-    const Font &f = e.font;
-    const QString key = f.family + u'|' + QString::number(f.size) + u'|' + QChar(f.bold ? u'b' : u'-') +
-                        QChar(f.italic ? u'i' : u'-');
-    QFontMetricsF *fm = cache.value(key);
-    if (!fm) {
-        fm = new QFontMetricsF(f.toQFont(), measureDevice());
-        cache.insert(key, fm);
-    }
-    const int flags = int(e.align) | (e.wordWrap ? int(Qt::TextWordWrap) : 0);
-    const QRectF r = fm->boundingRect(QRectF(0, 0, e.rect.width() * kPxPerMm, 1e7), flags, text);
-    return r.height() / kPxPerMm;
-}
-
 QString fillPattern(QString pattern, const QString &one, const QString &two = QString())
 {
     pattern.replace(QLatin1String("%1"), one);
@@ -450,16 +417,24 @@ bool Layouter::printBand(Band &band, bool keepOnPage)
     ctx_.bandType_ = band.type();
 
     // Texts first: a stretching band needs them to know its height.
-    std::vector<QString> texts(band.elements.size());
+    const size_t n = band.elements.size();
+    std::vector<QString> texts(n);
+    std::vector<QStringList> lines(n);
     double grow = 0;
-    for (size_t i = 0; i < band.elements.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const Element &e = band.elements[i];
         if (!e.visible || e.kind == Element::Kind::Line || e.kind == Element::Kind::Box ||
             e.kind == Element::Kind::System)
             continue;
         texts[i] = textOf(e, false, nullptr);
-        if (band.stretch && e.rotation == 0 && !texts[i].isEmpty()) {
-            const double need = textHeight(e, texts[i]);
+        if (texts[i].isEmpty())
+            continue;
+        const bool upright = e.rotation == 0;
+        if (e.wordWrap)
+            lines[i] = detail::breakLines(e.font, texts[i], upright ? e.rect.width() : e.rect.height());
+        if (band.stretch && upright) {
+            const double need = e.wordWrap ? detail::linesHeight(e.font, int(lines[i].size()))
+                                           : detail::textHeight(e.font, texts[i]);
             grow = std::max(grow, e.rect.top() + need - band.height);
         }
     }
@@ -515,6 +490,7 @@ bool Layouter::printBand(Band &band, bool keepOnPage)
             break;
         default:
             it.text = std::move(texts[i]);
+            it.lines = std::move(lines[i]);
             break;
         }
         page_->items.append(std::move(it));

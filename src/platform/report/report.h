@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace store {
@@ -101,6 +102,16 @@ public:
                       const Font &font = {}, Qt::Alignment align = kAlign);
     Element &addExpression(const QRectF &rect, report::Expression expression, const Font &font = {},
                            Qt::Alignment align = kAlign);
+    // With QStringBuilder a lambda that returns `a + b` hands back a builder
+    // that points at temporaries gone by the time it becomes a QString.
+    template<class F>
+        requires(!std::is_same_v<std::decay_t<F>, report::Expression>)
+    Element &addExpression(const QRectF &rect, F &&f, const Font &font = {}, Qt::Alignment align = kAlign)
+    {
+        static_assert(std::is_same_v<std::invoke_result_t<F &, const Context &>, QString>,
+                      "an expression must return QString: declare the lambda `-> QString`");
+        return addExpression(rect, report::Expression(std::forward<F>(f)), font, align);
+    }
     Element &addSystem(const QRectF &rect, SystemData what, const QString &pattern = QStringLiteral("%1"),
                        const Font &font = {}, Qt::Alignment align = kAlign);
     Element &addLine(const QPointF &from, const QPointF &to, double width = 0.2);

@@ -154,6 +154,8 @@ void TestReport::paginationKeepsBandsWhole()
     // A stretched row's frame encloses its wrapped text.
     const Item *wrapped = doc.pages[0].findText(rows[6][1].toString());
     QVERIFY(wrapped && wrapped->rect.height() > 6 + kEps);
+    QVERIFY(wrapped->lines.size() >= 3);
+    QCOMPARE(wrapped->lines.join(u' '), wrapped->text);
 
     // Title once; column header under it on page 1, at the top of later pages when repeated.
     QCOMPARE(named(doc, QStringLiteral("title")).size(), 1);
