@@ -20,10 +20,54 @@ public:
     virtual bool next() = 0;
     virtual bool eof() const = 0;
     virtual const store::FieldReader &row() const = 0;
-    // Columns of the row, so that a group footer can keep the last row of its
-    // group after the cursor has moved on.
+    // Columns of the row, in the order valueAt() reads them, so that a group
+    // footer can keep the last row of its group after the cursor moved on.
     virtual QStringList columns() const = 0;
+    // Around one run of the report.
+    virtual void beginRun() {}
+    virtual void endRun() {}
 };
+
+namespace detail {
+template<class Cursor>
+QStringList columnsOf(const Cursor &c)
+{
+    if constexpr (requires { c.columnNames(); }) {
+        return c.columnNames();
+    } else {
+        QStringList out;
+        for (int i = 0; i < c.fieldCount(); ++i)
+            out << c.fieldName(i);
+        return out;
+    }
+}
+
+// A view shown in a grid: the grid hears nothing while the report walks it,
+// and the record the user was on is current again afterwards.
+template<class Cursor>
+struct Bookmark {
+    void take(Cursor &c)
+    {
+        if constexpr (requires { c.disableControls(); c.moveTo(1); }) {
+            c.disableControls();
+            recNo = c.recNo();
+        }
+    }
+    void restore(Cursor &c)
+    {
+        if constexpr (requires { c.enableControls(); c.moveTo(1); }) {
+            try {
+                if (recNo > 0)
+                    c.moveTo(recNo);
+            } catch (...) {
+                // a view a hook left in edit stays where it is
+            }
+            c.enableControls();
+        }
+    }
+    int recNo = 0;
+};
+} // namespace detail
 
 // A table view or a query result (anything with first/next/eof that reads
 // fields), used as it is: its order, filter, range and master link hold.
@@ -35,20 +79,38 @@ public:
     bool next() override { return c_.next(); }
     bool eof() const override { return c_.eof(); }
     const store::FieldReader &row() const override { return c_; }
-    QStringList columns() const override
-    {
-        if constexpr (requires { c_.columnNames(); }) {
-            return c_.columnNames();
-        } else {
-            QStringList out;
-            for (int i = 0; i < c_.fieldCount(); ++i)
-                out << c_.fieldName(i);
-            return out;
-        }
-    }
+    QStringList columns() const override { return detail::columnsOf(c_); }
+    void beginRun() override { mark_.take(c_); }
+    void endRun() override { mark_.restore(c_); }
 
 private:
     Cursor &c_;
+    detail::Bookmark<Cursor> mark_;
+};
+
+// Only the current row of a view or query, which stays where it is: a form
+// printed for the record the user is on.
+template<class Cursor>
+class CurrentRowSource : public DataSource {
+public:
+    explicit CurrentRowSource(Cursor &cursor) : c_(cursor) {}
+    bool first() override
+    {
+        done_ = c_.recNo() <= 0;
+        return !done_;
+    }
+    bool next() override
+    {
+        done_ = true;
+        return false;
+    }
+    bool eof() const override { return done_; }
+    const store::FieldReader &row() const override { return c_; }
+    QStringList columns() const override { return detail::columnsOf(c_); }
+
+private:
+    Cursor &c_;
+    bool done_ = true;
 };
 
 // A row held in memory: named columns (case-insensitive) and their values.

@@ -193,6 +193,7 @@ PrintSeams &printSeams()
             printer.setPrinterName(info.printerName());
             return true;
         },
+        [](const Document &doc, QPrinter &printer) { return printDocument(doc, printer); },
         [](QWidget *parent, const QString &suggested) {
             return QFileDialog::getSaveFileName(parent, QStringLiteral("Zapisz jako PDF"), suggested,
                                                 QStringLiteral("Pliki PDF (*.pdf)"));
@@ -225,7 +226,7 @@ bool printReport(const Document &doc, PrintMode mode, const PrintSeams &seams, Q
             seams.showError(parent, QStringLiteral("Brak drukarki domyślnej."));
         return false;
     }
-    if (!printDocument(doc, printer)) {
+    if (!(seams.send ? seams.send(doc, printer) : printDocument(doc, printer))) {
         if (seams.showError)
             seams.showError(parent, QStringLiteral("Nie można wydrukować raportu."));
         return false;

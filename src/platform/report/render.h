@@ -31,6 +31,8 @@ struct PrintSeams {
     // Readies the default printer when printing without a dialog; false when
     // there is none.
     std::function<bool(QPrinter &printer)> defaultPrinter;
+    // Sends the pages to the printer once it is chosen (printDocument).
+    std::function<bool(const Document &doc, QPrinter &printer)> send;
     // Asks where to save the PDF; an empty name cancels.
     std::function<QString(QWidget *parent, const QString &suggested)> saveFileDialog;
     std::function<void(QWidget *parent, const QString &message)> showError;

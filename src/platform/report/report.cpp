@@ -169,6 +169,11 @@ void Report::setDataSource(store::Query &query)
     setDataSource(std::make_unique<CursorSource<store::Query>>(query));
 }
 
+void Report::setCurrentRecord(store::Table &table)
+{
+    setDataSource(std::make_unique<CurrentRowSource<store::Table>>(table));
+}
+
 void Report::setSubDetail(DataSource &source, DetailOpener open)
 {
     ownedSub_.reset();
@@ -547,6 +552,20 @@ Document Layouter::run()
         r_.beforeRun(ctx_);
 
     DataSource *master = r_.master_;
+    // Views are handed back as they were also when a field name is wrong.
+    struct RunGuard {
+        DataSource *src;
+        explicit RunGuard(DataSource *s) : src(s)
+        {
+            if (src)
+                src->beginRun();
+        }
+        ~RunGuard()
+        {
+            if (src)
+                src->endRun();
+        }
+    } guard(master);
     const bool hasRows = master && master->first();
     if (!hasRows && !r_.printIfEmpty) {
         if (r_.afterRun)
@@ -602,6 +621,8 @@ Document Layouter::run()
             printSubDetail();
             snapshot();
             firstRow = false;
+            if (r_.progress && r_.progressEvery > 0 && ctx_.rowNumber_ % r_.progressEvery == 0)
+                r_.progress(ctx_.rowNumber_);
         }
         ctx_.master_ = &last_;
         if (!firstRow)

@@ -212,12 +212,19 @@ public:
     QLocale locale;                    // numbers and dates
     QDateTime printTime;               // invalid: the moment the run starts
     RunHook beforeRun, afterRun;
+    // Called every `progressEvery` master rows with the rows done, so that a
+    // long run can show progress and let the window repaint.
+    std::function<void(int rows)> progress;
+    int progressEvery = 200;
 
-    // The master rows. Without a data source the report has no rows.
+    // The master rows. Without a data source the report has no rows. A view
+    // is walked from its first row and left on the row it was on.
     void setDataSource(DataSource &source);
     void setDataSource(std::unique_ptr<DataSource> source);
     void setDataSource(store::Table &table);
     void setDataSource(store::Query &query);
+    // Just the current record of the view: one reminder, one title page.
+    void setCurrentRecord(store::Table &table);
 
     // Rows printed under each master row in the sub-detail band. `open` is
     // called for every master row before the rows are read from the first;

@@ -78,7 +78,7 @@ private Q_SLOTS:
     void emptyDataSet();
     void nestedGroupsBreakAndSumThroughHooks();
     void subDetailUnderEachMaster();
-    void storeTablesAsDataSets();
+    void storeViewsAsDataSets();
     void fieldTexts_data();
     void fieldTexts();
     void childFollowsParent();
@@ -338,8 +338,10 @@ void TestReport::subDetailUnderEachMaster()
 }
 
 // A table view as master with a view linked to it as sub-detail (no opener
-// needed), in the view's order; the group footer reads its group's last row.
-void TestReport::storeTablesAsDataSets()
+// needed), in the view's order; the group footer reads its group's last row;
+// the view is back on the user's record afterwards. Or only that record, as
+// a single reminder prints.
+void TestReport::storeViewsAsDataSets()
 {
     store::Catalog::instance().add(store::TableDef{
         QStringLiteral("tst_rep_h"),
@@ -368,6 +370,9 @@ void TestReport::storeTablesAsDataSets()
     }
     h.setIndexName(QStringLiteral("numer1"));
     p.setMaster(&h, QStringLiteral("Numer"), QStringLiteral("Numer"));
+    QVERIFY(h.moveTo(3));
+    int moves = 0;
+    connect(&h, &store::Table::currentChanged, this, [&] { ++moves; });
 
     Report r;
     r.setDataSource(h);
@@ -382,6 +387,20 @@ void TestReport::storeTablesAsDataSets()
                                QStringLiteral("do nr 2"), QStringLiteral("Łęcka"), QStringLiteral("F3/1"),
                                QStringLiteral("F3/2"), QStringLiteral("do nr 3")};
     QCOMPARE(textsOf(doc, QStringLiteral("seq")), expected);
+    QCOMPARE(h.recNo(), 3);
+    QVERIFY(!h.controlsDisabled());
+    QVERIFY(moves <= 1);
+
+    Report one;
+    one.setCurrentRecord(h);
+    one.setSubDetail(p);
+    one.addBand(BandType::Detail, 5).addField({0, 0, 40, 5}, QStringLiteral("Nazwa")).named(QStringLiteral("seq"));
+    one.addBand(BandType::SubDetail, 5).addField({0, 0, 40, 5}, QStringLiteral("Faktura")).named(QStringLiteral("seq"));
+    one.addBand(BandType::Summary, 5).addField({0, 0, 40, 5}, QStringLiteral("Razem"), kAmount).named(QStringLiteral("seq"));
+    QVERIFY(h.moveTo(3));
+    QCOMPARE(textsOf(one.layout(), QStringLiteral("seq")),
+             (QStringList{QStringLiteral("Łęcka"), QStringLiteral("F3/1"), QStringLiteral("F3/2"), QStringLiteral("30,00")}));
+    QCOMPARE(h.recNo(), 3);
 }
 
 void TestReport::fieldTexts_data()
@@ -490,11 +509,15 @@ void TestReport::runningRowNumberRestartsEachRun()
     r.setDataSource(src);
     r.addBand(BandType::Detail, 5).addSystem({0, 0, 20, 5}, SystemData::RowNumber, QStringLiteral("%1."));
     int runs = 0;
+    QList<int> progress;
     r.beforeRun = [&](const Context &) { ++runs; };
+    r.progress = [&](int rows) { progress << rows; };
+    r.progressEvery = 2;
     const QStringList expected{QStringLiteral("1."), QStringLiteral("2."), QStringLiteral("3.")};
     QCOMPARE(allTexts(r.layout()), expected);
     QCOMPARE(allTexts(r.layout()), expected);
     QCOMPARE(runs, 2);
+    QCOMPARE(progress, (QList<int>{2, 2}));
 }
 
 void TestReport::landscapePage()

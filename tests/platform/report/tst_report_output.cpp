@@ -153,14 +153,17 @@ void TestReportOutput::printReportSaysWhetherPagesWent_data()
     QTest::addColumn<PrintMode>("mode");
     QTest::addColumn<bool>("accept");
     QTest::addColumn<bool>("empty");
+    QTest::addColumn<bool>("printerFails");
     QTest::addColumn<bool>("printed");
     QTest::addColumn<QStringList>("errors");
-    QTest::newRow("dialog accepted") << PrintMode::Dialog << true << false << true << QStringList();
-    QTest::newRow("dialog cancelled") << PrintMode::Dialog << false << false << false << QStringList();
-    QTest::newRow("default printer") << PrintMode::Direct << true << false << true << QStringList();
-    QTest::newRow("no default printer") << PrintMode::Direct << false << false << false
+    QTest::newRow("dialog accepted") << PrintMode::Dialog << true << false << false << true << QStringList();
+    QTest::newRow("dialog cancelled") << PrintMode::Dialog << false << false << false << false << QStringList();
+    QTest::newRow("default printer") << PrintMode::Direct << true << false << false << true << QStringList();
+    QTest::newRow("no default printer") << PrintMode::Direct << false << false << false << false
                                         << QStringList{QStringLiteral("Brak drukarki domyślnej.")};
-    QTest::newRow("no pages") << PrintMode::Dialog << true << true << false << QStringList();
+    QTest::newRow("printer fails") << PrintMode::Direct << true << false << true << false
+                                   << QStringList{QStringLiteral("Nie można wydrukować raportu.")};
+    QTest::newRow("no pages") << PrintMode::Dialog << true << true << false << false << QStringList();
 }
 
 void TestReportOutput::printReportSaysWhetherPagesWent()
@@ -168,13 +171,17 @@ void TestReportOutput::printReportSaysWhetherPagesWent()
     QFETCH(PrintMode, mode);
     QFETCH(bool, accept);
     QFETCH(bool, empty);
+    QFETCH(bool, printerFails);
     QFETCH(bool, printed);
     QFETCH(QStringList, errors);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("printer.pdf"));
     QStringList got;
     const Document doc = empty ? Document{} : sample();
-    const bool result = printReport(doc, mode, scriptedSeams(accept, pdf, &got));
+    PrintSeams seams = scriptedSeams(accept, pdf, &got);
+    if (printerFails)
+        seams.send = [](const Document &, QPrinter &) { return false; };
+    const bool result = printReport(doc, mode, seams);
     QCOMPARE(result, printed);
     QCOMPARE(got, errors);
     QCOMPARE(QFileInfo(pdf).size() > 1000, printed);
