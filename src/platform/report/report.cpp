@@ -444,8 +444,14 @@ bool Layouter::printBand(Band &band, bool keepOnPage)
         }
     }
     const double height = band.height + grow;
+    // A heading is not left alone at the foot of a page: it needs room for
+    // one row under it.
+    double reserve = 0;
+    if (band.type() == BandType::ColumnHeader || band.type() == BandType::GroupHeader)
+        if (Band *d = r_.band(BandType::Detail); d && d->visible)
+            reserve = d->height;
 
-    if (!keepOnPage && y_ + height > bodyBottom() + 1e-6 && bodyBands_ > 0) {
+    if (!keepOnPage && y_ + height + reserve > bodyBottom() + 1e-6 && bodyBands_ > 0) {
         newPage();
         ctx_.bandType_ = band.type();
     }

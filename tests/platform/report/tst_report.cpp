@@ -73,6 +73,7 @@ private Q_SLOTS:
 
     void paginationKeepsBandsWhole_data();
     void paginationKeepsBandsWhole();
+    void groupHeaderKeepsWithItsFirstRow();
     void bandTallerThanPageStillEnds();
     void emptyDataSet_data();
     void emptyDataSet();
@@ -180,6 +181,25 @@ void TestReport::paginationKeepsBandsWhole()
             }
         QVERIFY(lastBottom + firstHeight > footerTop);
     }
+}
+
+void TestReport::groupHeaderKeepsWithItsFirstRow()
+{
+    // Group A: header at 10, 26 rows of 10 mm to 275; B's header would fit
+    // (275..280) but not its first row.
+    MemorySource src({QStringLiteral("G"), QStringLiteral("Nr")});
+    for (int i = 1; i <= 27; ++i)
+        src.addRow({i <= 26 ? QStringLiteral("A") : QStringLiteral("B"), i});
+    Report r;
+    r.setDataSource(src);
+    r.addGroup(QStringLiteral("G")).header(5).addField({0, 0, 20, 5}, QStringLiteral("G"));
+    r.addBand(BandType::Detail, 10).addField({0, 0, 20, 10}, QStringLiteral("Nr"));
+    const Document doc = r.layout();
+    const QList<Placed> heads = named(doc, QStringLiteral("G"));
+    QCOMPARE(heads.size(), 2);
+    QCOMPARE(heads[1].page, 1);
+    QCOMPARE(heads[1].item->rect.top(), 10.0);
+    QCOMPARE(named(doc, QStringLiteral("Nr")).last().page, 1);
 }
 
 void TestReport::bandTallerThanPageStillEnds()
