@@ -376,10 +376,10 @@ QString Layouter::textOf(const Element &e, bool deferPageCount, bool *deferred)
         case SystemData::Date:
             return fillPattern(e.text, text::formatDate(ctx_.printTime_.date(), r_.locale));
         case SystemData::Time:
-            return fillPattern(e.text, r_.locale.toString(ctx_.printTime_.time(), QStringLiteral("HH:mm")));
+            return fillPattern(e.text, r_.locale.toString(ctx_.printTime_.time(), QLocale::ShortFormat));
         case SystemData::DateTime:
             return fillPattern(e.text, text::formatDate(ctx_.printTime_.date(), r_.locale) + u' ' +
-                                           r_.locale.toString(ctx_.printTime_.time(), QStringLiteral("HH:mm")));
+                                           r_.locale.toString(ctx_.printTime_.time(), QLocale::ShortFormat));
         case SystemData::RowNumber:
             return fillPattern(e.text, QString::number(ctx_.inSubDetail_ ? ctx_.subRowNumber_ : ctx_.rowNumber_));
         case SystemData::PageNumber:
