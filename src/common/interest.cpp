@@ -123,9 +123,16 @@ Interest computeInterest(const Rates &rates, bool withBreaks, const QDate &from,
     if (!from.isValid() || !to.isValid() || to < from || rates.isEmpty())
         return r;
     const auto periods = interestPeriods(rates, withBreaks, from, to, amount, breaks);
-    // Latest first, as the day-by-day sum adds them.
-    for (auto it = periods.rbegin(); it != periods.rend(); ++it)
-        r.amount += it->interest;
+    // The same additions as the day-by-day sum, latest period first, so that
+    // the result is that sum to the last bit; only the per-day work is gone
+    // (decades are some ten thousand additions, microseconds).
+    for (auto it = periods.rbegin(); it != periods.rend(); ++it) {
+        const double perDay = amount * (it->rate / 365.0) * 0.01;
+        double sum = r.amount;
+        for (int k = 0; k < it->days; ++k)
+            sum += perDay;
+        r.amount = sum;
+    }
     r.missingRate = dayOf(from) < dayOf(rates.rows().front().from);
     return r;
 }
@@ -147,8 +154,6 @@ Interest computeInterestDayByDay(const Rates &rates, bool withBreaks, const QDat
             else
                 factor = rows[cursor].rate / 365.0;
         }
-        if (cursor < 0 && !rows.empty())
-            cursor = -1; // stays before the first row; factor unchanged
         bool skip = false;
         if (withBreaks)
             for (const Break &b : breaks)
