@@ -144,6 +144,11 @@ TDM::TDM(QObject *parent) : QObject(parent)
 
     Tso = view(QStringLiteral("so"));
     Tso->setIndexName(QStringLiteral("od_daty01"));
+    rates = new common::RateSource(Tso, this);
+    Tupp->addCalcField(QStringLiteral("Codsetki_k1"), store::FieldType::Number);
+    Tupp->addCalcField(QStringLiteral("Codsetki_k2"), store::FieldType::Number);
+    Tupp->addCalcField(QStringLiteral("Crazem_k1"), store::FieldType::Number);
+    Tupp->setCalcHandler([this](store::RowRef &r) { TuppCalcFields(r); });
 
     Tek1 = view(QStringLiteral("ek"));
     Tek1->setIndexName(QStringLiteral("numer1"));
@@ -260,6 +265,22 @@ bool TDM::Ttytn1FilterRecord(const store::RowRef &r) const
         return Tupp->recordCount() > 0 && r.integer(QStringLiteral("Id_upp")) == Tupp->integer(QStringLiteral("Id_upp"));
     } catch (const store::Error &) {
         return false;
+    }
+}
+
+void TDM::TuppCalcFields(store::RowRef &r)
+{
+    if (!flags().InterestInfoMode)
+        return;
+    try {
+        const QDate today = QDate::currentDate();
+        const QDate from = r.date(QStringLiteral("Odsetki_od"));
+        const double k1 = common::CalcInterest(*rates, false, from, today, r.number(QStringLiteral("Kwota")));
+        r.setValue(QStringLiteral("Codsetki_k1"), k1);
+        r.setValue(QStringLiteral("Codsetki_k2"),
+                   common::CalcInterest(*rates, false, from, today, r.number(QStringLiteral("Kwota_od"))));
+        r.setValue(QStringLiteral("Crazem_k1"), r.number(QStringLiteral("Kwota")) + k1);
+    } catch (const std::exception &) {
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/interest.h"
 #include "platform/store/query.h"
 #include "platform/store/table.h"
 
@@ -38,6 +39,11 @@ public:
         *Tupn1, *Tupp1, *Ttytw, *Tupp3, *Tewoj, *Teus, *Tver, *Ttemp1, *Tsfkrn3, *Ttytn_r, *Ttytn_n,
         *Ttytn_k1, *Ttytn_r1, *Ttytn_n1, *Ttytn_k, *Ttytn2, *Tso, *Tek1, *Tuser;
     std::unique_ptr<store::Query> Qtytn1, Qtest;
+    // The rate table as the interest computation reads it.
+    common::RateSource *rates = nullptr;
+
+    // Interest columns of the reminder positions, only while InterestInfoMode is on.
+    void TuppCalcFields(store::RowRef &r);
 
     // Record filters.
     bool Tsfkrn1FilterRecord(const store::RowRef &r) const;

@@ -1,0 +1,179 @@
+#include "ureminders.h"
+
+#include "platform/store/table.h"
+#include "platform/text/currency.h"
+#include "platform/text/dates.h"
+
+namespace dunning {
+
+using text::Currency;
+
+QDate Reminders::interestFrom(const QDate &dueDate)
+{
+    return text::AddDays(dueDate, 1);
+}
+
+void Reminders::copyContractor(store::Table &upn, const store::FieldReader &ek)
+{
+    static const std::pair<const char *, const char *> fields[] = {
+        {"K_adres", "Adres"},       {"K_nr_domu", "Nr_domu"},       {"K_nr_lokalu", "Nr_lokalu"},
+        {"K_miasto_kod", "Miasto_kod"}, {"K_miasto_poczta", "Miasto_poczta"}, {"K_miasto", "Miasto"},
+        {"K_nazwa", "Nazwa"},       {"K_kraj", "Kraj"},             {"K_wojewodztwo", "Wojewodztwo"},
+        {"K_powiat", "Powiat"},     {"K_gmina", "Gmina"},           {"K_rodzaj", "Rodzaj"},
+        {"K_regon", "Regon"},       {"K_przedsiebiorstwo", "Przedsiebiorstwo"},
+        {"K_telefon", "Telefon"},   {"K_NIP", "NIP"},               {"K_konto", "Konto"},
+        {"K_bank", "Bank"}};
+    for (const auto &[to, from] : fields)
+        upn.setValue(QString::fromLatin1(to), ek.value(QString::fromLatin1(from)));
+    upn.setValue(QStringLiteral("K_numer"), ek.value(QStringLiteral("Numer")));
+    for (const char *f : {"Wyslane", "Doreczone", "MaTytul", "Anulowane"})
+        upn.setLogical(QString::fromLatin1(f), false);
+    upn.setText(QStringLiteral("MaTytul_S"), QString());
+    upn.setText(QStringLiteral("Anulowane_S"), QString());
+    upn.setInteger(QStringLiteral("Kod1"), 0);
+}
+
+qint64 Reminders::createFromEntries(const store::FieldReader &contractor, const QList<EntryForReminder> &entries,
+                                    const QDate &date, double cost, const QString &description)
+{
+    store::Transaction tx(db_);
+    const QList<qint64> n = db_.drawCounters(QStringLiteral("param"), {QStringLiteral("Id_upn"), QStringLiteral("up_numer")});
+    const qint64 idUpn = n[0], number = n[1];
+    store::Table upn(db_, QStringLiteral("upn"));
+    upn.open();
+    upn.append();
+    upn.setInteger(QStringLiteral("Id_upn"), idUpn);
+    upn.setDate(QStringLiteral("Data"), date);
+    upn.setInteger(QStringLiteral("Numer"), number);
+    upn.setMoney(QStringLiteral("Koszty"), cost);
+    upn.setText(QStringLiteral("Opis"), description);
+    upn.setMoney(QStringLiteral("Kwota"), 0);
+    upn.setMoney(QStringLiteral("Razem"), 0);
+    copyContractor(upn, contractor);
+    upn.post();
+
+    store::Table upp(db_, QStringLiteral("upp"));
+    upp.open();
+    Currency total;
+    int lp = 1;
+    for (const EntryForReminder &e : entries) {
+        upp.append();
+        upp.setInteger(QStringLiteral("Id_upp"), db_.drawCounter(QStringLiteral("param"), QStringLiteral("Id_upp")));
+        upp.setInteger(QStringLiteral("Lp"), lp++);
+        upp.setDate(QStringLiteral("Data_fakt"), e.datdow);
+        upp.setText(QStringLiteral("Faktura"), e.ident);
+        upp.setInteger(QStringLiteral("Id_upn"), idUpn);
+        upp.setMoney(QStringLiteral("Kwota"), e.kwotaw);
+        upp.setDate(QStringLiteral("Odsetki_od"), interestFrom(e.datpla));
+        upp.setInteger(QStringLiteral("Numer_up"), number);
+        upp.setLogical(QStringLiteral("Tytul"), false);
+        upp.setText(QStringLiteral("Tytul_S"), QString());
+        upp.post();
+        total += Currency::fromDouble(e.kwotaw);
+    }
+
+    upn.edit();
+    upn.setMoney(QStringLiteral("Kwota"), total.toDouble());
+    upn.setMoney(QStringLiteral("Razem"), (total + Currency::fromDouble(cost)).toDouble());
+    upn.post();
+    tx.commit();
+    return idUpn;
+}
+
+qint64 Reminders::writeEmpty(const store::FieldReader &contractor, const QDate &today)
+{
+    store::Transaction tx(db_);
+    store::Table param(db_, QStringLiteral("param"));
+    param.open();
+    const double cost = param.money(QStringLiteral("koszt"));
+    const QList<qint64> n = db_.drawCounters(QStringLiteral("param"), {QStringLiteral("Id_upn"), QStringLiteral("up_numer")});
+    store::Table upn(db_, QStringLiteral("upn"));
+    upn.open();
+    upn.append();
+    upn.setInteger(QStringLiteral("Id_upn"), n[0]);
+    upn.setDate(QStringLiteral("Data"), today);
+    upn.setInteger(QStringLiteral("Numer"), n[1]);
+    upn.setMoney(QStringLiteral("Koszty"), cost);
+    upn.setText(QStringLiteral("Opis"), QString());
+    upn.setMoney(QStringLiteral("Kwota"), 0);
+    upn.setMoney(QStringLiteral("Razem"), 0);
+    copyContractor(upn, contractor);
+    upn.setText(QStringLiteral("Rozliczone_S"), QStringLiteral("N"));
+    upn.setMoney(QStringLiteral("Rozliczone_kwota"), 0);
+    upn.setInteger(QStringLiteral("Rozliczone_dekret"), 0);
+    upn.post();
+    tx.commit();
+    return n[0];
+}
+
+void Reminders::remove(qint64 idUpn, bool decreaseNumber)
+{
+    store::Transaction tx(db_);
+    db_.execute(QStringLiteral("DELETE FROM upp WHERE id_upn = :id"), {{QStringLiteral("id"), idUpn}});
+    if (decreaseNumber)
+        db_.execute(QStringLiteral("UPDATE param SET up_numer = up_numer - 1, _ver = _ver + 1 "
+                                   "WHERE _id = (SELECT MIN(_id) FROM param)"));
+    db_.execute(QStringLiteral("DELETE FROM upn WHERE id_upn = :id"), {{QStringLiteral("id"), idUpn}});
+    tx.commit();
+}
+
+static void addToHeader(store::Table &headers, double delta)
+{
+    headers.edit();
+    const Currency kwota = Currency::fromDouble(headers.money(QStringLiteral("Kwota"))) + Currency::fromDouble(delta);
+    headers.setMoney(QStringLiteral("Kwota"), kwota.toDouble());
+    headers.setMoney(QStringLiteral("Razem"),
+                     (kwota + Currency::fromDouble(headers.money(QStringLiteral("Koszty")))).toDouble());
+    headers.post();
+}
+
+void Reminders::postPosition(store::Table &positions, store::Table &headers)
+{
+    store::Transaction tx(db_);
+    const double amount = positions.money(QStringLiteral("Kwota"));
+    try {
+        positions.post();
+        addToHeader(headers, amount);
+    } catch (...) {
+        if (headers.state() != store::State::Browse)
+            headers.cancel();
+        throw;
+    }
+    tx.commit();
+}
+
+void Reminders::removePosition(store::Table &positions, store::Table &headers)
+{
+    store::Transaction tx(db_);
+    try {
+        addToHeader(headers, -positions.money(QStringLiteral("Kwota")));
+        positions.remove();
+        int lp = 1;
+        positions.disableControls();
+        for (positions.first(); !positions.eof(); positions.next()) {
+            positions.edit();
+            positions.setInteger(QStringLiteral("Lp"), lp++);
+            positions.post();
+        }
+        positions.enableControls();
+    } catch (...) {
+        if (positions.controlsDisabled())
+            positions.enableControls();
+        if (headers.state() != store::State::Browse)
+            headers.cancel();
+        if (positions.state() != store::State::Browse)
+            positions.cancel();
+        throw;
+    }
+    tx.commit();
+}
+
+void Reminders::setCancelled(store::Table &headers, bool cancelled)
+{
+    headers.edit();
+    headers.setLogical(QStringLiteral("Anulowane"), cancelled);
+    headers.setText(QStringLiteral("Anulowane_S"), cancelled ? QStringLiteral("X") : QString());
+    headers.post();
+}
+
+} // namespace dunning

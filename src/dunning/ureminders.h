@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/store/database.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace store { class Table; class FieldReader; }
+
+namespace dunning {
+
+// An unsettled receivable that becomes a reminder position.
+struct EntryForReminder {
+    QDate datdow;
+    QString ident;
+    double kwotaw = 0;
+    QDate datpla;
+};
+
+// Reminders as a step the user sees as one: each function writes everything
+// or nothing (one transaction), drawing the numbers inside it.
+class Reminders {
+public:
+    explicit Reminders(store::Database &db) : db_(db) {}
+
+    // A reminder with one position per entry, in the order given (the offered
+    // entries' order). `contractor` is the current record of "ek". Returns the
+    // new "Id_upn". Throws store::Error; nothing is written then.
+    qint64 createFromEntries(const store::FieldReader &contractor, const QList<EntryForReminder> &entries,
+                             const QDate &date, double cost, const QString &description);
+    // An empty reminder for the contractor, dated today, with the cost of "param".
+    qint64 writeEmpty(const store::FieldReader &contractor, const QDate &today);
+    // Deletes the reminder and its positions; lowers "up_numer" when asked.
+    void remove(qint64 idUpn, bool decreaseNumber);
+    // Stores a position appended in `positions` (a view of "upp" in insert
+    // state) and adds its amount to the header in `headers` (current record).
+    void postPosition(store::Table &positions, store::Table &headers);
+    // Deletes the current position of `positions`, takes its amount off the
+    // header and numbers the rest 1, 2, 3 ...
+    void removePosition(store::Table &positions, store::Table &headers);
+    // Cancels or restores the current header.
+    void setCancelled(store::Table &headers, bool cancelled);
+
+    // The day interest starts: the day after the due date.
+    static QDate interestFrom(const QDate &dueDate);
+
+private:
+    void copyContractor(store::Table &upn, const store::FieldReader &ek);
+    store::Database &db_;
+};
+
+} // namespace dunning
