@@ -2,6 +2,7 @@
 
 #include "udm.h"
 #include "ufmenu.h"
+#include "ucupom.h"
 #include "usfkrn.h"
 #include "uwindows.h"
 
@@ -23,14 +24,6 @@ common::TFBek *FBek = nullptr;
 
 namespace {
 
-const QString kNoweOpis = QStringLiteral(
-    "Nowe upomnienie tworzy się dla jednego kontrahenta z jego zapisów nie rozliczonych.\n\n"
-    "Najpierw wybierz kontrahenta w ewidencji kontrahentów i zatwierdź wybór przyciskiem OK. "
-    "Okno tworzenia upomnienia pokazuje wtedy należności kontrahenta (wraz z upomnieniami, "
-    "w których już wystąpiły) oraz jego nie rozliczone wpłaty.\n\n"
-    "Zaznacz należności, które mają się znaleźć w upomnieniu, sprawdź datę, koszt upomnienia i opis, "
-    "a następnie utwórz upomnienie. Każda zaznaczona należność staje się pozycją upomnienia; "
-    "odsetki liczone są od dnia następnego po terminie płatności.");
 
 const QString kUpomOpis = QStringLiteral(
     "Ewidencja upomnień pokazuje wystawione upomnienia, a pod nimi pozycje wybranego upomnienia.\n\n"
@@ -74,6 +67,8 @@ Rivovo::~Rivovo()
     Ffind_sfkrn = nullptr;
     delete FIsfkrn;
     FIsfkrn = nullptr;
+    delete FCupom;
+    FCupom = nullptr;
     delete FBek;
     FBek = nullptr;
     delete FBsfkrn;
@@ -135,6 +130,7 @@ bool Rivovo::startUp()
         return true;
     };
     FBek = new common::TFBek({DM->Tek, DM->Tparam, DM->Tewoj}, contractorOptions, FMenu);
+    FCupom = new TFCupom(FMenu);
     FIsfkrn = new TFIsfkrn(FMenu);
     Ffind_sfkrn = new TFfind_sfkrn(FMenu);
 
@@ -145,11 +141,12 @@ bool Rivovo::startUp()
     FHopis_tyt = new TFHopis(QStringLiteral("FHopis_tyt"), QStringLiteral("Tytuły wykonawcze - opis"), kTytOpis, FMenu);
     FHopis_sfkrn = new TFHopis(QStringLiteral("FHopis_sfkrn"), QStringLiteral("Zapisy nie rozliczone - opis"),
                                kSfkrnOpis, FMenu);
-    FHopis_nowe = new TFHopis(QStringLiteral("FHopis_nowe"), QStringLiteral("Nowe upomnienie - opis"), kNoweOpis, FMenu);
+    FHopis_nowe = new TFHopis(QStringLiteral("FHopis_nowe"), QStringLiteral("Nowe upomnienie - opis"), newReminderHelpText(), FMenu);
     FHelp = new TFHelp(FMenu);
     FEsfkrn = new TFEsfkrn(FMenu);
     Fnumer = new TFnumer(DM->Tparam, FMenu);
 
+    FMenu->setActionHandler(12, [] { createReminderFromEntries(); });
     FMenu->setActionHandler(31, [] { addUnsettledEntry(); });
     FMenu->setActionHandler(32, [] { widgets::execDialog(FBsfkrn); });
     FMenu->setActionHandler(41, [] { FBek->browse(); });

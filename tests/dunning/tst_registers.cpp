@@ -27,6 +27,9 @@ extern common::TFBek *FBek;
 // rivovo started on a small database of the test's own.
 struct Registers {
     QTemporaryDir dir;
+    // Anything not scripted by the test fails it instead of waiting on a window.
+    testing::ScriptedPrompter strictPrompts;
+    testing::DialogScript strictDialogs;
     std::unique_ptr<Rivovo> app;
     Registers()
     {
@@ -53,6 +56,8 @@ struct Registers {
     ~Registers()
     {
         app.reset();
+        if (!strictPrompts.failures().isEmpty() || !strictDialogs.failures().isEmpty())
+            qWarning("%s", qPrintable(strictPrompts.report() + strictDialogs.report()));
         launcher::setStarterForTests({});
         qunsetenv("KW_RIVOVO");
     }

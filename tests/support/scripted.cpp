@@ -6,9 +6,9 @@
 
 namespace testing {
 
-ScriptedPrompter::ScriptedPrompter() { widgets::setPrompter(this); }
+ScriptedPrompter::ScriptedPrompter() : previous_(widgets::installedPrompter()) { widgets::setPrompter(this); }
 
-ScriptedPrompter::~ScriptedPrompter() { widgets::setPrompter(nullptr); }
+ScriptedPrompter::~ScriptedPrompter() { widgets::setPrompter(previous_); }
 
 ScriptedPrompter &ScriptedPrompter::expectInfo(const QString &text)
 {
@@ -60,7 +60,7 @@ QString ScriptedPrompter::report() const
     return lines.join(QLatin1Char('\n'));
 }
 
-DialogScript::DialogScript()
+DialogScript::DialogScript() : previous_(widgets::dialogRunner())
 {
     widgets::setDialogRunner([this](QDialog *d) {
         const QString name = d->objectName().isEmpty() ? QString::fromLatin1(d->metaObject()->className())
@@ -80,7 +80,7 @@ DialogScript::DialogScript()
     });
 }
 
-DialogScript::~DialogScript() { widgets::setDialogRunner({}); }
+DialogScript::~DialogScript() { widgets::setDialogRunner(previous_); }
 
 DialogScript &DialogScript::expect(const QString &name, Handler handler)
 {

@@ -13,7 +13,9 @@ namespace testing {
 
 // Answers messages and questions from a script of expected texts. Anything not
 // in the script, or out of order, is recorded as a failure that the test reads
-// with `failures()` (checked by `verifyDone`).
+// with `failures()`. Installing one puts it over the one before, which comes
+// back when it goes; a fixture can keep a strict one so that nothing ever
+// blocks on a real message box.
 class ScriptedPrompter : public widgets::Prompter {
 public:
     ScriptedPrompter();
@@ -44,6 +46,7 @@ private:
     QList<Step> steps_;
     QStringList failures_;
     QStringList seen_;
+    widgets::Prompter *previous_ = nullptr;
 };
 
 // Runs modal dialogs from a script: each expected dialog (by object name or
@@ -71,6 +74,7 @@ private:
     QList<Step> steps_;
     QStringList failures_;
     QStringList seen_;
+    widgets::DialogRunner previous_;
 };
 
 // Saves a picture of a window when ORDAX_SHOT_DIR names a folder, so that a

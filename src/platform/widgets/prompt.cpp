@@ -89,6 +89,8 @@ Prompter &prompter() { return current ? *current : boxes(); }
 
 void setPrompter(Prompter *p) { current = p; }
 
+Prompter *installedPrompter() { return current; }
+
 void showMessage(const QString &text, const QString &caption) { prompter().information(text, caption); }
 
 Answer ask(const QString &text, Buttons buttons, const QString &caption)
@@ -114,5 +116,7 @@ int execDialog(QDialog *dialog)
 }
 
 void setDialogRunner(DialogRunner r) { runner = std::move(r); }
+
+DialogRunner dialogRunner() { return runner; }
 
 } // namespace widgets

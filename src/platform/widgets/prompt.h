@@ -29,6 +29,7 @@ public:
 Prompter &prompter();
 // Replaces the prompter (tests); nullptr restores the message boxes.
 void setPrompter(Prompter *p);
+Prompter *installedPrompter(); // nullptr while the message boxes are in use
 
 void showMessage(const QString &text, const QString &caption = QString());
 Answer ask(const QString &text, Buttons buttons = Buttons::YesNoCancel, const QString &caption = QString());
@@ -41,5 +42,6 @@ using DialogRunner = std::function<int(QDialog *dialog)>;
 int execDialog(QDialog *dialog);
 // Replaces how dialogs run (tests); an empty function restores exec().
 void setDialogRunner(DialogRunner runner);
+DialogRunner dialogRunner();
 
 } // namespace widgets

@@ -1,0 +1,247 @@
+#include "ucupom.h"
+
+#include "udm.h"
+#include "ureminders.h"
+#include "uwindows.h"
+
+#include "common/contractors.h"
+#include "platform/text/format.h"
+#include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/dbgrid.h"
+#include "platform/widgets/navigator.h"
+#include "platform/widgets/prompt.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace dunning {
+
+extern common::TFBek *FBek;
+
+TFCupom *FCupom = nullptr;
+std::function<void(qint64)> TFCupom::openRegister;
+
+QString newReminderHelpText()
+{
+    return QStringList{
+        QStringLiteral("Dialog TWORZENIE UPOMNIENIEA pozwala utworzyć upomnienie z wybranych faktur, które oczekują na zapłatę."),
+        QStringLiteral("W podokienku NIE ROZLICZONE ZAPPŁATY DLA KONTRAHENTA wykazane są oczekujące na rozliczenie zapłaty, tak, "),
+        QStringLiteral("aby nie wystawiać upomnień do faktur, które są już zapłacone."),
+        QStringLiteral("Aby utworzyć upomnienie należy zaznaczyć listę faktur w głównym okienku. Kolejne faktury zaznacza się myszka trzymając "),
+        QStringLiteral("wciśnięty klawisz CTRL.")}
+        .join(QLatin1Char('\n'));
+}
+
+namespace {
+
+const QString kMoney = QStringLiteral("###,###,##0.00");
+
+widgets::DBEdit *shown(store::Table *t, const char *field, QWidget *parent, int chars)
+{
+    auto *e = new widgets::DBEdit(parent);
+    e->setObjectName(QString::fromUtf8(field));
+    e->bind(t, QString::fromUtf8(field));
+    e->setReadOnly(true);
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('n'))));
+    return e;
+}
+
+widgets::DBNavigator *navigator(store::Table *t, widgets::DBGrid *grid, QWidget *parent)
+{
+    auto *nav = new widgets::DBNavigator(parent);
+    nav->setTable(t);
+    nav->setGrid(grid);
+    nav->setVisibleButtons({widgets::DBNavigator::First, widgets::DBNavigator::Prior, widgets::DBNavigator::Next,
+                            widgets::DBNavigator::Last, widgets::DBNavigator::Refresh});
+    return nav;
+}
+
+} // namespace
+
+TFCupom::TFCupom(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFCupom"));
+    setWindowTitle(QStringLiteral("Tworzenie upomnienia"));
+    auto *col = new QVBoxLayout(this);
+
+    auto *top = new QHBoxLayout;
+    auto *who = new QGroupBox(QStringLiteral("Konrtahent"), this);
+    auto *wg = new QGridLayout(who);
+    wg->addWidget(shown(DM->Tek, "Numer", who, 6), 0, 0);
+    wg->addWidget(shown(DM->Tek, "Nazwa", who, 30), 0, 1, 1, 2);
+    wg->addWidget(shown(DM->Tek, "Miasto", who, 14), 1, 0);
+    wg->addWidget(shown(DM->Tek, "Adres", who, 20), 1, 1);
+    wg->addWidget(shown(DM->Tek, "NIP", who, 13), 1, 2);
+    wg->addWidget(shown(DM->Tek, "Bank", who, 20), 2, 0, 1, 2);
+    wg->addWidget(shown(DM->Tek, "Konto", who, 26), 2, 2);
+    top->addWidget(who, 3);
+    auto *form = new QFormLayout;
+    date_ = new widgets::DBDateEdit(this);
+    date_->setObjectName(QStringLiteral("Data"));
+    form->addRow(QStringLiteral("Data upomnienia:"), date_);
+    cost_ = new QLineEdit(this);
+    cost_->setObjectName(QStringLiteral("Koszt"));
+    cost_->setAlignment(Qt::AlignRight);
+    form->addRow(QStringLiteral("Koszt upomnienia:"), cost_);
+    description_ = new QLineEdit(this);
+    description_->setObjectName(QStringLiteral("Opis"));
+    description_->setMaxLength(50);
+    form->addRow(QStringLiteral("Opis upomnienia:"), description_);
+    top->addLayout(form, 2);
+    col->addLayout(top);
+
+    col->addWidget(new QLabel(QStringLiteral("Nie rozliczone należności dla kontrahenta:"), this));
+    receivables_ = new widgets::DBGrid(this);
+    receivables_->setTable(DM->Tsfkrn1);
+    receivables_->setMultiSelect(true);
+    receivables_->setColumns({{QStringLiteral("SYMDOW"), QStringLiteral("Symbol")},
+                              {QStringLiteral("NUMDOW"), QStringLiteral("Numer")},
+                              {QStringLiteral("DATDOK"), QStringLiteral("Data dokumentu")},
+                              {QStringLiteral("IDENT_"), QStringLiteral("Iden."), 150},
+                              {QStringLiteral("DATDOW"), QStringLiteral("Data dow.")},
+                              {QStringLiteral("DATPLA"), QStringLiteral("Data płatności")},
+                              {QStringLiteral("KWOTAW"), QStringLiteral("Kwota"), 0, kMoney},
+                              {QStringLiteral("TRESC_"), QStringLiteral("Treść"), 150}});
+    col->addWidget(receivables_, 3);
+    col->addWidget(navigator(DM->Tsfkrn1, receivables_, this));
+
+    auto *lower = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("Nie rozliczone zapłaty dla kontrahenta:"), this));
+    auto *payments = new widgets::DBGrid(this);
+    payments->setTable(DM->Tsfkrn2);
+    payments->setColumns({{QStringLiteral("SYMDOW"), QStringLiteral("Symbol")},
+                          {QStringLiteral("NUMDOW"), QStringLiteral("Numer")},
+                          {QStringLiteral("IDENT_"), QStringLiteral("Iden"), 110},
+                          {QStringLiteral("DATDOW"), QStringLiteral("Data")},
+                          {QStringLiteral("DATPLA"), QStringLiteral("Data płatności")},
+                          {QStringLiteral("KWOTAM"), QStringLiteral("Kwota"), 0, kMoney},
+                          {QStringLiteral("TRESC_"), QStringLiteral("Treść"), 120}});
+    left->addWidget(payments);
+    lower->addLayout(left, 1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(new QLabel(QStringLiteral("Wystawione upomnienia dla aktywnego dokumentu:"), this));
+    auto *issued = new widgets::DBGrid(this);
+    issued->setTable(DM->Tupp2);
+    issued->setColumns({{QStringLiteral("Numer_up"), QStringLiteral("Num.up.")},
+                        {QStringLiteral("Faktura"), QStringLiteral("Faktura"), 110},
+                        {QStringLiteral("Data_fakt"), QStringLiteral("Data")},
+                        {QStringLiteral("Kwota"), QStringLiteral("Kwota"), 0, kMoney},
+                        {QStringLiteral("Opis"), QStringLiteral("Opis"), 120}});
+    right->addWidget(issued);
+    lower->addLayout(right, 1);
+    col->addLayout(lower, 2);
+
+    auto *buttons = new QHBoxLayout;
+    auto *create = new QPushButton(QStringLiteral("Utwórz upomnienie"), this);
+    create->setAutoDefault(false);
+    connect(create, &QPushButton::clicked, this, [this] {
+        if (createReminder()) {
+            const qint64 id = DM->Tupn->integer(QStringLiteral("Id_upn"));
+            accept();
+            if (openRegister)
+                openRegister(id);
+        }
+    });
+    buttons->addWidget(create);
+    auto *help = new QPushButton(QStringLiteral("Pomoc"), this);
+    help->setAutoDefault(false);
+    connect(help, &QPushButton::clicked, this, [] {
+        if (FHopis_nowe)
+            widgets::execDialog(FHopis_nowe);
+    });
+    buttons->addWidget(help);
+    buttons->addStretch();
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(ok);
+    col->addLayout(buttons);
+    resize(1000, 680);
+}
+
+void TFCupom::showEvent(QShowEvent *e)
+{
+    date_->setValue(QDate::currentDate());
+    QDialog::showEvent(e);
+}
+
+void TFCupom::setCost(double cost)
+{
+    cost_->setText(text::formatNumber(cost, QStringLiteral("0.00")));
+}
+
+bool TFCupom::createReminder()
+{
+    const QList<int> rows = receivables_->selectedRecNos();
+    if (rows.isEmpty()) {
+        widgets::showMessage(QStringLiteral("Brak zaznaczenia pozycji."));
+        return false;
+    }
+    QString typed = cost_->text().trimmed();
+    typed.remove(QChar(0x00A0)).remove(QLatin1Char(' ')).remove(QStringLiteral("zł"));
+    bool ok = typed.isEmpty();
+    double cost = 0;
+    if (!ok)
+        cost = QLocale().toDouble(typed, &ok);
+    if (!ok || cost < 0) {
+        widgets::showMessage(QStringLiteral("Błędny koszt upomnienia."));
+        return false;
+    }
+    if (!date_->value().isValid()) {
+        widgets::showMessage(QStringLiteral("Nie określono daty lub błędny format."));
+        return false;
+    }
+    try {
+        // The selected receivables in the grid's order (ascending document date).
+        QList<EntryForReminder> entries;
+        store::Table *s = DM->Tsfkrn1;
+        const int iDatdow = s->fieldIndex(QStringLiteral("DATDOW")), iIdent = s->fieldIndex(QStringLiteral("IDENT_")),
+                  iKwota = s->fieldIndex(QStringLiteral("KWOTAW")), iDatpla = s->fieldIndex(QStringLiteral("DATPLA"));
+        for (int recNo : rows) {
+            const store::Record &r = s->rowAt(recNo - 1);
+            entries.push_back({r.values[iDatdow].toDate(), r.values[iIdent].toString(), r.values[iKwota].toDouble(),
+                               r.values[iDatpla].toDate()});
+        }
+        Reminders reminders(DM->DSP());
+        const qint64 id = reminders.createFromEntries(*DM->Tek, entries, date_->value(), cost, description_->text());
+        DM->Tupn->refresh();
+        DM->Tupn->locate(QStringLiteral("Id_upn"), id);
+        return true;
+    } catch (const std::exception &e) {
+        // Nothing was written: the creation runs as one transaction.
+        QString why = QString::fromLocal8Bit(e.what());
+        if (auto *se = dynamic_cast<const store::Error *>(&e))
+            why = se->message();
+        widgets::showMessage(QStringLiteral("Nie utworzono upomnienia. Żadne dane nie zostały zapisane.\n") + why);
+        return false;
+    }
+}
+
+void createReminderFromEntries()
+{
+    if (!FBek || !FCupom)
+        return;
+    try {
+        DM->Tsfkrn1->close();
+        DM->Tsfkrn2->close();
+        const bool chosen = FBek->browse() == QDialog::Accepted;
+        DM->Tsfkrn1->open();
+        DM->Tsfkrn2->open();
+        DM->Tparam->first();
+        FCupom->setCost(DM->Tparam->money(QStringLiteral("koszt")));
+        if (chosen)
+            widgets::execDialog(FCupom);
+    } catch (const std::exception &e) {
+        widgets::showError(e);
+    }
+}
+
+} // namespace dunning

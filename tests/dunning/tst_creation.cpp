@@ -1,0 +1,235 @@
+#include "common/contractors.h"
+#include "dunning/startup.h"
+#include "dunning/ucupom.h"
+#include "dunning/udm.h"
+#include "dunning/ufmenu.h"
+#include "platform/launcher/launcher.h"
+#include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/dbgrid.h"
+#include "scripted.h"
+#include "tools/upgrade.h"
+
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace dunning;
+using testing::DialogScript;
+using testing::ScriptedPrompter;
+
+// Contractor 5 with three receivables (document dates 10, 2 and 20 May) and a
+// payment; contractor 6 with one receivable on account 201.
+struct Creation {
+    QTemporaryDir dir;
+    // Anything not scripted by the test fails it instead of waiting on a window.
+    testing::ScriptedPrompter strictPrompts;
+    testing::DialogScript strictDialogs;
+    std::unique_ptr<Rivovo> app;
+    explicit Creation(const QString &opcje4 = QStringLiteral("0"))
+    {
+        tools::upgradeDatabase(dir.path(), false);
+        store::Database db(QStringLiteral("setup"), dir.path());
+        db.execute(QStringLiteral("UPDATE param SET id_upn = 20, id_upp = 40, up_numer = 7, koszt = 11.6, opcje4 = :o"),
+                   {{QStringLiteral("o"), opcje4}});
+        db.execute(QStringLiteral(
+            "INSERT INTO ek (id_ek, numer, nazwa, adres, miasto, miasto_kod, nip, regon, bank, konto, rodzaj) VALUES "
+            "(1, 5, 'Łucja Śliwińska', 'Żytnia 7', 'Łódź', '90-100', '725-000-00-01', '123', 'PKO', '11 2222', '4'),"
+            "(2, 6, 'Inny', 'Polna 1', 'Łask', '98-100', '725-000-00-02', '', '', '', '4')"));
+        db.execute(QStringLiteral(
+            "INSERT INTO sfkrn (id_fkrn, nalzap, kwndat_1, kmadat_1, id_kop, ident_, kwotaw, datdok, datdow, datpla) VALUES "
+            "(1, 78, 222, 0, 5, 'FV/10', 100.10, '2024-05-10', '2024-05-09', '2023-02-28'),"
+            "(2, 78, 222, 0, 5, 'FV/02', 200.20, '2024-05-02', '2024-05-01', '2024-02-28'),"
+            "(3, 78, 222, 0, 5, 'FV/20', 300.30, '2024-05-20', '2024-05-19', '2024-12-31'),"
+            "(4, 90, 0, 0, 5, 'KP/1', 0, '2024-05-21', '2024-05-21', NULL),"
+            "(5, 78, 201, 0, 6, 'FV/99', 50, '2024-05-01', '2024-05-01', '2024-06-01')"));
+        qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
+        launcher::setStarterForTests([](const QString &) { return 33; });
+        app = std::make_unique<Rivovo>();
+        app->startUp();
+    }
+    ~Creation()
+    {
+        app.reset();
+        if (!strictPrompts.failures().isEmpty() || !strictDialogs.failures().isEmpty())
+            qWarning("%s", qPrintable(strictPrompts.report() + strictDialogs.report()));
+        launcher::setStarterForTests({});
+        qunsetenv("KW_RIVOVO");
+    }
+    // The contractor chosen as action 12 does, then the window's selection.
+    void choose(int numer)
+    {
+        DM->Tsfkrn1->close();
+        DM->Tsfkrn2->close();
+        DM->Tek->locate(QStringLiteral("Numer"), numer);
+        DM->Tsfkrn1->open();
+        DM->Tsfkrn2->open();
+    }
+    void select(const QList<int> &rows)
+    {
+        auto *grid = FCupom->receivables();
+        for (int r : rows)
+            grid->selectionModel()->select(grid->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    qint64 count(const QString &sql)
+    {
+        store::Query q(DM->DSP());
+        q.setSql(sql);
+        q.open();
+        return q.integer(q.columnNames().first());
+    }
+};
+
+class TestCreation : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void positionsInDateOrderWithSums();
+    void costZero();
+    void nothingSelected();
+    void offeredByAccountOption_data();
+    void offeredByAccountOption();
+    void failureInTheMiddleWritesNothing();
+    void chooserCancelledStillReopensAndSetsCost();
+};
+
+void TestCreation::positionsInDateOrderWithSums()
+{
+    Creation c;
+    c.choose(5);
+    QCOMPARE(DM->Tsfkrn1->recordCount(), 3);
+    QCOMPARE(DM->Tsfkrn2->recordCount(), 1);
+    c.select({0, 1, 2});
+    testing::shot(FCupom, QStringLiteral("cupom")); // showing sets the date to today
+    FCupom->setCost(11.6);
+    FCupom->descriptionEdit()->setText(QStringLiteral("Zaległe opłaty"));
+    FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
+    QVERIFY(FCupom->createReminder());
+    QCOMPARE(DM->Tupn->integer(QStringLiteral("Id_upn")), 20);
+    QCOMPARE(DM->Tupn->integer(QStringLiteral("Numer")), 7);
+    QCOMPARE(DM->Tupn->date(QStringLiteral("Data")), QDate(2024, 6, 3));
+    QCOMPARE(DM->Tupn->money(QStringLiteral("Kwota")), 600.60);
+    QCOMPARE(DM->Tupn->money(QStringLiteral("Koszty")), 11.60);
+    QCOMPARE(DM->Tupn->money(QStringLiteral("Razem")), 612.20);
+    QCOMPARE(DM->Tupn->text(QStringLiteral("K_nazwa")), QStringLiteral("Łucja Śliwińska"));
+    QCOMPARE(DM->Tupn->text(QStringLiteral("K_regon")), QStringLiteral("123"));
+    QCOMPARE(DM->Tupn->text(QStringLiteral("Opis")), QStringLiteral("Zaległe opłaty"));
+    QCOMPARE(DM->Tupn->logical(QStringLiteral("Anulowane")), false);
+    struct P { int lp; const char *faktura; QDate from; };
+    const P expected[] = {{1, "FV/02", QDate(2024, 2, 29)}, {2, "FV/10", QDate(2023, 3, 1)}, {3, "FV/20", QDate(2025, 1, 1)}};
+    int i = 0;
+    for (DM->Tupp->first(); !DM->Tupp->eof(); DM->Tupp->next(), ++i) {
+        QCOMPARE(DM->Tupp->integer(QStringLiteral("Lp")), expected[i].lp);
+        QCOMPARE(DM->Tupp->text(QStringLiteral("Faktura")), QString::fromLatin1(expected[i].faktura));
+        QCOMPARE(DM->Tupp->date(QStringLiteral("Odsetki_od")), expected[i].from);
+        QCOMPARE(DM->Tupp->integer(QStringLiteral("Numer_up")), 7);
+        QCOMPARE(DM->Tupp->integer(QStringLiteral("Id_upp")), 40 + i);
+        QVERIFY(DM->Tupp->isEmpty(QStringLiteral("Kwota_od")));
+    }
+    QCOMPARE(i, 3);
+    DM->Tparam->refresh();
+    QCOMPARE(DM->Tparam->integer(QStringLiteral("Id_upn")), 21);
+    QCOMPARE(DM->Tparam->integer(QStringLiteral("up_numer")), 8);
+    QCOMPARE(DM->Tparam->integer(QStringLiteral("Id_upp")), 43);
+    // The entry now shows the reminder it went into.
+    QVERIFY(DM->Tsfkrn1->first());
+    QCOMPARE(DM->Tupp2->integer(QStringLiteral("Numer_up")), 7);
+}
+
+void TestCreation::costZero()
+{
+    Creation c;
+    c.choose(5);
+    FCupom->costEdit()->setText(QStringLiteral("0"));
+    FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
+    c.select({1});
+    QVERIFY(FCupom->createReminder());
+    QCOMPARE(DM->Tupn->money(QStringLiteral("Koszty")), 0.0);
+    QCOMPARE(DM->Tupn->money(QStringLiteral("Razem")), 100.10);
+    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upp")), 1);
+}
+
+void TestCreation::nothingSelected()
+{
+    Creation c;
+    c.choose(5);
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Brak zaznaczenia pozycji."));
+    p.expectInfo(QStringLiteral("Błędny koszt upomnienia."));
+    QVERIFY(!FCupom->createReminder());
+    FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
+    FCupom->costEdit()->setText(QStringLiteral("dwanaście"));
+    c.select({0});
+    QVERIFY(!FCupom->createReminder());
+    QVERIFY2(p.done(), qPrintable(p.report()));
+    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upn")), 0);
+}
+
+void TestCreation::offeredByAccountOption_data()
+{
+    QTest::addColumn<QString>("opcje4");
+    QTest::addColumn<int>("offered");
+    QTest::newRow("all accounts") << "0" << 1;
+    QTest::newRow("by account") << "1" << 0;
+}
+
+void TestCreation::offeredByAccountOption()
+{
+    QFETCH(QString, opcje4);
+    QFETCH(int, offered);
+    Creation c(opcje4);
+    c.choose(6);
+    QCOMPARE(DM->Tsfkrn1->recordCount(), offered);
+    QCOMPARE(FCupom->receivables()->model()->rowCount(), offered);
+}
+
+void TestCreation::failureInTheMiddleWritesNothing()
+{
+    Creation c;
+    // The second position cannot be written.
+    DM->DSP().execute(QStringLiteral("CREATE TRIGGER awaria BEFORE INSERT ON upp WHEN NEW.lp = 2 "
+                                     "BEGIN SELECT RAISE(ABORT, 'awaria dysku'); END"));
+    c.choose(5);
+    FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
+    c.select({0, 1, 2});
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Nie utworzono upomnienia. Żadne dane nie zostały zapisane."));
+    QVERIFY(!FCupom->createReminder());
+    QVERIFY2(p.done(), qPrintable(p.report()));
+    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upn")), 0);
+    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upp")), 0);
+    QCOMPARE(c.count(QStringLiteral("SELECT up_numer FROM param")), 7);
+    QCOMPARE(c.count(QStringLiteral("SELECT id_upn FROM param")), 20);
+    QCOMPARE(c.count(QStringLiteral("SELECT id_upp FROM param")), 40);
+    QCOMPARE(DM->DSP().transactionDepth(), 0);
+}
+
+void TestCreation::chooserCancelledStillReopensAndSetsCost()
+{
+    Creation c;
+    ScriptedPrompter p;
+    DialogScript d;
+    d.expect(QStringLiteral("TFBek"), [](QDialog *dlg) {
+        DM->Tek->locate(QStringLiteral("Numer"), 5);
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    d.expect(QStringLiteral("TFBek"), [](QDialog *dlg) {
+        DM->Tek->locate(QStringLiteral("Numer"), 5);
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    d.expect(QStringLiteral("TFCupom"), [](QDialog *dlg) {
+        return static_cast<TFCupom *>(dlg)->receivables()->model()->rowCount() == 3 ? int(QDialog::Accepted)
+                                                                                    : int(QDialog::Rejected);
+    });
+    FMenu->runAction(12); // cancelled: no creation window
+    QVERIFY(DM->Tsfkrn1->isOpen());
+    QCOMPARE(FCupom->costEdit()->text(), QStringLiteral("11,60"));
+    QCOMPARE(DM->Tsfkrn1->recordCount(), 3); // filtered for the contractor now current
+    FMenu->runAction(12);
+    QVERIFY2(p.done(), qPrintable(p.report()));
+    QVERIFY2(d.done(), qPrintable(d.report()));
+}
+
+QTEST_MAIN(TestCreation)
+#include "tst_creation.moc"
