@@ -2,6 +2,8 @@
 
 #include "rules.h"
 
+#include "platform/store/appender.h"
+
 #include <cmath>
 #include <limits>
 
@@ -66,8 +68,7 @@ LoadResult Loader::run(const Options &options)
             loadContractors(contractors, convert);
         tx.commit();
     } catch (...) {
-        for (Table *t : {&sfkrn, &dm_.ek(), &dm_.param()})
-            t->cancel();
+        dm_.param().cancel();
         sfkrn.setFiltered(true);
         result_ = partial;
         throw;
@@ -85,39 +86,44 @@ void Loader::loadReceivables(const std::vector<ReceivableRow> &rows, const Optio
     db.execute(QStringLiteral("DELETE FROM sfkzk"));
     db.execute(QStringLiteral("DELETE FROM sfkrn"));
 
-    Table &t = dm_.sfkrn();
-    const QString wn1 = options.wn1;
-    const QString wn2 = options.wn2;
+    // A hundred thousand entries: one prepared insert, not a view's post each.
+    store::Appender a(db, QStringLiteral("sfkrn"));
+    const int idFkrn = a.field(QStringLiteral("Id_FKRN")), symdow = a.field(QStringLiteral("SYMDOW")),
+              numdow = a.field(QStringLiteral("NUMDOW")), datdow = a.field(QStringLiteral("DATDOW")),
+              datdok = a.field(QStringLiteral("DATDOK")), datpla = a.field(QStringLiteral("DATPLA")),
+              nalzap = a.field(QStringLiteral("NALZAP")), kwotaw = a.field(QStringLiteral("KWOTAW")),
+              kwotam = a.field(QStringLiteral("KWOTAM")), tresc = a.field(QStringLiteral("TRESC_")),
+              ident = a.field(QStringLiteral("IDENT_")), kwndat = a.field(QStringLiteral("KWNDAT_1")),
+              kmadat = a.field(QStringLiteral("KMADAT_1")), opcje1 = a.field(QStringLiteral("Opcje1")),
+              opcje2 = a.field(QStringLiteral("Opcje2")), idKop = a.field(QStringLiteral("ID_KOP"));
+    const QString blank = QStringLiteral(" ");
     qint64 counter = 1;
     int done = 0;
     for (const ReceivableRow &r : rows) {
-        const int through = matchPrefix(r.account, wn1, wn2);
+        const int through = matchPrefix(r.account, options.wn1, options.wn2);
         if (through != 0) {
             // The number is used even when the entry is dropped below.
             const qint64 id = counter++;
             const qint64 position = (through == 1 ? options.wn1Pos : options.wn2Pos).value_or(0);
-            const std::optional<qint32> contractor = contractorNumber(r.account, position);
-            if (contractor) {
-                t.append();
-                t.setInteger(QStringLiteral("Id_FKRN"), id);
-                t.setText(QStringLiteral("SYMDOW"), r.kind);
+            if (const std::optional<qint32> contractor = contractorNumber(r.account, position)) {
+                a.setInteger(idFkrn, id);
+                a.setText(symdow, r.kind);
                 if (r.entryId)
-                    t.setInteger(QStringLiteral("NUMDOW"),
-                                 longInteger(*r.entryId, QStringLiteral("Numer dekretu należności %1").arg(r.document)));
-                t.setDate(QStringLiteral("DATDOW"), r.documentDate);
-                t.setDate(QStringLiteral("DATDOK"), r.documentDate);
-                t.setDate(QStringLiteral("DATPLA"), r.due);
-                t.setInteger(QStringLiteral("NALZAP"), 78);
-                t.setMoney(QStringLiteral("KWOTAW"), r.amount);
-                t.setMoney(QStringLiteral("KWOTAM"), 0.0);
-                t.setText(QStringLiteral("TRESC_"), convert(r.entry));
-                t.setText(QStringLiteral("IDENT_"), r.document);
-                t.setInteger(QStringLiteral("KWNDAT_1"), syntheticAccount(r.account));
-                t.setInteger(QStringLiteral("KMADAT_1"), 0);
-                t.setText(QStringLiteral("Opcje1"), QStringLiteral(" "));
-                t.setText(QStringLiteral("Opcje2"), QStringLiteral(" "));
-                t.setInteger(QStringLiteral("ID_KOP"), *contractor);
-                t.post();
+                    a.setInteger(numdow, longInteger(*r.entryId, QStringLiteral("Numer dekretu należności %1").arg(r.document)));
+                a.setDate(datdow, r.documentDate);
+                a.setDate(datdok, r.documentDate);
+                a.setDate(datpla, r.due);
+                a.setInteger(nalzap, 78); // "N": a receivable
+                a.setNumber(kwotaw, r.amount);
+                a.setNumber(kwotam, 0.0);
+                a.setText(tresc, convert(r.entry));
+                a.setText(ident, r.document);
+                a.setInteger(kwndat, syntheticAccount(r.account));
+                a.setInteger(kmadat, 0);
+                a.setText(opcje1, blank);
+                a.setText(opcje2, blank);
+                a.setInteger(idKop, *contractor);
+                a.post();
                 ++result_.receivablesStored;
             } else {
                 ++result_.receivablesSkipped;
@@ -126,40 +132,52 @@ void Loader::loadReceivables(const std::vector<ReceivableRow> &rows, const Optio
         if (observer_)
             observer_->receivablesAt(++done);
     }
+    a.finish();
     setCounter(QStringLiteral("Id_sfkrn"), counter + 1);
 }
 
 void Loader::loadContractors(const std::vector<ContractorRow> &rows, const LetterConverter &convert)
 {
-    dm_.database().execute(QStringLiteral("DELETE FROM ek"));
+    store::Database &db = dm_.database();
+    db.execute(QStringLiteral("DELETE FROM ek"));
 
-    Table &t = dm_.ek();
+    // Columns not named here stay empty, as a new record leaves them.
+    store::Appender a(db, QStringLiteral("ek"));
+    const int idEk = a.field(QStringLiteral("Id_EK")), numerField = a.field(QStringLiteral("Numer")),
+              symbol = a.field(QStringLiteral("Symbol")), nip = a.field(QStringLiteral("NIP")),
+              nazwa = a.field(QStringLiteral("Nazwa")), miasto = a.field(QStringLiteral("Miasto")),
+              poczta = a.field(QStringLiteral("Miasto_poczta")), kod = a.field(QStringLiteral("Miasto_kod")),
+              adres = a.field(QStringLiteral("Adres")), nrDomu = a.field(QStringLiteral("Nr_domu")),
+              nrLokalu = a.field(QStringLiteral("Nr_lokalu")), kraj = a.field(QStringLiteral("Kraj")),
+              rodzaj = a.field(QStringLiteral("Rodzaj")), kodField = a.field(QStringLiteral("Kod"));
+    const QString poland = QStringLiteral("Polska");
+    const QString kind = QStringLiteral("2");
     qint64 counter = 1;
     int done = 0;
     for (const ContractorRow &r : rows) {
-        const qint32 numer = longInteger(r.number, QStringLiteral("Numer kontrahenta o identyfikatorze %1").arg(number(r.id)));
+        const qint32 numer =
+            longInteger(r.number, QStringLiteral("Numer kontrahenta o identyfikatorze %1").arg(number(r.id)));
         const QString city = convert(r.city);
-        t.append();
-        t.setInteger(QStringLiteral("Id_EK"), counter++);
-        t.setInteger(QStringLiteral("Numer"), numer);
-        t.setText(QStringLiteral("Symbol"), QString::number(numer));
-        t.setText(QStringLiteral("NIP"), r.nip);
-        t.setText(QStringLiteral("Nazwa"), convert(r.name));
-        t.setText(QStringLiteral("Nazwa2"), QString());
-        t.setText(QStringLiteral("Miasto"), city);
-        t.setText(QStringLiteral("Miasto_poczta"), r.post.trimmed().isEmpty() ? city : convert(r.post));
-        t.setText(QStringLiteral("Miasto_kod"), r.postCode);
-        t.setText(QStringLiteral("Adres"), convert(r.street));
-        t.setText(QStringLiteral("Nr_domu"), r.house);
-        t.setText(QStringLiteral("Nr_lokalu"), r.flat);
-        t.setText(QStringLiteral("Kraj"), QStringLiteral("Polska"));
-        t.setText(QStringLiteral("Rodzaj"), QStringLiteral("2"));
-        t.setInteger(QStringLiteral("Kod"), 0);
-        t.post();
+        a.setInteger(idEk, counter++);
+        a.setInteger(numerField, numer);
+        a.setText(symbol, QString::number(numer));
+        a.setText(nip, r.nip);
+        a.setText(nazwa, convert(r.name));
+        a.setText(miasto, city);
+        a.setText(poczta, r.post.trimmed().isEmpty() ? city : convert(r.post));
+        a.setText(kod, r.postCode);
+        a.setText(adres, convert(r.street));
+        a.setText(nrDomu, r.house);
+        a.setText(nrLokalu, r.flat);
+        a.setText(kraj, poland);
+        a.setText(rodzaj, kind);
+        a.setInteger(kodField, 0);
+        a.post();
         ++result_.contractorsStored;
         if (observer_)
             observer_->contractorsAt(++done);
     }
+    a.finish();
     setCounter(QStringLiteral("Id_ek"), counter + 1);
 }
 
