@@ -54,28 +54,28 @@ LoadResult Loader::run(const Options &options)
     if (observer_)
         observer_->setRanges(result_.receivablesRead, result_.contractorsRead);
 
-    const bool loadReceivables_ = options.receivables == QLatin1String("T");
-    const bool loadContractors_ = options.contractors == QLatin1String("T");
-    store::Database &db = dm_.database();
+    const bool takeReceivables = options.receivables == QLatin1String("T");
+    const bool takeContractors = options.contractors == QLatin1String("T");
     Table &sfkrn = dm_.sfkrn();
-    LoadResult partial = result_;
     try {
-        store::Transaction tx(db);
+        // Deleted and loaded anew as one: a failure anywhere leaves every
+        // table as it was.
+        store::Transaction tx(dm_.database());
         sfkrn.setFiltered(false);
-        if (loadReceivables_)
+        if (takeReceivables)
             loadReceivables(receivables, options, convert);
-        if (loadContractors_)
+        if (takeContractors)
             loadContractors(contractors, convert);
         tx.commit();
     } catch (...) {
         dm_.param().cancel();
         sfkrn.setFiltered(true);
-        result_ = partial;
+        result_.receivablesStored = result_.receivablesSkipped = result_.contractorsStored = 0;
         throw;
     }
     sfkrn.setFiltered(true);
-    result_.receivablesLoaded = loadReceivables_;
-    result_.contractorsLoaded = loadContractors_;
+    result_.receivablesLoaded = takeReceivables;
+    result_.contractorsLoaded = takeContractors;
     return result_;
 }
 

@@ -89,6 +89,7 @@ std::optional<Credentials> DialogLoginPrompt::ask(const QString &dataSource, con
     auto *layout = new QVBoxLayout(&dialog);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    dialog.setMinimumWidth(340);
     passwordEdit->setFocus();
     const bool ok = dialog.exec() == QDialog::Accepted;
     std::optional<Credentials> answer;
