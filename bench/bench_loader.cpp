@@ -1,7 +1,7 @@
 // Figures of Rivlo's load: receivables and contractors from the external
 // accounting system (the ODBC test data source) into the shared database,
 // beside the sqlite3 tool inserting the same rows from the same source file.
-//   bench_loader [receivables] [contractors]   (default 100000 and 20000)
+//   bench_loader [receivables] [contractors] [runs]   (default 100000, 20000, 3)
 #include "odbcfixture.h"
 
 #include "loader/datamodule.h"
@@ -20,6 +20,19 @@
 #include <cstdio>
 
 static double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Notes when the external rows are all read: the ranges of the bars are set.
+struct PhaseClock : loader::LoadObserver {
+    QElapsedTimer clock;
+    double readMs = 0;
+    void setRanges(int receivables, int contractors) override
+    {
+        if (receivables + contractors > 0)
+            readMs = ms(clock);
+    }
+    void receivablesAt(int) override {}
+    void contractorsAt(int) override {}
+};
 
 // The load's work in one statement per table: matching accounts, contractor
 // number from position 5, characters 3 to 5, widths cut, counters.
@@ -63,6 +76,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int receivables = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int contractors = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 20000;
+    const int runs = qMax(1, argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 3);
 
     QTemporaryDir tmp;
     testing::OdbcFixture source(tmp.filePath(QStringLiteral("odbc")));
@@ -93,66 +107,69 @@ int main(int argc, char **argv)
     }
     std::printf("source: %d receivables, %d contractors made in %.0f ms\n", receivables, contractors, ms(t));
 
-    const QString local = tmp.filePath(QStringLiteral("dane"));
-    tools::upgradeDatabase(local);
-    const QString target = tmp.filePath(QStringLiteral("sqlite3"));
-    QDir().mkpath(target);
-    QFile::copy(store::Alias::databaseFile(local), store::Alias::databaseFile(target));
+    // A new database; every run starts from a copy of it.
+    const QString fresh = tmp.filePath(QStringLiteral("nowa"));
+    tools::upgradeDatabase(fresh);
+    auto copyOfFresh = [&](const QString &name) {
+        const QString dir = tmp.filePath(name);
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        QFile::copy(store::Alias::databaseFile(fresh), store::Alias::databaseFile(dir));
+        return dir;
+    };
 
-    {
-        loader::FixedLoginPrompt login(loader::Credentials{QStringLiteral("simple"), QStringLiteral("x")});
-        loader::OdbcSource odbc(login);
-        t.restart();
-        odbc.open();
-        const double openMs = ms(t);
-        const size_t n = odbc.receivables().size();
-        const double recvMs = ms(t) - openMs;
-        const size_t m = odbc.contractors().size();
-        std::printf("ODBC alone: connect %.0f ms, receivables query %.0f ms (%zu rows), contractors query %.0f ms (%zu rows)\n",
-                    openMs, recvMs, n, ms(t) - openMs - recvMs, m);
-    }
-
-    double loadMs = 0;
-    loader::LoadResult result;
-    {
-        loader::TDM dm(local);
-        dm.storeOptions(loader::Options{QStringLiteral("T"), QStringLiteral("T"), QStringLiteral("201-"), 5, {}, {},
-                                        QStringLiteral("1")});
-        loader::FixedLoginPrompt login(loader::Credentials{QStringLiteral("simple"), QStringLiteral("x")});
-        loader::OdbcSource odbc(login);
-        loader::Loader l(dm, odbc);
-        t.restart();
-        result = l.run(dm.options());
-        loadMs = ms(t);
-    }
-    std::printf("Rivlo load (ODBC read, letters converted, one transaction): %.0f ms "
-                "(%d entries, %d contractors)\n",
-                loadMs, result.receivablesStored, result.contractorsStored);
-
-    t.restart();
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(QStringLiteral("sqlite3"), {store::Alias::databaseFile(target)});
-    p.waitForStarted();
-    p.write(sqlite3Script(source.sourceFile()).toUtf8());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        std::printf("sqlite3 tool failed: %s\n", p.readAllStandardError().constData());
-        return 1;
-    }
-    const double toolMs = ms(t);
-    int toolEntries = 0, toolContractors = 0;
-    {
-        store::Database db(QStringLiteral("check"), target);
-        QSqlQuery q = db.run(QStringLiteral("SELECT (SELECT COUNT(*) FROM sfkrn), (SELECT COUNT(*) FROM ek)"));
-        if (q.next()) {
-            toolEntries = q.value(0).toInt();
-            toolContractors = q.value(1).toInt();
+    // The machine may be busy with other work: take the best of a few runs.
+    double bestLoad = 0, bestTool = 0;
+    for (int run = 1; run <= runs; ++run) {
+        PhaseClock phases;
+        loader::LoadResult result;
+        double loadMs = 0;
+        {
+            loader::TDM dm(copyOfFresh(QStringLiteral("rivlo")));
+            dm.storeOptions(loader::Options{QStringLiteral("T"), QStringLiteral("T"), QStringLiteral("201-"), 5, {},
+                                            {}, QStringLiteral("1")});
+            loader::FixedLoginPrompt login(loader::Credentials{QStringLiteral("simple"), QStringLiteral("x")});
+            loader::OdbcSource odbc(login);
+            loader::Loader l(dm, odbc, &phases);
+            t.restart();
+            phases.clock.start();
+            result = l.run(dm.options());
+            loadMs = ms(t);
         }
+        std::printf("run %d: Rivlo load %.0f ms (ODBC read %.0f ms, writing %.0f ms; %d entries, %d contractors, "
+                    "letters converted, one transaction)\n",
+                    run, loadMs, phases.readMs, loadMs - phases.readMs, result.receivablesStored,
+                    result.contractorsStored);
+
+        const QString target = copyOfFresh(QStringLiteral("sqlite3"));
+        t.restart();
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(QStringLiteral("sqlite3"), {store::Alias::databaseFile(target)});
+        p.waitForStarted();
+        p.write(sqlite3Script(source.sourceFile()).toUtf8());
+        p.closeWriteChannel();
+        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+            std::printf("sqlite3 tool failed: %s\n", p.readAllStandardError().constData());
+            return 1;
+        }
+        const double toolMs = ms(t);
+        int toolEntries = 0, toolContractors = 0;
+        {
+            store::Database db(QStringLiteral("check"), target);
+            QSqlQuery q = db.run(QStringLiteral("SELECT (SELECT COUNT(*) FROM sfkrn), (SELECT COUNT(*) FROM ek)"));
+            if (q.next()) {
+                toolEntries = q.value(0).toInt();
+                toolContractors = q.value(1).toInt();
+            }
+        }
+        std::printf("run %d: sqlite3 tool, INSERT ... SELECT from the attached source file: %.0f ms "
+                    "(%d entries, %d contractors)\n",
+                    run, toolMs, toolEntries, toolContractors);
+        bestLoad = run == 1 ? loadMs : qMin(bestLoad, loadMs);
+        bestTool = run == 1 ? toolMs : qMin(bestTool, toolMs);
     }
-    std::printf("sqlite3 tool, INSERT ... SELECT from the attached source file: %.0f ms "
-                "(%d entries, %d contractors)\n",
-                toolMs, toolEntries, toolContractors);
-    std::printf("ratio Rivlo / sqlite3 = %.2f (goal <= 3)\n", loadMs / toolMs);
+    std::printf("best of %d: Rivlo %.0f ms, sqlite3 %.0f ms, ratio %.2f (goal <= 3)\n", runs, bestLoad, bestTool,
+                bestLoad / bestTool);
     return 0;
 }

@@ -14,17 +14,17 @@ using store::Table;
 
 namespace {
 
-// A whole number of the external system that has to fit a long-integer column.
-qint32 longInteger(double value, const QString &what)
+// A whole number of the external system that has to fit a long-integer
+// column; `what` names it in the message (built only when it is needed).
+template<typename What>
+qint32 longInteger(double value, What what)
 {
     const double r = std::round(value);
     if (!std::isfinite(r) || r > std::numeric_limits<qint32>::max() || r < std::numeric_limits<qint32>::min())
         throw Error(QStringLiteral("%1 (%2) nie mieści się w zakresie liczb całkowitych; dane nie zostały załadowane.")
-                        .arg(what, QString::number(value, 'f', 0)));
+                        .arg(what(), QString::number(value, 'f', 0)));
     return qint32(r);
 }
-
-QString number(double v) { return QString::number(v, 'f', 0); }
 
 } // namespace
 
@@ -109,7 +109,9 @@ void Loader::loadReceivables(const std::vector<ReceivableRow> &rows, const Optio
                 a.setInteger(idFkrn, id);
                 a.setText(symdow, r.kind);
                 if (r.entryId)
-                    a.setInteger(numdow, longInteger(*r.entryId, QStringLiteral("Numer dekretu należności %1").arg(r.document)));
+                    a.setInteger(numdow, longInteger(*r.entryId, [&] {
+                                     return QStringLiteral("Numer dekretu należności %1").arg(r.document);
+                                 }));
                 a.setDate(datdow, r.documentDate);
                 a.setDate(datdok, r.documentDate);
                 a.setDate(datpla, r.due);
@@ -155,8 +157,9 @@ void Loader::loadContractors(const std::vector<ContractorRow> &rows, const Lette
     qint64 counter = 1;
     int done = 0;
     for (const ContractorRow &r : rows) {
-        const qint32 numer =
-            longInteger(r.number, QStringLiteral("Numer kontrahenta o identyfikatorze %1").arg(number(r.id)));
+        const qint32 numer = longInteger(r.number, [&] {
+            return QStringLiteral("Numer kontrahenta o identyfikatorze %1").arg(QString::number(r.id, 'f', 0));
+        });
         const QString city = convert(r.city);
         a.setInteger(idEk, counter++);
         a.setInteger(numerField, numer);

@@ -6,7 +6,31 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace store {
+
+namespace {
+
+// Dates are stored as ISO text, as Database::toStorage writes them.
+int isoDate(const QDate &d, char (&buf)[16])
+{
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1 || y > 9999) {
+        const QByteArray s = d.toString(Qt::ISODate).toLatin1();
+        const int n = int(qMin<qsizetype>(s.size(), 15));
+        std::memcpy(buf, s.constData(), n);
+        return n;
+    }
+    const char text[10] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10),
+                           char('0' + y % 10), '-', char('0' + m / 10), char('0' + m % 10), '-',
+                           char('0' + day / 10), char('0' + day % 10)};
+    std::memcpy(buf, text, 10);
+    return 10;
+}
+
+} // namespace
 
 // The SQLite library's own statement when the connection is SQLite (Qt's
 // driver costs about twice the insert itself per row); a Qt query otherwise.
@@ -104,8 +128,8 @@ void Appender::setDate(int field, const QDate &value)
         values_[field].kind = Value::Null;
         return;
     }
-    values_[field].kind = Value::Text;
-    values_[field].text = Database::toStorage(layout_->field(field), value).toString();
+    values_[field].kind = Value::Date;
+    values_[field].date = value;
 }
 
 void Appender::clear(int field)
@@ -144,11 +168,19 @@ void Appender::post()
             case Value::Number:
                 sqlite3_bind_double(s, i + 1, v.number);
                 break;
-            case Value::Text:
+            case Value::Text: {
                 // A null pointer would bind NULL; empty text stays ''.
-                sqlite3_bind_text16(s, i + 1, v.text.isEmpty() ? static_cast<const void *>(u"") : v.text.utf16(),
-                                    int(v.text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+                utf8_ = v.text.toUtf8();
+                sqlite3_bind_text(s, i + 1, utf8_.isEmpty() ? "" : utf8_.constData(), int(utf8_.size()),
+                                  SQLITE_TRANSIENT);
                 break;
+            }
+            case Value::Date: {
+                char buf[16];
+                const int n = isoDate(v.date, buf);
+                sqlite3_bind_text(s, i + 1, buf, n, SQLITE_TRANSIENT);
+                break;
+            }
             }
         }
         const int rc = sqlite3_step(s);
@@ -172,6 +204,9 @@ void Appender::post()
                 break;
             case Value::Text:
                 q.bindValue(i, v.text.isNull() ? QString(QLatin1String("")) : v.text);
+                break;
+            case Value::Date:
+                q.bindValue(i, Database::toStorage(layout_->field(i), v.date));
                 break;
             }
         }

@@ -44,10 +44,11 @@ public:
 
 private:
     struct Value {
-        enum Kind { Null, Integer, Number, Text } kind = Null;
+        enum Kind { Null, Integer, Number, Text, Date } kind = Null;
         qint64 integer = 0;
         double number = 0;
         QString text;
+        QDate date;
     };
     const FieldDef &checked(int field, std::initializer_list<FieldType> types) const;
     void resetValues();
@@ -57,6 +58,7 @@ private:
     std::vector<Value> values_;
     struct Statement;
     std::unique_ptr<Statement> stmt_;
+    QByteArray utf8_; // reused for every text bound
     qint64 count_ = 0;
     bool told_ = true;
 };
