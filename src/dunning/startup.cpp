@@ -1,11 +1,16 @@
 #include "startup.h"
 
 #include "udm.h"
+#include "ufind_period.h"
+#include "ufind_us.h"
 #include "ufmenu.h"
+#include "ufpercent.h"
 #include "uwindows.h"
 
 #include "common/login.h"
+#include "common/udictionary.h"
 #include "platform/launcher/launcher.h"
+#include "platform/widgets/prompt.h"
 #include "platform/widgets/splash.h"
 
 #include <QApplication>
@@ -15,6 +20,8 @@ namespace dunning {
 common::TFLogin *FLogin = nullptr;
 common::TFChPass *FChPass = nullptr;
 common::TFadmin *Fadmin = nullptr;
+common::TFBeus *FBeus = nullptr;
+common::TFBewoj *FBewoj = nullptr;
 
 namespace {
 
@@ -67,6 +74,16 @@ Rivovo::~Rivovo()
         delete *p;
         *p = nullptr;
     }
+    delete Fpercent;
+    Fpercent = nullptr;
+    delete FBewoj;
+    FBewoj = nullptr;
+    delete Ffind_us;
+    Ffind_us = nullptr;
+    delete FBeus;
+    FBeus = nullptr;
+    delete Ffind_period;
+    Ffind_period = nullptr;
     delete FAbout;
     FAbout = nullptr;
     delete FInfo;
@@ -111,15 +128,24 @@ bool Rivovo::startUp()
     Fopcje_upow = new TFopcje_upow(DM->Tparam, FMenu);
 
     FAbout = new TFAbout(FMenu);
+    Ffind_period = new TFfind_period(FMenu);
     FInfo = new TFInfo(FMenu);
+    FBeus = new common::TFBeus(DM->Teus, FMenu);
+    Ffind_us = new TFfind_us(DM, FMenu);
     Fadmin = new common::TFadmin(DM->Tparam, FMenu);
+    FBewoj = new common::TFBewoj(DM->Tewoj, FMenu);
     FHopis_upom = new TFHopis(QStringLiteral("FHopis_upom"), QStringLiteral("Upomnienia - opis"), kUpomOpis, FMenu);
     FHopis_tyt = new TFHopis(QStringLiteral("FHopis_tyt"), QStringLiteral("Tytuły wykonawcze - opis"), kTytOpis, FMenu);
     FHopis_sfkrn = new TFHopis(QStringLiteral("FHopis_sfkrn"), QStringLiteral("Zapisy nie rozliczone - opis"),
                                kSfkrnOpis, FMenu);
     FHopis_nowe = new TFHopis(QStringLiteral("FHopis_nowe"), QStringLiteral("Nowe upomnienie - opis"), kNoweOpis, FMenu);
     FHelp = new TFHelp(FMenu);
+    Fpercent = new TFpercent(DM->Tso, FMenu);
     Fnumer = new TFnumer(DM->Tparam, FMenu);
+
+    FMenu->setActionHandler(42, [] { widgets::execDialog(FBeus); });
+    FMenu->setActionHandler(43, [] { widgets::execDialog(FBewoj); });
+    FMenu->setActionHandler(44, [] { widgets::execDialog(Fpercent); });
 
     for (int i = 51; i <= 100; ++i)
         splash->setProgress(i);

@@ -5,6 +5,7 @@
 #include "platform/widgets/navigator.h"
 #include "scripted.h"
 
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void checkAndRadioStoreTheirValues();
     void lookupWritesKey();
     void navigatorButtons();
+    void navigatorPostTakesOpenCellEditor();
 
 private:
     QTemporaryDir *dir_ = nullptr;
@@ -204,6 +206,27 @@ void TestWidgets::navigatorButtons()
     nav.click(widgets::DBNavigator::Cancel);
     QCOMPARE(ek_->state(), State::Browse);
     QCOMPARE(ek_->recordCount(), 3);
+}
+
+void TestWidgets::navigatorPostTakesOpenCellEditor()
+{
+    widgets::DBGrid grid;
+    grid.setTable(ek_);
+    grid.setColumns({{QStringLiteral("Nazwa"), QStringLiteral("Nazwa")}});
+    grid.setEditable(true);
+    widgets::DBNavigator nav;
+    nav.setTable(ek_);
+    nav.setGrid(&grid);
+    grid.show();
+    const QModelIndex cell = grid.model()->index(0, 0);
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(cell));
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("Żaneta Nowak"));
+    nav.click(widgets::DBNavigator::Post); // the button takes no focus: the editor is still open
+    QCOMPARE(ek_->state(), State::Browse);
+    QCOMPARE(ek_->text(QStringLiteral("Nazwa")), QStringLiteral("Żaneta Nowak"));
 }
 
 QTEST_MAIN(TestWidgets)
