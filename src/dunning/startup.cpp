@@ -1,14 +1,18 @@
 #include "startup.h"
 
 #include "udm.h"
+#include "ufind_period.h"
+#include "ufind_us.h"
 #include "ufmenu.h"
 #include "ucupom.h"
+#include "ufpercent.h"
 #include "usfkrn.h"
 #include "uwindows.h"
 
 #include "common/contractors.h"
 
 #include "common/login.h"
+#include "common/udictionary.h"
 #include "platform/launcher/launcher.h"
 #include "platform/widgets/prompt.h"
 #include "platform/widgets/splash.h"
@@ -21,6 +25,8 @@ common::TFLogin *FLogin = nullptr;
 common::TFChPass *FChPass = nullptr;
 common::TFadmin *Fadmin = nullptr;
 common::TFBek *FBek = nullptr;
+common::TFBeus *FBeus = nullptr;
+common::TFBewoj *FBewoj = nullptr;
 
 namespace {
 
@@ -77,6 +83,16 @@ Rivovo::~Rivovo()
         delete *p;
         *p = nullptr;
     }
+    delete Fpercent;
+    Fpercent = nullptr;
+    delete FBewoj;
+    FBewoj = nullptr;
+    delete Ffind_us;
+    Ffind_us = nullptr;
+    delete FBeus;
+    FBeus = nullptr;
+    delete Ffind_period;
+    Ffind_period = nullptr;
     delete FAbout;
     FAbout = nullptr;
     delete FInfo;
@@ -135,8 +151,12 @@ bool Rivovo::startUp()
     Ffind_sfkrn = new TFfind_sfkrn(FMenu);
 
     FAbout = new TFAbout(FMenu);
+    Ffind_period = new TFfind_period(FMenu);
     FInfo = new TFInfo(FMenu);
+    FBeus = new common::TFBeus(DM->Teus, FMenu);
+    Ffind_us = new TFfind_us(DM, FMenu);
     Fadmin = new common::TFadmin(DM->Tparam, FMenu);
+    FBewoj = new common::TFBewoj(DM->Tewoj, FMenu);
     FHopis_upom = new TFHopis(QStringLiteral("FHopis_upom"), QStringLiteral("Upomnienia - opis"), kUpomOpis, FMenu);
     FHopis_tyt = new TFHopis(QStringLiteral("FHopis_tyt"), QStringLiteral("Tytuły wykonawcze - opis"), kTytOpis, FMenu);
     FHopis_sfkrn = new TFHopis(QStringLiteral("FHopis_sfkrn"), QStringLiteral("Zapisy nie rozliczone - opis"),
@@ -144,12 +164,16 @@ bool Rivovo::startUp()
     FHopis_nowe = new TFHopis(QStringLiteral("FHopis_nowe"), QStringLiteral("Nowe upomnienie - opis"), newReminderHelpText(), FMenu);
     FHelp = new TFHelp(FMenu);
     FEsfkrn = new TFEsfkrn(FMenu);
+    Fpercent = new TFpercent(DM->Tso, FMenu);
     Fnumer = new TFnumer(DM->Tparam, FMenu);
 
     FMenu->setActionHandler(12, [] { createReminderFromEntries(); });
     FMenu->setActionHandler(31, [] { addUnsettledEntry(); });
     FMenu->setActionHandler(32, [] { widgets::execDialog(FBsfkrn); });
     FMenu->setActionHandler(41, [] { FBek->browse(); });
+    FMenu->setActionHandler(42, [] { widgets::execDialog(FBeus); });
+    FMenu->setActionHandler(43, [] { widgets::execDialog(FBewoj); });
+    FMenu->setActionHandler(44, [] { widgets::execDialog(Fpercent); });
 
     for (int i = 51; i <= 100; ++i)
         splash->setProgress(i);

@@ -6,7 +6,10 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QLocale>
+#include <QHeaderView>
 #include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
 
 namespace widgets {
 
@@ -27,6 +30,19 @@ QString displayText(const QVariant &value, const QString &mask)
     default:
         return value.toString();
     }
+}
+
+QDate parseDate(const QString &text)
+{
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return QDate();
+    QDate d = QLocale().toDate(s, QLocale::ShortFormat);
+    if (!d.isValid())
+        d = QDate::fromString(s, QStringLiteral("d.M.yyyy"));
+    if (!d.isValid())
+        d = QDate::fromString(s, Qt::ISODate);
+    return d;
 }
 
 // ---------------------------------------------------------------- link
@@ -155,7 +171,7 @@ void DBEdit::commit()
         break;
     }
     case store::FieldType::Date:
-        v = QLocale().toDate(s, QLocale::ShortFormat);
+        v = parseDate(s);
         break;
     default:
         v = text();
@@ -266,20 +282,52 @@ void DBLookupCombo::setLookup(store::Table *list, const QString &keyField, const
     reloadList();
 }
 
+void DBLookupCombo::setListColumns(const QList<int> &widths, int shownField, int dropDownWidth)
+{
+    columnWidths_ = widths;
+    auto *table = new QTableView(this);
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    table->setShowGrid(false);
+    table->setWordWrap(false);
+    table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setMinimumWidth(dropDownWidth);
+    setView(table);
+    reloadList();
+    setModelColumn(qBound(0, shownField, int(listFields_.size()) - 1));
+    for (int i = 0; i < columnWidths_.size(); ++i)
+        table->setColumnWidth(i, columnWidths_[i]);
+}
+
 void DBLookupCombo::reloadList()
 {
-    const bool was = link_.updating();
-    (void)was;
     QSignalBlocker block(this);
     clear();
     if (!list_ || !list_->isOpen())
         return;
+    auto *columns = columnWidths_.isEmpty() ? nullptr : qobject_cast<QStandardItemModel *>(model());
+    if (columns)
+        columns->setColumnCount(int(listFields_.size()));
+    const int keyIndex = list_->fieldIndex(keyField_);
     for (int i = 0; i < list_->recordCount(); ++i) {
         const store::Record &r = list_->rowAt(i);
         QStringList parts;
         for (const QString &f : listFields_)
             parts << displayText(r.values.value(list_->fieldIndex(f)));
-        addItem(parts.join(QLatin1String("  ")), r.values.value(list_->fieldIndex(keyField_)));
+        if (!columns) {
+            addItem(parts.join(QLatin1String("  ")), r.values.value(keyIndex));
+            continue;
+        }
+        // The key sits on every cell, so that it is found whichever column is shown.
+        QList<QStandardItem *> row;
+        for (const QString &text : parts) {
+            auto *item = new QStandardItem(text);
+            item->setData(r.values.value(keyIndex), Qt::UserRole);
+            row << item;
+        }
+        columns->appendRow(row);
     }
     link_.refresh();
 }

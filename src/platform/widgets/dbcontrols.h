@@ -107,6 +107,10 @@ public:
     void bind(store::Table *table, const QString &field);
     void setLookup(store::Table *list, const QString &keyField, const QStringList &listFields,
                    int dropDownRows = 8);
+    // Lays the list fields out in columns of these widths (pixels) in a
+    // drop-down at least `dropDownWidth` wide, and shows only the field
+    // `shownField` (an index into the list fields) in the closed box.
+    void setListColumns(const QList<int> &widths, int shownField, int dropDownWidth);
     void reloadList();
 
 private:
@@ -115,6 +119,7 @@ private:
     QPointer<store::Table> list_;
     QString keyField_;
     QStringList listFields_;
+    QList<int> columnWidths_; // empty: one line of joined texts
 };
 
 class DBMemo : public QPlainTextEdit {
@@ -134,5 +139,9 @@ private:
 
 // Text of a value for display: numbers by the mask, dates in the locale.
 QString displayText(const QVariant &value, const QString &mask = QString());
+
+// A date typed by the user: the locale's short form ("5.03.2024"), one-digit
+// day and month ("5.3.2024") or ISO ("2024-03-05"). Null when it is none of these.
+QDate parseDate(const QString &text);
 
 } // namespace widgets

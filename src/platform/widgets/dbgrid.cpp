@@ -11,6 +11,48 @@ namespace widgets {
 
 // ---------------------------------------------------------------- model
 
+namespace {
+
+// Text typed into a cell as the column's value; false when it is not one.
+bool typedValue(store::FieldType type, const QString &typed, QVariant &out)
+{
+    QString s = typed.trimmed();
+    switch (type) {
+    case store::FieldType::Number:
+    case store::FieldType::Money: {
+        s.remove(QChar(0x00A0)).remove(QLatin1Char(' '));
+        if (s.isEmpty()) {
+            out = QVariant();
+            return true;
+        }
+        bool ok = false;
+        double d = QLocale().toDouble(s, &ok);
+        if (!ok)
+            d = s.toDouble(&ok);
+        out = d;
+        return ok;
+    }
+    case store::FieldType::LongInt:
+    case store::FieldType::ShortInt: {
+        if (s.isEmpty()) {
+            out = QVariant();
+            return true;
+        }
+        bool ok = false;
+        out = s.toLongLong(&ok);
+        return ok;
+    }
+    case store::FieldType::Date:
+        out = parseDate(s);
+        return s.isEmpty() || out.toDate().isValid();
+    default:
+        out = typed;
+        return true;
+    }
+}
+
+} // namespace
+
 TableModel::TableModel(store::Table *table, QObject *parent) : QAbstractTableModel(parent), table_(table)
 {
     connect(table, &store::Table::dataChanged, this, &TableModel::reset);
@@ -140,18 +182,19 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
     if (role != Qt::EditRole || !table_ || readOnly_)
         return false;
     try {
+        QVariant v = value;
+        const store::FieldType t = table_->fieldType(table_->fieldIndex(columns_[index.column()].field));
+        if (value.typeId() == QMetaType::QString && !typedValue(t, value.toString(), v)) {
+            // What cannot be read is refused before the record changes, so that
+            // it is never stored as zero or as an empty date.
+            const QString typed = value.toString().trimmed();
+            showError(t == store::FieldType::Date ? QStringLiteral("\"%1\" nie jest poprawną datą.").arg(typed)
+                                                  : QStringLiteral("\"%1\" nie jest poprawną liczbą.").arg(typed));
+            return false;
+        }
         if (table_->state() == store::State::Browse) {
             table_->moveTo(index.row() + 1);
             table_->edit();
-        }
-        QVariant v = value;
-        const store::FieldType t = table_->fieldType(table_->fieldIndex(columns_[index.column()].field));
-        if ((t == store::FieldType::Number || t == store::FieldType::Money) && v.typeId() == QMetaType::QString) {
-            QString s = v.toString();
-            s.remove(QChar(0x00A0)).remove(QLatin1Char(' '));
-            bool ok = false;
-            const double d = QLocale().toDouble(s, &ok);
-            v = s.isEmpty() ? QVariant() : ok ? QVariant(d) : QVariant(s.toDouble());
         }
         table_->setValue(columns_[index.column()].field, v);
         Q_EMIT dataChanged(index, index);
@@ -252,6 +295,19 @@ bool DBGrid::confirmDelete()
     }
 }
 
+void DBGrid::closeCellEditor(bool keep)
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    const QModelIndex index = currentIndex();
+    QWidget *editor = indexWidget(index);
+    if (!editor)
+        return;
+    if (keep)
+        itemDelegateForIndex(index)->setModelData(editor, model(), index);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void DBGrid::followTable()
 {
     store::Table *t = table();
@@ -296,6 +352,8 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     } catch (const std::exception &e) {
         syncing_ = false;
         showError(e);
+        // The refused row stays current, so that it can be put right.
+        QMetaObject::invokeMethod(this, &DBGrid::followTable, Qt::QueuedConnection);
         return;
     }
     syncing_ = false;

@@ -70,6 +70,10 @@ public:
     QList<int> selectedRecNos() const;
     // Asks "Usunąć rekord ?" and deletes the current record on "Tak".
     bool confirmDelete();
+    // Closes an open cell editor, writing what it holds into the record
+    // (`keep`) as leaving the cell would: a button that posts must not lose
+    // the last typed cell.
+    void closeCellEditor(bool keep = true);
 
 Q_SIGNALS:
     void recordActivated(); // double click or Enter on a row

@@ -53,6 +53,8 @@ void DBNavigator::click(Button b)
 {
     if (!table_ || !table_->isOpen())
         return;
+    if (grid_)
+        grid_->closeCellEditor(b != Cancel);
     try {
         const bool browsing = table_->state() == store::State::Browse;
         switch (b) {

@@ -5,6 +5,7 @@
 #include "platform/widgets/navigator.h"
 #include "scripted.h"
 
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void checkAndRadioStoreTheirValues();
     void lookupWritesKey();
     void navigatorButtons();
+    void navigatorPostTakesOpenCellEditor();
+    void refusedRowStaysCurrent();
 
 private:
     QTemporaryDir *dir_ = nullptr;
@@ -204,6 +207,51 @@ void TestWidgets::navigatorButtons()
     nav.click(widgets::DBNavigator::Cancel);
     QCOMPARE(ek_->state(), State::Browse);
     QCOMPARE(ek_->recordCount(), 3);
+}
+
+void TestWidgets::navigatorPostTakesOpenCellEditor()
+{
+    widgets::DBGrid grid;
+    grid.setTable(ek_);
+    grid.setColumns({{QStringLiteral("Nazwa"), QStringLiteral("Nazwa")}});
+    grid.setEditable(true);
+    widgets::DBNavigator nav;
+    nav.setTable(ek_);
+    nav.setGrid(&grid);
+    grid.show();
+    const QModelIndex cell = grid.model()->index(0, 0);
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(cell));
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("Żaneta Nowak"));
+    nav.click(widgets::DBNavigator::Post); // the button takes no focus: the editor is still open
+    QCOMPARE(ek_->state(), State::Browse);
+    QCOMPARE(ek_->text(QStringLiteral("Nazwa")), QStringLiteral("Żaneta Nowak"));
+}
+
+void TestWidgets::refusedRowStaysCurrent()
+{
+    ek_->setBeforePost([](Table &t) {
+        if (t.isEmpty(QStringLiteral("Nazwa")))
+            throw Error(QStringLiteral("Podaj nazwę."));
+    });
+    widgets::DBGrid grid;
+    grid.setTable(ek_);
+    grid.setColumns({{QStringLiteral("Nazwa"), QStringLiteral("Nazwa")}, {QStringLiteral("Saldo"), QStringLiteral("Saldo")}});
+    grid.setEditable(true);
+    ScriptedPrompter p;
+    p.expectError(QStringLiteral("\"12,5 zł\" nie jest poprawną liczbą."));
+    p.expectError(QStringLiteral("Podaj nazwę."));
+    QVERIFY(!grid.model()->setData(grid.model()->index(0, 1), QStringLiteral("12,5 zł")));
+    QCOMPARE(ek_->state(), State::Browse); // nothing changed by what could not be read
+    QVERIFY(grid.model()->setData(grid.model()->index(0, 0), QString()));
+    grid.setCurrentIndex(grid.model()->index(2, 0)); // leaving the row posts, and is refused
+    QCoreApplication::processEvents();
+    QVERIFY2(p.done(), qPrintable(p.report()));
+    QCOMPARE(ek_->state(), State::Edit);
+    QCOMPARE(grid.currentIndex().row(), 0);
+    QCOMPARE(ek_->recNo(), 1);
 }
 
 QTEST_MAIN(TestWidgets)
