@@ -3,6 +3,7 @@
 #include "udm.h"
 #include "ufmenu.h"
 #include "usfkrn.h"
+#include "uupom.h"
 #include "uwindows.h"
 
 #include "common/contractors.h"
@@ -78,6 +79,18 @@ Rivovo::~Rivovo()
     FBek = nullptr;
     delete FBsfkrn;
     FBsfkrn = nullptr;
+    delete FEupn;
+    FEupn = nullptr;
+    delete FEupp;
+    FEupp = nullptr;
+    delete Ffind_upn;
+    Ffind_upn = nullptr;
+    delete FIupn;
+    FIupn = nullptr;
+    delete FHupom;
+    FHupom = nullptr;
+    delete FBupom;
+    FBupom = nullptr;
     for (TFHopis **p : {&FHopis_upom, &FHopis_tyt, &FHopis_sfkrn, &FHopis_nowe}) {
         delete *p;
         *p = nullptr;
@@ -149,7 +162,15 @@ bool Rivovo::startUp()
     FHelp = new TFHelp(FMenu);
     FEsfkrn = new TFEsfkrn(FMenu);
     Fnumer = new TFnumer(DM->Tparam, FMenu);
+    FBupom = new TFBupom(FMenu);
+    FEupn = new TFEupn(FMenu);
+    FEupp = new TFEupp(FMenu);
+    Ffind_upn = new TFfind_upn(FMenu);
+    FIupn = new TFIupn(FMenu);
+    FHupom = new TFHupom(FMenu);
 
+    FMenu->setActionHandler(11, [] { addReminderFromMainWindow(); });
+    FMenu->setActionHandler(13, [] { showReminderRegister(); });
     FMenu->setActionHandler(31, [] { addUnsettledEntry(); });
     FMenu->setActionHandler(32, [] { widgets::execDialog(FBsfkrn); });
     FMenu->setActionHandler(41, [] { FBek->browse(); });
