@@ -7,6 +7,7 @@
 #include "ucupom.h"
 #include "ufpercent.h"
 #include "usfkrn.h"
+#include "uupom.h"
 #include "uwindows.h"
 
 #include "common/contractors.h"
@@ -31,16 +32,6 @@ common::TFBewoj *FBewoj = nullptr;
 namespace {
 
 
-const QString kUpomOpis = QStringLiteral(
-    "Ewidencja upomnień pokazuje wystawione upomnienia, a pod nimi pozycje wybranego upomnienia.\n\n"
-    "Upomnienie można dodać, zmienić lub usunąć. Usunięcie upomnienia usuwa także jego pozycje. "
-    "Upomnienia, którego nie należy już dochodzić, lepiej nie usuwać, lecz je anulować: pozostaje "
-    "w ewidencji oznaczone jako anulowane i można je przywrócić.\n\n"
-    "Pozycje upomnienia (najwyżej cztery) dodaje się, zmienia i usuwa w dolnej części okna. "
-    "Przy każdej pozycji widać, czy wystawiono już z niej tytuł wykonawczy.\n\n"
-    "Gdy upomnienie pozostaje nie zapłacone, zaznacz jego pozycje i naciśnij przycisk tworzący "
-    "nowy tytuł wykonawczy: tytuł powstaje z zaznaczonych pozycji, a pozycje zostają oznaczone "
-    "jako przekazane do tytułu.");
 
 const QString kTytOpis = QStringLiteral(
     "Ewidencja tytułów wykonawczych pokazuje wystawione tytuły.\n\n"
@@ -79,6 +70,18 @@ Rivovo::~Rivovo()
     FBek = nullptr;
     delete FBsfkrn;
     FBsfkrn = nullptr;
+    delete FEupn;
+    FEupn = nullptr;
+    delete FEupp;
+    FEupp = nullptr;
+    delete Ffind_upn;
+    Ffind_upn = nullptr;
+    delete FIupn;
+    FIupn = nullptr;
+    delete FHupom;
+    FHupom = nullptr;
+    delete FBupom;
+    FBupom = nullptr;
     for (TFHopis **p : {&FHopis_upom, &FHopis_tyt, &FHopis_sfkrn, &FHopis_nowe}) {
         delete *p;
         *p = nullptr;
@@ -157,7 +160,8 @@ bool Rivovo::startUp()
     Ffind_us = new TFfind_us(DM, FMenu);
     Fadmin = new common::TFadmin(DM->Tparam, FMenu);
     FBewoj = new common::TFBewoj(DM->Tewoj, FMenu);
-    FHopis_upom = new TFHopis(QStringLiteral("FHopis_upom"), QStringLiteral("Upomnienia - opis"), kUpomOpis, FMenu);
+    FHopis_upom = new TFHopis(QStringLiteral("FHopis_upom"), QStringLiteral("Upomnienia - opis"),
+                              TFHupom::kLines.join(QLatin1Char('\n')), FMenu);
     FHopis_tyt = new TFHopis(QStringLiteral("FHopis_tyt"), QStringLiteral("Tytuły wykonawcze - opis"), kTytOpis, FMenu);
     FHopis_sfkrn = new TFHopis(QStringLiteral("FHopis_sfkrn"), QStringLiteral("Zapisy nie rozliczone - opis"),
                                kSfkrnOpis, FMenu);
@@ -166,8 +170,17 @@ bool Rivovo::startUp()
     FEsfkrn = new TFEsfkrn(FMenu);
     Fpercent = new TFpercent(DM->Tso, FMenu);
     Fnumer = new TFnumer(DM->Tparam, FMenu);
+    FBupom = new TFBupom(FMenu);
+    FEupn = new TFEupn(FMenu);
+    FEupp = new TFEupp(FMenu);
+    Ffind_upn = new TFfind_upn(FMenu);
+    FIupn = new TFIupn(FMenu);
+    FHupom = new TFHupom(FMenu);
 
     FMenu->setActionHandler(12, [] { createReminderFromEntries(); });
+    TFCupom::openRegister = [](qint64 idUpn) { showReminderRegister(idUpn); };
+    FMenu->setActionHandler(11, [] { addReminderFromMainWindow(); });
+    FMenu->setActionHandler(13, [] { showReminderRegister(); });
     FMenu->setActionHandler(31, [] { addUnsettledEntry(); });
     FMenu->setActionHandler(32, [] { widgets::execDialog(FBsfkrn); });
     FMenu->setActionHandler(41, [] { FBek->browse(); });

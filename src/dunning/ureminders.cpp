@@ -146,8 +146,11 @@ void Reminders::removePosition(store::Table &positions, store::Table &headers)
 {
     store::Transaction tx(db_);
     try {
-        addToHeader(headers, -positions.money(QStringLiteral("Kwota")));
+        // The position goes before the header is written: writing the master
+        // sends its detail view back to the first position.
+        const double amount = positions.money(QStringLiteral("Kwota"));
         positions.remove();
+        addToHeader(headers, -amount);
         int lp = 1;
         positions.disableControls();
         for (positions.first(); !positions.eof(); positions.next()) {
@@ -165,6 +168,22 @@ void Reminders::removePosition(store::Table &positions, store::Table &headers)
             positions.cancel();
         throw;
     }
+    tx.commit();
+}
+
+void Reminders::postHeader(store::Table &headers)
+{
+    store::Transaction tx(db_);
+    const Currency razem = Currency::fromDouble(headers.money(QStringLiteral("Kwota")))
+                           + Currency::fromDouble(headers.money(QStringLiteral("Koszty")));
+    headers.setMoney(QStringLiteral("Razem"), razem.toDouble());
+    headers.post();
+    // Positions carry the number for the lists that show them without the header.
+    db_.execute(QStringLiteral("UPDATE upp SET numer_up = :numer, _ver = _ver + 1 "
+                               "WHERE id_upn = :id AND (numer_up IS NULL OR numer_up <> :numer2)"),
+                {{QStringLiteral("numer"), headers.value(QStringLiteral("Numer"))},
+                 {QStringLiteral("numer2"), headers.value(QStringLiteral("Numer"))},
+                 {QStringLiteral("id"), headers.value(QStringLiteral("Id_upn"))}});
     tx.commit();
 }
 

@@ -35,10 +35,14 @@ public:
     void remove(qint64 idUpn, bool decreaseNumber);
     // Stores a position appended in `positions` (a view of "upp" in insert
     // state) and adds its amount to the header in `headers` (current record).
+    // Afterwards `positions` stands on its first record.
     void postPosition(store::Table &positions, store::Table &headers);
     // Deletes the current position of `positions`, takes its amount off the
     // header and numbers the rest 1, 2, 3 ...
     void removePosition(store::Table &positions, store::Table &headers);
+    // Stores the header being edited in `headers` with Razem = Kwota + Koszty;
+    // its positions follow a changed number.
+    void postHeader(store::Table &headers);
     // Cancels or restores the current header.
     void setCancelled(store::Table &headers, bool cancelled);
 

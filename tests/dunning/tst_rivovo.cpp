@@ -482,9 +482,9 @@ void TestRivovo::controlsRouteToActions()
     FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("O programie"))->trigger();
     // A group node opens nothing, and neither does an action not built yet.
     FMenu->tree()->setCurrentItem(FMenu->tree()->topLevelItem(0));
-    QVERIFY(!FMenu->actionEnabled(13));
-    QVERIFY(!FMenu->toolButton(1)->isEnabled());
-    FMenu->runAction(13);
+    QVERIFY(!FMenu->actionEnabled(22));
+    QVERIFY(!FMenu->toolButton(4)->isEnabled());
+    FMenu->runAction(22);
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(FMenu->toolButton(11)->text(), QStringLiteral("Wyjście"));
 }

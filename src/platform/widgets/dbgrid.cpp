@@ -3,6 +3,7 @@
 #include "dbcontrols.h"
 #include "prompt.h"
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -150,6 +151,13 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
                 return col;
         }
         return QVariant();
+    case Qt::FontRole:
+        if (c.bold) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return QVariant();
     case Qt::BackgroundRole:
         if (background_ && r) {
             const QColor col = background_(*r, index.column());
@@ -166,6 +174,9 @@ QVariant TableModel::headerData(int section, Qt::Orientation o, int role) const
 {
     if (o == Qt::Horizontal && role == Qt::DisplayRole && section < columns_.size())
         return columns_[section].caption;
+    if (o == Qt::Horizontal && role == Qt::ForegroundRole && section < columns_.size()
+        && columns_[section].titleColour.isValid())
+        return columns_[section].titleColour;
     return QAbstractTableModel::headerData(section, o, role);
 }
 

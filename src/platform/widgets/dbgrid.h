@@ -18,6 +18,8 @@ struct GridColumn {
     QString mask;                  // display mask for numbers
     Qt::Alignment alignment = {};  // default: numbers right, text left
     bool readOnly = false;
+    bool bold = false;             // marks that must catch the eye
+    QColor titleColour;            // caption colour; invalid = the header's own
 };
 
 // Rows of a view for a QTableView. Row i is the view's record i+1; while the

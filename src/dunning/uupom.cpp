@@ -1,0 +1,765 @@
+#include "uupom.h"
+
+#include "udm.h"
+#include "ureminders.h"
+
+#include "common/contractors.h"
+#include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/dbgrid.h"
+#include "platform/widgets/navigator.h"
+#include "platform/widgets/prompt.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace dunning {
+
+extern common::TFBek *FBek;
+
+TFBupom *FBupom = nullptr;
+TFEupn *FEupn = nullptr;
+TFEupp *FEupp = nullptr;
+TFfind_upn *Ffind_upn = nullptr;
+TFIupn *FIupn = nullptr;
+TFHupom *FHupom = nullptr;
+
+namespace {
+
+const QString kMoney = QStringLiteral("###,###,##0.00");
+const QString kBadFormat = QStringLiteral("Nie określono daty lub błędny format.");
+
+widgets::DBEdit *bound(store::Table *t, const char *field, QWidget *parent, int chars, bool readOnly = false)
+{
+    auto *e = new widgets::DBEdit(parent);
+    e->setObjectName(QString::fromUtf8(field));
+    e->bind(t, QString::fromUtf8(field));
+    e->setReadOnly(readOnly);
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('n'))));
+    return e;
+}
+
+widgets::DBDateEdit *boundDate(store::Table *t, const char *field, QWidget *parent)
+{
+    auto *d = new widgets::DBDateEdit(parent);
+    d->setObjectName(QString::fromUtf8(field));
+    d->bind(t, QString::fromUtf8(field));
+    return d;
+}
+
+widgets::DBEdit *amountEdit(store::Table *t, const char *field, QWidget *parent)
+{
+    auto *e = bound(t, field, parent, 12);
+    e->setDisplayMask(QStringLiteral("0.00"));
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+QHBoxLayout *pair(QWidget *a, QWidget *b, int stretchA = 0, int stretchB = 1)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(a, stretchA);
+    row->addWidget(b, stretchB);
+    return row;
+}
+
+QPushButton *button(const QString &text, QWidget *parent, QBoxLayout *layout)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setAutoDefault(false);
+    layout->addWidget(b);
+    return b;
+}
+
+// "OK" and "Anuluj" at the foot of a dialog; the caller connects them.
+std::pair<QPushButton *, QPushButton *> okCancel(QDialog *d, QBoxLayout *layout)
+{
+    auto *box = new QDialogButtonBox(d);
+    auto *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    auto *cancel = box->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
+    layout->addWidget(box);
+    return {ok, cancel};
+}
+
+// A date edit keeps its last good date while the text is not one; such text
+// is refused, and an emptied edit empties the field.
+bool takeTypedDate(widgets::DBDateEdit *e)
+{
+    if (e->text().trimmed().isEmpty()) {
+        e->setValue(QDate());
+        return true;
+    }
+    return e->hasAcceptableInput();
+}
+
+// Number edits likewise keep the last good value under text that is not a number.
+bool numberTyped(const QLineEdit *e)
+{
+    QString s = e->text().trimmed();
+    s.remove(QChar(0x00A0)).remove(QLatin1Char(' ')).remove(QStringLiteral("zł"));
+    if (s.isEmpty())
+        return true;
+    bool ok = false;
+    QLocale().toDouble(s, &ok);
+    if (!ok)
+        s.toDouble(&ok);
+    return ok;
+}
+
+void backToBrowse(store::Table *t)
+{
+    if (t->isOpen() && t->state() != store::State::Browse)
+        t->cancel();
+}
+
+Reminders reminders() { return Reminders(DM->DSP()); }
+
+} // namespace
+
+// ---------------------------------------------------------------- register
+
+TFBupom::TFBupom(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFBupom"));
+    setWindowTitle(QStringLiteral("Upomnienia"));
+    auto *col = new QVBoxLayout(this);
+
+    upn_ = new widgets::DBGrid(this);
+    upn_->setObjectName(QStringLiteral("headers"));
+    upn_->setTable(DM->Tupn);
+    widgets::GridColumn settled{QStringLiteral("Rozliczone_S"), QStringLiteral("R"), 24};
+    settled.alignment = Qt::AlignCenter;
+    settled.titleColour = QColor(0, 128, 0);
+    widgets::GridColumn cancelled{QStringLiteral("Anulowane_S"), QStringLiteral("A"), 24};
+    cancelled.alignment = Qt::AlignCenter;
+    cancelled.bold = true;
+    upn_->setColumns({settled,
+                      cancelled,
+                      {QStringLiteral("Numer"), QStringLiteral("Numer"), 60},
+                      {QStringLiteral("Data"), QStringLiteral("Data"), 80},
+                      {QStringLiteral("Kwota"), QStringLiteral("Kwota"), 90, kMoney},
+                      {QStringLiteral("Koszty"), QStringLiteral("Koszty"), 70, kMoney},
+                      {QStringLiteral("Razem"), QStringLiteral("Razem"), 90, kMoney},
+                      {QStringLiteral("K_numer"), QStringLiteral("Numer kontr."), 80},
+                      {QStringLiteral("K_nazwa"), QStringLiteral("Nazwa kontr."), 200},
+                      {QStringLiteral("K_miasto_kod"), QStringLiteral("Kod"), 60},
+                      {QStringLiteral("K_miasto"), QStringLiteral("Miasto"), 110},
+                      {QStringLiteral("K_adres"), QStringLiteral("Adres"), 150},
+                      {QStringLiteral("K_NIP"), QStringLiteral("NIP"), 100},
+                      {QStringLiteral("Opis"), QStringLiteral("Opis"), 160},
+                      {QStringLiteral("Data_dor"), QStringLiteral("Data doręczenia"), 100}});
+    upn_->tableModel()->setTextColour([](const store::Record &, int column) {
+        return column == 0 ? QColor(Qt::darkGray) : column == 1 ? QColor(Qt::red) : QColor();
+    });
+    col->addWidget(upn_, 3);
+    auto *nav = new widgets::DBNavigator(this);
+    nav->setTable(DM->Tupn);
+    const QList<widgets::DBNavigator::Button> moves = {widgets::DBNavigator::First, widgets::DBNavigator::Prior,
+                                                       widgets::DBNavigator::Next, widgets::DBNavigator::Last,
+                                                       widgets::DBNavigator::Refresh};
+    nav->setVisibleButtons(moves);
+    auto *navRow = new QHBoxLayout;
+    navRow->addWidget(nav);
+    navRow->addStretch();
+    col->addLayout(navRow);
+
+    auto *headerButtons = new QHBoxLayout;
+    connect(button(QStringLiteral("Dodaj"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::addReminder);
+    connect(button(QStringLiteral("Zmień"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::change);
+    connect(button(QStringLiteral("Usuń"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::remove);
+    connect(button(QStringLiteral("Anuluj"), this, headerButtons), &QPushButton::clicked, this,
+            &TFBupom::cancelOrRestore);
+    connect(button(QStringLiteral("Szukaj"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::search);
+    connect(button(QStringLiteral("Szczegóły"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::details);
+    headerButtons->addSpacing(16);
+    auto *odsetki = button(QStringLiteral("Odsetki"), this, headerButtons);
+    connect(odsetki, &QPushButton::clicked, this, &TFBupom::interest);
+    hooks_ << Hook{odsetki, &TFBupom::printInterest};
+    hooks_ << Hook{button(QStringLiteral("Podgląd"), this, headerButtons), &TFBupom::preview};
+    hooks_ << Hook{button(QStringLiteral("Drukuj"), this, headerButtons), &TFBupom::print};
+    headerButtons->addStretch();
+    col->addLayout(headerButtons);
+
+    auto *middle = new QHBoxLayout;
+    auto *sort = new QGroupBox(QStringLiteral("Sortowanie"), this);
+    sort->setObjectName(QStringLiteral("Sortowanie"));
+    auto *sg = new QGridLayout(sort);
+    sort_ = new QButtonGroup(sort);
+    const char *items[] = {"Wg numeru", "Wg daty upomnienia", "Wg nazwy kontrahenta", "Wg miasta kontrahenta",
+                           "Wg NIP-u kontrahenta"};
+    for (int i = 0; i < 5; ++i) {
+        auto *r = new QRadioButton(QString::fromUtf8(items[i]), sort);
+        sort_->addButton(r, i);
+        sg->addWidget(r, i % 2, i / 2); // three columns, filled top to bottom
+    }
+    sort_->button(0)->setChecked(true);
+    connect(sort_, &QButtonGroup::idClicked, this, &TFBupom::setSortOrder);
+    middle->addWidget(sort);
+    auto *printing = new QVBoxLayout;
+    withoutCosts_ = new QCheckBox(QStringLiteral("Ewidencja bez kosztów upomnienia"), this);
+    withoutCosts_->setObjectName(QStringLiteral("withoutCosts"));
+    printing->addWidget(withoutCosts_);
+    auto *printButtons = new QHBoxLayout;
+    hooks_ << Hook{button(QStringLiteral("Zakres"), this, printButtons), &TFBupom::printRange};
+    hooks_ << Hook{button(QStringLiteral("Zestawienie"), this, printButtons), &TFBupom::printStatement};
+    hooks_ << Hook{button(QStringLiteral("Ewidencja"), this, printButtons), &TFBupom::printRegister};
+    printing->addLayout(printButtons);
+    middle->addLayout(printing);
+    middle->addStretch();
+    col->addLayout(middle);
+
+    col->addWidget(new QLabel(QStringLiteral("Pozycje upomnienia:"), this));
+    upp_ = new widgets::DBGrid(this);
+    upp_->setObjectName(QStringLiteral("positions"));
+    upp_->setTable(DM->Tupp);
+    widgets::GridColumn title{QStringLiteral("Tytul_S"), QStringLiteral("T"), 24};
+    title.alignment = Qt::AlignCenter;
+    title.bold = true;
+    upp_->setColumns({title,
+                      {QStringLiteral("Faktura"), QStringLiteral("Faktura/dok."), 160},
+                      {QStringLiteral("Data_fakt"), QStringLiteral("Data faktury"), 90},
+                      {QStringLiteral("Kwota"), QStringLiteral("Kwota"), 90, kMoney},
+                      {QStringLiteral("Kwota_od"), QStringLiteral("Kwota do odset."), 100, kMoney},
+                      {QStringLiteral("Odsetki_od"), QStringLiteral("Odsetki od"), 90},
+                      {QStringLiteral("Tytul_num"), QStringLiteral("Num.tyt."), 70},
+                      {QStringLiteral("Tytul_num_S"), QStringLiteral("Num.tyt.druk."), 100},
+                      {QStringLiteral("Opis"), QStringLiteral("Opis"), 200}});
+    upp_->tableModel()->setTextColour(
+        [](const store::Record &, int column) { return column == 0 ? QColor(0, 128, 0) : QColor(); });
+    upp_->setMultiSelect(true);
+    col->addWidget(upp_, 2);
+    auto *pnav = new widgets::DBNavigator(this);
+    pnav->setTable(DM->Tupp);
+    pnav->setVisibleButtons(moves);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(pnav);
+    bottom->addSpacing(16);
+    connect(button(QStringLiteral("Dodaj"), this, bottom), &QPushButton::clicked, this, &TFBupom::addPosition);
+    connect(button(QStringLiteral("Usuń"), this, bottom), &QPushButton::clicked, this, &TFBupom::removePosition);
+    auto *newTitle = button(QStringLiteral("Utwórz nowy tytuł"), this, bottom);
+    newTitle->setToolTip(
+        QStringLiteral("Zaznacz pozycję upomnienia (fakturę), żeby utworzyć z niej tytuł wykonawczy."));
+    hooks_ << Hook{newTitle, &TFBupom::createTitle};
+    bottom->addStretch();
+    connect(button(QStringLiteral("Pomoc"), this, bottom), &QPushButton::clicked, this, &TFBupom::help);
+    auto *ok = button(QStringLiteral("OK"), this, bottom);
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    col->addLayout(bottom);
+
+    for (const Hook &h : hooks_) {
+        h.button->setObjectName(h.button->text());
+        if (h.button == odsetki)
+            continue;
+        auto fn = h.function;
+        connect(h.button, &QPushButton::clicked, this, [this, fn] {
+            if (!(this->*fn))
+                return;
+            try {
+                (this->*fn)();
+            } catch (const std::exception &e) {
+                widgets::showError(e);
+            }
+        });
+    }
+    updateButtons();
+    resize(1040, 680);
+}
+
+void TFBupom::updateButtons()
+{
+    // Functions still being built stay visible but cannot be chosen.
+    for (const Hook &h : hooks_)
+        h.button->setEnabled(bool(this->*h.function));
+}
+
+void TFBupom::showEvent(QShowEvent *e)
+{
+    updateButtons();
+    QDialog::showEvent(e);
+}
+
+bool TFBupom::registerWithoutCosts() const { return withoutCosts_->isChecked(); }
+
+void TFBupom::setRegisterWithoutCosts(bool on) { withoutCosts_->setChecked(on); }
+
+int TFBupom::sortOrder() const { return sort_->checkedId(); }
+
+void TFBupom::setSortOrder(int item)
+{
+    static const char *const indexes[] = {"numer1", "data1", "k_nazwa1", "k_miasto1", "k_nip1"};
+    if (item < 0 || item > 4)
+        return;
+    if (sort_->checkedId() != item)
+        sort_->button(item)->setChecked(true);
+    try {
+        DM->Tupn->setIndexName(QString::fromLatin1(indexes[item]));
+        DM->Tupn->refresh();
+    } catch (const std::exception &e) {
+        widgets::showError(e);
+    }
+}
+
+void TFBupom::addReminder()
+{
+    if (!FBek || FBek->choose(QStringLiteral("Wybierz kontrahenta upomnienia"), 1) != QDialog::Accepted)
+        return;
+    try {
+        if (DM->Tek->recordCount() == 0)
+            return;
+        const qint64 id = reminders().writeEmpty(*DM->Tek, QDate::currentDate());
+        DM->Tupn->refresh();
+        DM->Tupn->locate(QStringLiteral("Id_upn"), id);
+    } catch (const std::exception &e) {
+        widgets::showError(e);
+    }
+}
+
+void TFBupom::change()
+{
+    store::Table *t = DM->Tupn;
+    try {
+        if (t->recordCount() == 0)
+            return;
+        t->edit();
+        widgets::execDialog(FEupn);
+    } catch (const std::exception &e) {
+        widgets::showError(e);
+    }
+    // Whatever way the editor closed, nothing is left half edited.
+    backToBrowse(t);
+}
+
+void TFBupom::remove()
+{
+    store::Table *t = DM->Tupn;
+    try {
+        if (t->recordCount() == 0)
+            return;
+        if (widgets::ask(QStringLiteral("Usunąć rekord ?")) != widgets::Answer::Yes)
+            return;
+        bool decrease = false;
+        if (t->recNo() == t->recordCount()) {
+            // Both questions come before any write; "Anuluj" leaves everything as it was.
+            const widgets::Answer a = widgets::ask(QStringLiteral("Zmniejszyc numer kolejny upomnienia ?"));
+            if (a == widgets::Answer::Cancel)
+                return;
+            decrease = a == widgets::Answer::Yes;
+        }
+        reminders().remove(t->integer(QStringLiteral("Id_upn")), decrease);
+        t->refresh();
+    } catch (const std::exception &e) {
+        widgets::showError(e);
+    }
+}
+
+void TFBupom::cancelOrRestore()
+{
+    store::Table *t = DM->Tupn;
+    try {
+        if (t->recordCount() == 0)
+            return;
+        const bool cancelled = t->logical(QStringLiteral("Anulowane"));
+        if (widgets::ask(cancelled ? QStringLiteral("Przywrócić upomnienie ?") : QStringLiteral("Anulować upomnienie ?"))
+            != widgets::Answer::Yes)
+            return;
+        reminders().setCancelled(*t, !cancelled);
+    } catch (const std::exception &e) {
+        backToBrowse(t);
+        widgets::showError(e);
+    }
+}
+
+void TFBupom::search() { widgets::execDialog(Ffind_upn); }
+
+void TFBupom::details()
+{
+    try {
+        if (DM->Tupn->recordCount() == 0)
+            return;
+        widgets::execDialog(FIupn);
+    } catch (const std::exception &) {
+    }
+}
+
+void TFBupom::interest()
+{
+    if (!printInterest)
+        return;
+    // The interest columns of the positions are computed only while this runs.
+    struct Mode {
+        Mode() { flags().InterestInfoMode = true; }
+        ~Mode()
+        {
+            flags().InterestInfoMode = false;
+            try {
+                DM->Tupp->refresh();
+            } catch (const std::exception &) {
+            }
+        }
+    };
+    try {
+        Mode mode;
+        DM->Tupp->refresh();
+        printInterest();
+    } catch (const std::exception &e) {
+        widgets::showError(e);
+    }
+}
+
+void TFBupom::addPosition()
+{
+    store::Table *h = DM->Tupn;
+    store::Table *p = DM->Tupp;
+    try {
+        if (h->recordCount() == 0)
+            return;
+        if (p->recordCount() >= 4) {
+            widgets::showMessage(QStringLiteral("Upomnienie nie może mieć więcej niż 4 pozycje."));
+            return;
+        }
+        qint64 lp = 1;
+        if (p->last())
+            lp = p->integer(QStringLiteral("Lp")) + 1;
+        // The number is used up even when the position is not stored.
+        const qint64 id = DM->DSP().drawCounter(QStringLiteral("param"), QStringLiteral("Id_upp"));
+        p->append();
+        p->setInteger(QStringLiteral("Id_upp"), id);
+        p->setInteger(QStringLiteral("Lp"), lp);
+        p->setValue(QStringLiteral("Id_upn"), h->value(QStringLiteral("Id_upn")));
+        p->setValue(QStringLiteral("Numer_up"), h->value(QStringLiteral("Numer")));
+        p->setLogical(QStringLiteral("Tytul"), false);
+        p->setText(QStringLiteral("Tytul_S"), QString());
+        if (widgets::execDialog(FEupp) == QDialog::Accepted) {
+            reminders().postPosition(*p, *h);
+            p->locate(QStringLiteral("Id_upp"), id);
+        }
+    } catch (const std::exception &e) {
+        backToBrowse(p);
+        widgets::showError(e);
+    }
+    backToBrowse(p);
+}
+
+void TFBupom::removePosition()
+{
+    store::Table *p = DM->Tupp;
+    try {
+        if (DM->Tupn->recordCount() == 0 || p->recordCount() == 0)
+            return;
+        if (widgets::ask(QStringLiteral("Usunąć pozycję ?")) != widgets::Answer::Yes)
+            return;
+        reminders().removePosition(*p, *DM->Tupn);
+        p->refresh();
+    } catch (const std::exception &e) {
+        widgets::showError(e);
+    }
+}
+
+void TFBupom::help()
+{
+    if (FHupom)
+        widgets::execDialog(FHupom);
+}
+
+// ---------------------------------------------------------------- header editor
+
+TFEupn::TFEupn(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFEupn"));
+    setWindowTitle(QStringLiteral("Nagłówek upomnienia"));
+    store::Table *t = DM->Tupn;
+    auto *col = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    numer_ = bound(t, "Numer", this, 8);
+    numer_->setAlignment(Qt::AlignRight);
+    data_ = boundDate(t, "Data", this);
+    koszty_ = amountEdit(t, "Koszty", this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(numer_);
+    top->addSpacing(12);
+    top->addWidget(new QLabel(QStringLiteral("Data"), this));
+    top->addWidget(data_);
+    top->addSpacing(12);
+    top->addWidget(new QLabel(QStringLiteral("Koszty"), this));
+    top->addWidget(koszty_);
+    top->addStretch();
+    form->addRow(QStringLiteral("Numer"), top);
+    form->addRow(QStringLiteral("Numer kontrahenta i  nazwa"),
+                 pair(bound(t, "K_numer", this, 6), bound(t, "K_nazwa", this, 40)));
+    form->addRow(QStringLiteral("Adres (ulica/miasto)"),
+                 pair(bound(t, "K_adres", this, 24), bound(t, "K_miasto", this, 16), 1, 1));
+    form->addRow(QStringLiteral("Adres (nr domu/lokalu)"),
+                 pair(bound(t, "K_nr_domu", this, 5), bound(t, "K_nr_lokalu", this, 5), 0, 0));
+    form->addRow(QStringLiteral("NIP"), bound(t, "K_NIP", this, 13));
+    form->addRow(QStringLiteral("Opis upomnienia"), bound(t, "Opis", this, 40));
+    dataDor_ = boundDate(t, "Data_dor", this);
+    form->addRow(QStringLiteral("Data doręczenia"), dataDor_);
+    auto *settled = new widgets::DBCheckBox(QStringLiteral("Rozliczone"), this);
+    settled->setObjectName(QStringLiteral("Rozliczone_S"));
+    settled->bind(t, QStringLiteral("Rozliczone_S"), QStringLiteral("T"), QStringLiteral("N"));
+    form->addRow(QString(), settled);
+    col->addLayout(form);
+    const auto [ok, cancel] = okCancel(this, col);
+    connect(ok, &QPushButton::clicked, this, &TFEupn::okClicked);
+    connect(cancel, &QPushButton::clicked, this, &TFEupn::cancelClicked);
+}
+
+void TFEupn::okClicked()
+{
+    store::Table *t = DM->Tupn;
+    if (!takeTypedDate(data_) || !takeTypedDate(dataDor_) || data_->value().isNull() || !numberTyped(koszty_)) {
+        widgets::showMessage(kBadFormat);
+        return;
+    }
+    bool isNumber = false;
+    numer_->text().trimmed().toLongLong(&isNumber);
+    if (!isNumber) {
+        widgets::showMessage(numer_->text().trimmed().isEmpty() ? QStringLiteral("Brak numeru.") : kBadFormat);
+        return;
+    }
+    try {
+        reminders().postHeader(*t);
+        done(QDialog::Accepted);
+    } catch (const std::exception &e) {
+        widgets::showError(e);
+    }
+}
+
+void TFEupn::cancelClicked()
+{
+    if (widgets::ask(QStringLiteral("Anulować zmiany nagłówka dokumentu ?")) != widgets::Answer::Yes)
+        return;
+    backToBrowse(DM->Tupn);
+    done(QDialog::Rejected);
+}
+
+void TFEupn::reject()
+{
+    if (DM->Tupn->state() == store::State::Browse) {
+        QDialog::reject();
+        return;
+    }
+    cancelClicked();
+}
+
+// ---------------------------------------------------------------- position editor
+
+TFEupp::TFEupp(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFEupp"));
+    setWindowTitle(QStringLiteral("Pozycja upomnienia"));
+    store::Table *p = DM->Tupp;
+    auto *col = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    dataFakt_ = boundDate(p, "Data_fakt", this);
+    form->addRow(QStringLiteral("Data faktury/dok."), dataFakt_);
+    kwota_ = amountEdit(p, "Kwota", this);
+    form->addRow(QStringLiteral("Kwota"), kwota_);
+    form->addRow(QStringLiteral("Faktura/dok."), bound(p, "Faktura", this, 30));
+    odsetkiOd_ = boundDate(p, "Odsetki_od", this);
+    form->addRow(QStringLiteral("Odsetki od"), odsetkiOd_);
+    kwotaOd_ = amountEdit(p, "Kwota_od", this);
+    form->addRow(QStringLiteral("Kwota od której nalicza sie odsetki"), kwotaOd_);
+    auto *why = new QLabel(QStringLiteral("Jeżeli dochodzoną nal. sa odsetki od nieuregulowanych\n"
+                                          "w terminie zaliczek na podatek"),
+                           this);
+    form->addRow(QString(), why);
+    col->addLayout(form);
+    const auto [ok, cancel] = okCancel(this, col);
+    connect(ok, &QPushButton::clicked, this, &TFEupp::okClicked);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFEupp::okClicked()
+{
+    store::Table *p = DM->Tupp;
+    try {
+        if (p->text(QStringLiteral("Faktura")).trimmed().isEmpty()) {
+            widgets::showMessage(QStringLiteral("Brak numeru faktury."));
+            return;
+        }
+        if (!numberTyped(kwota_) || !numberTyped(kwotaOd_)) {
+            widgets::showMessage(kBadFormat);
+            return;
+        }
+        if (p->number(QStringLiteral("Kwota")) == 0.0) {
+            widgets::showMessage(QStringLiteral("Brak kwoty."));
+            return;
+        }
+        if (!takeTypedDate(dataFakt_) || !takeTypedDate(odsetkiOd_)) {
+            widgets::showMessage(kBadFormat);
+            return;
+        }
+        done(QDialog::Accepted);
+    } catch (const std::exception &e) {
+        widgets::showError(e);
+    }
+}
+
+// ---------------------------------------------------------------- search
+
+TFfind_upn::TFfind_upn(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFfind_upn"));
+    setWindowTitle(QStringLiteral("Szukaj"));
+    auto *col = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    numer_ = new QLineEdit(this);
+    numer_->setObjectName(QStringLiteral("Numer"));
+    form->addRow(QStringLiteral("Numer"), numer_);
+    col->addLayout(form);
+    const auto [ok, cancel] = okCancel(this, col);
+    connect(ok, &QPushButton::clicked, this, &TFfind_upn::okClicked);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setMinimumWidth(280);
+}
+
+void TFfind_upn::showEvent(QShowEvent *e)
+{
+    numer_->selectAll();
+    numer_->setFocus();
+    QDialog::showEvent(e);
+}
+
+void TFfind_upn::okClicked()
+{
+    const QString typed = numer_->text().trimmed();
+    bool isNumber = false;
+    const qint64 number = typed.toLongLong(&isNumber);
+    if (!typed.isEmpty() && !isNumber) {
+        widgets::showMessage(QStringLiteral("Numer upomnienia musi być liczbą całkowitą."));
+        return;
+    }
+    store::Table *t = DM->Tupn;
+    bool found = false;
+    if (isNumber) {
+        t->disableControls();
+        try {
+            found = t->locate(QStringLiteral("Numer"), number);
+        } catch (const std::exception &) {
+        }
+        t->enableControls();
+    }
+    if (!found) {
+        widgets::showMessage(QStringLiteral("Nie znaleziono rekordu."));
+        return;
+    }
+    accept();
+}
+
+// ---------------------------------------------------------------- details
+
+TFIupn::TFIupn(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFIupn"));
+    setWindowTitle(QStringLiteral("Upomnienie - szczegóły"));
+    store::Table *t = DM->Tupn;
+    auto *col = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Numer"), bound(t, "Numer", this, 8, true));
+    form->addRow(QStringLiteral("Data"), bound(t, "Data", this, 10, true));
+    auto *cost = bound(t, "Koszty", this, 12, true);
+    cost->setDisplayMask(kMoney);
+    cost->setAlignment(Qt::AlignRight);
+    form->addRow(QStringLiteral("Koszty"), cost);
+    form->addRow(QStringLiteral("Numer kontrahenta i  nazwa"),
+                 pair(bound(t, "K_numer", this, 6, true), bound(t, "K_nazwa", this, 40, true)));
+    form->addRow(QStringLiteral("Adres (ulica/miasto)"),
+                 pair(bound(t, "K_adres", this, 24, true), bound(t, "K_miasto", this, 16, true), 1, 1));
+    form->addRow(QStringLiteral("NIP"), bound(t, "K_NIP", this, 13, true));
+    form->addRow(QStringLiteral("Opis upomnienia"), bound(t, "Opis", this, 40, true));
+    form->addRow(QStringLiteral("Data doręczenia"), bound(t, "Data_dor", this, 10, true));
+    col->addLayout(form);
+    auto *box = new QDialogButtonBox(this);
+    auto *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    col->addWidget(box);
+}
+
+// ---------------------------------------------------------------- help
+
+const QStringList TFHupom::kLines = {
+    QStringLiteral("Dialog UPOMNIENIA pozwala na przeglądanie wystawionych upomnień oraz na wystawianie do nich "
+                   "tytułów wykonawczych."),
+    QStringLiteral("Przyciski pod lista nagłówków upomnień (DODAJ, ZMIEŃ, USUŃ) umożliwiają zarządzanie "
+                   "upomnieniami. UWAGA- można dopisać "),
+    QStringLiteral("upomnienie w tym miejscu ręcznie lub wygenerować je automatycznie używając okna tworzenia "
+                   "upomnień z nie rozliczonych zapisów."),
+    QStringLiteral("Przycisk ANULUJ zaznaczy upomnienie czerwonym krzyżykiem. "),
+    QStringLiteral("Każde upomnienie może mieć więcej niż jedna pozycję opisującą fakturę, którego dotyczy "
+                   "płatność. Pozycje znajdują się w lewym "),
+    QStringLiteral("dolnym podokienku. Do każdej z faktur na tej liście mogą być wystawione tytuły wykonawcze. Ich "
+                   "lista znajduje się po prawej stronie "),
+    QStringLiteral("okna dialogowego. Aby utworzyć nowy tytuł wykonawczy do pozycji upomnienia, należy zaznaczyć tę "
+                   "pozycję i wcisnąć przycisk "),
+    QStringLiteral("UTWÓRZ NOWY TYTUŁ."),
+};
+
+TFHupom::TFHupom(QWidget *parent)
+    : TFHopis(QStringLiteral("TFHupom"), QStringLiteral("Upomnienia - opis"), kLines.join(QLatin1Char('\n')), parent)
+{
+    // The lines break where the text says, so the window is as wide as the longest.
+    auto *memo = findChild<QPlainTextEdit *>();
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    int width = 0;
+    for (const QString &line : kLines)
+        width = qMax(width, memo->fontMetrics().horizontalAdvance(line));
+    resize(width + 90, memo->fontMetrics().lineSpacing() * int(kLines.size()) + 100);
+}
+
+// ---------------------------------------------------------------- entry points
+
+void showReminderRegister(qint64 idUpn)
+{
+    if (!FBupom)
+        return;
+    if (idUpn != 0) {
+        try {
+            DM->Tupn->refresh();
+            DM->Tupn->locate(QStringLiteral("Id_upn"), idUpn);
+        } catch (const std::exception &) {
+        }
+    }
+    widgets::execDialog(FBupom);
+}
+
+void addReminderFromMainWindow()
+{
+    if (!FBek || FBek->browse() != QDialog::Accepted)
+        return;
+    store::Table *t = DM->Tupn;
+    qint64 id = 0;
+    try {
+        if (DM->Tek->recordCount() == 0)
+            return;
+        id = reminders().writeEmpty(*DM->Tek, QDate::currentDate());
+        t->refresh();
+        if (t->locate(QStringLiteral("Id_upn"), id)) {
+            t->edit();
+            widgets::execDialog(FEupn);
+        }
+    } catch (const std::exception &e) {
+        widgets::showError(e);
+    }
+    backToBrowse(t);
+    if (id != 0)
+        showReminderRegister(id);
+}
+
+} // namespace dunning
