@@ -2,6 +2,7 @@
 
 #include "platform/store/query.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/forms.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/navigator.h"
 #include "platform/widgets/prompt.h"
@@ -25,25 +26,6 @@ namespace common {
 namespace {
 
 const QString kPromptText = QStringLiteral("Edycja ewidencji kontrahentów");
-
-QPushButton *button(const QString &text, QWidget *parent, QBoxLayout *layout)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
-}
-
-widgets::DBEdit *bound(store::Table *t, const char *field, QWidget *parent, int chars = 0, bool readOnly = false)
-{
-    auto *e = new widgets::DBEdit(parent);
-    e->setObjectName(QString::fromUtf8(field));
-    e->bind(t, QString::fromUtf8(field));
-    e->setReadOnly(readOnly);
-    if (chars > 0)
-        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('n'))));
-    return e;
-}
 
 // Query with its text as consecutive lines, like the duplicate checks are written.
 int countOthers(store::Database &db, const QString &condition, const QVariant &value, const QVariant &ownId)
@@ -126,18 +108,18 @@ TFBek::TFBek(ContractorViews views, ContractorOptions options, QWidget *parent)
     col->addLayout(bottom);
 
     auto *buttons = new QHBoxLayout;
-    connect(button(QStringLiteral("Dodaj"), this, buttons), &QPushButton::clicked, this, &TFBek::add);
-    connect(button(QStringLiteral("Zmień"), this, buttons), &QPushButton::clicked, this, &TFBek::change);
-    connect(button(QStringLiteral("Usuń"), this, buttons), &QPushButton::clicked, this, &TFBek::remove);
-    connect(button(QStringLiteral("Szukaj"), this, buttons), &QPushButton::clicked, this, &TFBek::search);
+    connect(widgets::addButton(QStringLiteral("Dodaj"), this, buttons), &QPushButton::clicked, this, &TFBek::add);
+    connect(widgets::addButton(QStringLiteral("Zmień"), this, buttons), &QPushButton::clicked, this, &TFBek::change);
+    connect(widgets::addButton(QStringLiteral("Usuń"), this, buttons), &QPushButton::clicked, this, &TFBek::remove);
+    connect(widgets::addButton(QStringLiteral("Szukaj"), this, buttons), &QPushButton::clicked, this, &TFBek::search);
     if (o_.detailsButton)
-        connect(button(QStringLiteral("Szczegóły"), this, buttons), &QPushButton::clicked, this, &TFBek::details);
+        connect(widgets::addButton(QStringLiteral("Szczegóły"), this, buttons), &QPushButton::clicked, this, &TFBek::details);
     buttons->addStretch();
-    auto *ok = button(QStringLiteral("OK"), this, buttons);
+    auto *ok = widgets::addButton(QStringLiteral("OK"), this, buttons);
     ok->setDefault(true);
     ok->setAutoDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(button(QStringLiteral("Anuluj"), this, buttons), &QPushButton::clicked, this, &QDialog::reject);
+    connect(widgets::addButton(QStringLiteral("Anuluj"), this, buttons), &QPushButton::clicked, this, &QDialog::reject);
     col->addLayout(buttons);
     if (o_.doubleClickChooses)
         connect(grid_, &widgets::DBGrid::recordActivated, this, &QDialog::accept);
@@ -325,13 +307,13 @@ TFEek::TFEek(TFBek *owner, ContractorViews views, QWidget *parent) : QDialog(par
     };
     {
         auto [g, f] = page(QStringLiteral("Podstawowe dane"), QStringLiteral("PODSTAWOWE DANE"));
-        numer_ = bound(ek, "Numer", g, 10);
+        numer_ = widgets::boundEdit(ek, "Numer", g, 10);
         f->addRow(QStringLiteral("Numer"), numer_);
-        f->addRow(QStringLiteral("Identyfikator (symbol)"), bound(ek, "Symbol", g, 15));
-        f->addRow(QStringLiteral("NIP"), bound(ek, "NIP", g, 13));
-        f->addRow(QStringLiteral("Nazwa"), bound(ek, "Nazwa", g, 45));
-        f->addRow(QString(), bound(ek, "Nazwa2", g, 45));
-        f->addRow(QStringLiteral("REGON"), bound(ek, "Regon", g, 18));
+        f->addRow(QStringLiteral("Identyfikator (symbol)"), widgets::boundEdit(ek, "Symbol", g, 15));
+        f->addRow(QStringLiteral("NIP"), widgets::boundEdit(ek, "NIP", g, 13));
+        f->addRow(QStringLiteral("Nazwa"), widgets::boundEdit(ek, "Nazwa", g, 45));
+        f->addRow(QString(), widgets::boundEdit(ek, "Nazwa2", g, 45));
+        f->addRow(QStringLiteral("REGON"), widgets::boundEdit(ek, "Regon", g, 18));
         auto *kind = new widgets::DBRadioGroup(
             QStringLiteral("Rodzaj"),
             {QStringLiteral("1.spółka nieposiadająca osobowości prawnej"),
@@ -345,61 +327,61 @@ TFEek::TFEek(TFBek *owner, ContractorViews views, QWidget *parent) : QDialog(par
     }
     {
         auto [g, f] = page(QStringLiteral("Adres"), QStringLiteral("ADRES"));
-        f->addRow(QStringLiteral("Kod"), bound(ek, "Miasto_kod", g, 8));
-        f->addRow(QStringLiteral("Miejscowość"), bound(ek, "Miasto", g, 25));
-        f->addRow(QStringLiteral("Poczta"), bound(ek, "Miasto_poczta", g, 25));
-        f->addRow(QStringLiteral("Adres / ulica"), bound(ek, "Adres", g, 35));
-        f->addRow(QStringLiteral("Nr domu"), bound(ek, "Nr_domu", g, 6));
-        f->addRow(QStringLiteral("Nr lokalu"), bound(ek, "Nr_lokalu", g, 6));
-        f->addRow(QStringLiteral("Kraj"), bound(ek, "Kraj", g, 10));
+        f->addRow(QStringLiteral("Kod"), widgets::boundEdit(ek, "Miasto_kod", g, 8));
+        f->addRow(QStringLiteral("Miejscowość"), widgets::boundEdit(ek, "Miasto", g, 25));
+        f->addRow(QStringLiteral("Poczta"), widgets::boundEdit(ek, "Miasto_poczta", g, 25));
+        f->addRow(QStringLiteral("Adres / ulica"), widgets::boundEdit(ek, "Adres", g, 35));
+        f->addRow(QStringLiteral("Nr domu"), widgets::boundEdit(ek, "Nr_domu", g, 6));
+        f->addRow(QStringLiteral("Nr lokalu"), widgets::boundEdit(ek, "Nr_lokalu", g, 6));
+        f->addRow(QStringLiteral("Kraj"), widgets::boundEdit(ek, "Kraj", g, 10));
         auto *woj = new widgets::DBLookupCombo(g);
         woj->setObjectName(QStringLiteral("Wojewodztwo"));
         woj->bind(ek, QStringLiteral("Wojewodztwo"));
         if (v_.ewoj)
             woj->setLookup(v_.ewoj, QStringLiteral("Nazwa"), {QStringLiteral("Nazwa")});
         f->addRow(QStringLiteral("Województwo"), woj);
-        f->addRow(QStringLiteral("Powiat"), bound(ek, "Powiat", g, 20));
-        f->addRow(QStringLiteral("Gmina"), bound(ek, "Gmina", g, 20));
+        f->addRow(QStringLiteral("Powiat"), widgets::boundEdit(ek, "Powiat", g, 20));
+        f->addRow(QStringLiteral("Gmina"), widgets::boundEdit(ek, "Gmina", g, 20));
     }
     {
         auto [g, f] = page(QStringLiteral("Bank"), QStringLiteral("BANK"));
-        f->addRow(QStringLiteral("Nazwa banku"), bound(ek, "Bank", g, 35));
-        f->addRow(QStringLiteral("Nr konta"), bound(ek, "Konto", g, 35));
+        f->addRow(QStringLiteral("Nazwa banku"), widgets::boundEdit(ek, "Bank", g, 35));
+        f->addRow(QStringLiteral("Nr konta"), widgets::boundEdit(ek, "Konto", g, 35));
     }
     {
         auto [g, f] = page(QStringLiteral("Kontakt"), QStringLiteral("KONTAKT"));
-        f->addRow(QStringLiteral("Przedsiębiorstwo"), bound(ek, "Przedsiebiorstwo", g, 40));
-        f->addRow(QStringLiteral("Telefon"), bound(ek, "Telefon", g, 15));
-        f->addRow(QStringLiteral("Faks"), bound(ek, "Fax", g, 15));
-        f->addRow(QStringLiteral("E-mail"), bound(ek, "Email", g, 35));
-        f->addRow(QStringLiteral("www"), bound(ek, "Www", g, 35));
+        f->addRow(QStringLiteral("Przedsiębiorstwo"), widgets::boundEdit(ek, "Przedsiebiorstwo", g, 40));
+        f->addRow(QStringLiteral("Telefon"), widgets::boundEdit(ek, "Telefon", g, 15));
+        f->addRow(QStringLiteral("Faks"), widgets::boundEdit(ek, "Fax", g, 15));
+        f->addRow(QStringLiteral("E-mail"), widgets::boundEdit(ek, "Email", g, 35));
+        f->addRow(QStringLiteral("www"), widgets::boundEdit(ek, "Www", g, 35));
     }
     {
         auto [g, f] = page(QStringLiteral("Odbierający"), QStringLiteral("ODBIERAJĄCY DOKUMENTY"));
         for (int i = 1; i <= 4; ++i)
             f->addRow(QStringLiteral("Imię i nazwisko %1").arg(i),
-                      bound(ek, QStringLiteral("Odbierajacy%1").arg(i).toUtf8().constData(), g, 30));
+                      widgets::boundEdit(ek, QStringLiteral("Odbierajacy%1").arg(i).toUtf8().constData(), g, 30));
     }
     {
         auto [g, f] = page(QStringLiteral("Dowód"), QString());
-        f->addRow(QStringLiteral("PESEL"), bound(ek, "Dow_pesel", g, 12));
-        f->addRow(QStringLiteral("Seria i numer dowodu osobistego"), bound(ek, "Dow_numer", g, 10));
+        f->addRow(QStringLiteral("PESEL"), widgets::boundEdit(ek, "Dow_pesel", g, 12));
+        f->addRow(QStringLiteral("Seria i numer dowodu osobistego"), widgets::boundEdit(ek, "Dow_numer", g, 10));
         auto *d = new widgets::DBDateEdit(g);
         d->setObjectName(QStringLiteral("Dow_wydany_dnia"));
         d->bind(ek, QStringLiteral("Dow_wydany_dnia"));
         f->addRow(QStringLiteral("Wydany dnia"), d);
-        f->addRow(QStringLiteral("Wydany przez"), bound(ek, "Dow_wydany_przez", g, 35));
-        f->addRow(QStringLiteral("Opis"), bound(ek, "Dow_info", g, 35));
+        f->addRow(QStringLiteral("Wydany przez"), widgets::boundEdit(ek, "Dow_wydany_przez", g, 35));
+        f->addRow(QStringLiteral("Opis"), widgets::boundEdit(ek, "Dow_info", g, 35));
     }
     {
         auto [g, f] = page(QStringLiteral("Cechy"), QStringLiteral("CECHY KONTRAHENTA"));
         for (int i = 1; i <= 4; ++i)
             f->addRow(QStringLiteral("Cecha %1").arg(i),
-                      bound(ek, QStringLiteral("Cecha%1").arg(i).toUtf8().constData(), g, 20));
+                      widgets::boundEdit(ek, QStringLiteral("Cecha%1").arg(i).toUtf8().constData(), g, 20));
     }
     {
         auto [g, f] = page(QStringLiteral("Opis"), QStringLiteral("DODATKOWY OPIS"));
-        f->addRow(bound(ek, "Opis", g, 50));
+        f->addRow(widgets::boundEdit(ek, "Opis", g, 50));
     }
     col->addWidget(pages_);
     auto *box = new QDialogButtonBox(this);
@@ -539,7 +521,7 @@ TFIek::TFIek(store::Table *ek, QWidget *parent) : QDialog(parent)
     auto *form = new QFormLayout;
     const char *fields[] = {"Numer", "Nazwa", "Miasto", "Adres", "Bank", "Konto", "NIP", "Symbol"};
     for (const char *f : fields)
-        form->addRow(QString::fromUtf8(f), bound(ek, f, this, 35, true));
+        form->addRow(QString::fromUtf8(f), widgets::boundEdit(ek, f, this, 35, true));
     col->addLayout(form);
     auto *box = new QDialogButtonBox(this);
     auto *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);

@@ -7,6 +7,7 @@
 #include "common/contractors.h"
 #include "platform/text/format.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/forms.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/navigator.h"
 #include "platform/widgets/prompt.h"
@@ -43,26 +44,6 @@ namespace {
 
 const QString kMoney = QStringLiteral("###,###,##0.00");
 
-widgets::DBEdit *shown(store::Table *t, const char *field, QWidget *parent, int chars)
-{
-    auto *e = new widgets::DBEdit(parent);
-    e->setObjectName(QString::fromUtf8(field));
-    e->bind(t, QString::fromUtf8(field));
-    e->setReadOnly(true);
-    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('n'))));
-    return e;
-}
-
-widgets::DBNavigator *navigator(store::Table *t, widgets::DBGrid *grid, QWidget *parent)
-{
-    auto *nav = new widgets::DBNavigator(parent);
-    nav->setTable(t);
-    nav->setGrid(grid);
-    nav->setVisibleButtons({widgets::DBNavigator::First, widgets::DBNavigator::Prior, widgets::DBNavigator::Next,
-                            widgets::DBNavigator::Last, widgets::DBNavigator::Refresh});
-    return nav;
-}
-
 } // namespace
 
 TFCupom::TFCupom(QWidget *parent) : QDialog(parent)
@@ -74,13 +55,13 @@ TFCupom::TFCupom(QWidget *parent) : QDialog(parent)
     auto *top = new QHBoxLayout;
     auto *who = new QGroupBox(QStringLiteral("Konrtahent"), this);
     auto *wg = new QGridLayout(who);
-    wg->addWidget(shown(DM->Tek, "Numer", who, 6), 0, 0);
-    wg->addWidget(shown(DM->Tek, "Nazwa", who, 30), 0, 1, 1, 2);
-    wg->addWidget(shown(DM->Tek, "Miasto", who, 14), 1, 0);
-    wg->addWidget(shown(DM->Tek, "Adres", who, 20), 1, 1);
-    wg->addWidget(shown(DM->Tek, "NIP", who, 13), 1, 2);
-    wg->addWidget(shown(DM->Tek, "Bank", who, 20), 2, 0, 1, 2);
-    wg->addWidget(shown(DM->Tek, "Konto", who, 26), 2, 2);
+    wg->addWidget(widgets::boundEdit(DM->Tek, QStringLiteral("Numer"), who, 6, true), 0, 0);
+    wg->addWidget(widgets::boundEdit(DM->Tek, QStringLiteral("Nazwa"), who, 30, true), 0, 1, 1, 2);
+    wg->addWidget(widgets::boundEdit(DM->Tek, QStringLiteral("Miasto"), who, 14, true), 1, 0);
+    wg->addWidget(widgets::boundEdit(DM->Tek, QStringLiteral("Adres"), who, 20, true), 1, 1);
+    wg->addWidget(widgets::boundEdit(DM->Tek, QStringLiteral("NIP"), who, 13, true), 1, 2);
+    wg->addWidget(widgets::boundEdit(DM->Tek, QStringLiteral("Bank"), who, 20, true), 2, 0, 1, 2);
+    wg->addWidget(widgets::boundEdit(DM->Tek, QStringLiteral("Konto"), who, 26, true), 2, 2);
     top->addWidget(who, 3);
     auto *form = new QFormLayout;
     date_ = new widgets::DBDateEdit(this);
@@ -110,7 +91,7 @@ TFCupom::TFCupom(QWidget *parent) : QDialog(parent)
                               {QStringLiteral("KWOTAW"), QStringLiteral("Kwota"), 0, kMoney},
                               {QStringLiteral("TRESC_"), QStringLiteral("Treść"), 150}});
     col->addWidget(receivables_, 3);
-    col->addWidget(navigator(DM->Tsfkrn1, receivables_, this));
+    col->addWidget(widgets::browseNavigator(DM->Tsfkrn1, receivables_, this));
 
     auto *lower = new QHBoxLayout;
     auto *left = new QVBoxLayout;

@@ -5,6 +5,7 @@
 
 #include "common/contractors.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/forms.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/navigator.h"
 #include "platform/widgets/prompt.h"
@@ -33,33 +34,6 @@ TFfind_sfkrn *Ffind_sfkrn = nullptr;
 TFIsfkrn *FIsfkrn = nullptr;
 
 namespace {
-
-widgets::DBEdit *bound(store::Table *t, const char *field, QWidget *parent, int chars, bool readOnly = false)
-{
-    auto *e = new widgets::DBEdit(parent);
-    e->setObjectName(QString::fromUtf8(field));
-    e->bind(t, QString::fromUtf8(field));
-    e->setReadOnly(readOnly);
-    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('n'))));
-    return e;
-}
-
-widgets::DBDateEdit *boundDate(store::Table *t, const char *field, QWidget *parent, bool readOnly = false)
-{
-    auto *d = new widgets::DBDateEdit(parent);
-    d->setObjectName(QString::fromUtf8(field));
-    d->bind(t, QString::fromUtf8(field));
-    d->setReadOnly(readOnly);
-    return d;
-}
-
-QPushButton *button(const QString &text, QWidget *parent, QBoxLayout *layout)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
-}
 
 const QString kMoney = QStringLiteral("###,###,##0.00");
 
@@ -94,7 +68,7 @@ TFBsfkrn::TFBsfkrn(QWidget *parent) : QDialog(parent)
     auto *who = new QHBoxLayout;
     who->addWidget(new QLabel(QStringLiteral("Konrtahent"), this));
     kop_ = nullptr;
-    who->addWidget(bound(DM->Tsfkrn, "ID_KOP", this, 8, true));
+    who->addWidget(widgets::boundEdit(DM->Tsfkrn, "ID_KOP", this, 8, true));
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("contractorName"));
     name_->setReadOnly(true);
@@ -142,13 +116,13 @@ TFBsfkrn::TFBsfkrn(QWidget *parent) : QDialog(parent)
     col->addWidget(sort);
 
     auto *buttons = new QHBoxLayout;
-    connect(button(QStringLiteral("Dodaj"), this, buttons), &QPushButton::clicked, this, [] { addUnsettledEntry(); });
-    connect(button(QStringLiteral("Zmień"), this, buttons), &QPushButton::clicked, this, &TFBsfkrn::change);
-    connect(button(QStringLiteral("Usuń"), this, buttons), &QPushButton::clicked, this, &TFBsfkrn::remove);
-    connect(button(QStringLiteral("Szukaj"), this, buttons), &QPushButton::clicked, this, &TFBsfkrn::search);
-    connect(button(QStringLiteral("Szczegóły"), this, buttons), &QPushButton::clicked, this, &TFBsfkrn::details);
-    ewidencja_ = button(QStringLiteral("Ewidencja"), this, buttons);
-    zestawienie_ = button(QStringLiteral("Zestawienie"), this, buttons);
+    connect(widgets::addButton(QStringLiteral("Dodaj"), this, buttons), &QPushButton::clicked, this, [] { addUnsettledEntry(); });
+    connect(widgets::addButton(QStringLiteral("Zmień"), this, buttons), &QPushButton::clicked, this, &TFBsfkrn::change);
+    connect(widgets::addButton(QStringLiteral("Usuń"), this, buttons), &QPushButton::clicked, this, &TFBsfkrn::remove);
+    connect(widgets::addButton(QStringLiteral("Szukaj"), this, buttons), &QPushButton::clicked, this, &TFBsfkrn::search);
+    connect(widgets::addButton(QStringLiteral("Szczegóły"), this, buttons), &QPushButton::clicked, this, &TFBsfkrn::details);
+    ewidencja_ = widgets::addButton(QStringLiteral("Ewidencja"), this, buttons);
+    zestawienie_ = widgets::addButton(QStringLiteral("Zestawienie"), this, buttons);
     connect(ewidencja_, &QPushButton::clicked, this, [this] {
         if (printList)
             printList();
@@ -157,9 +131,9 @@ TFBsfkrn::TFBsfkrn(QWidget *parent) : QDialog(parent)
         if (printSummary)
             printSummary();
     });
-    connect(button(QStringLiteral("Pomoc"), this, buttons), &QPushButton::clicked, this, &TFBsfkrn::help);
+    connect(widgets::addButton(QStringLiteral("Pomoc"), this, buttons), &QPushButton::clicked, this, &TFBsfkrn::help);
     buttons->addStretch();
-    auto *ok = button(QStringLiteral("OK"), this, buttons);
+    auto *ok = widgets::addButton(QStringLiteral("OK"), this, buttons);
     ok->setDefault(true);
     ok->setAutoDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -313,18 +287,18 @@ TFEsfkrn::TFEsfkrn(QWidget *parent) : QDialog(parent)
     store::Table *s = DM->Tsfkrn;
     auto *col = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Symbol dowodu"), bound(s, "SYMDOW", this, 4));
-    form->addRow(QStringLiteral("Data dowodu"), boundDate(s, "DATDOW", this));
-    form->addRow(QStringLiteral("Numer dokumentu"), bound(s, "NUMDOW", this, 10));
-    amount_ = bound(s, "KWOTAW", this, 12);
+    form->addRow(QStringLiteral("Symbol dowodu"), widgets::boundEdit(s, "SYMDOW", this, 4));
+    form->addRow(QStringLiteral("Data dowodu"), widgets::boundDate(s, "DATDOW", this));
+    form->addRow(QStringLiteral("Numer dokumentu"), widgets::boundEdit(s, "NUMDOW", this, 10));
+    amount_ = widgets::boundEdit(s, "KWOTAW", this, 12);
     amount_->setDisplayMask(QStringLiteral("0.00"));
     amount_->setAlignment(Qt::AlignRight);
     form->addRow(QStringLiteral("Kwota"), amount_);
-    form->addRow(QStringLiteral("Tytułem"), bound(s, "TRESC_", this, 20));
-    form->addRow(QStringLiteral("Data płatności"), boundDate(s, "DATPLA", this));
-    form->addRow(QStringLiteral("Identyfikator"), bound(s, "IDENT_", this, 30));
-    form->addRow(QStringLiteral("Data dokumentu"), boundDate(s, "DATDOK", this));
-    form->addRow(QStringLiteral("Konrtahent"), bound(s, "ID_KOP", this, 8, true));
+    form->addRow(QStringLiteral("Tytułem"), widgets::boundEdit(s, "TRESC_", this, 20));
+    form->addRow(QStringLiteral("Data płatności"), widgets::boundDate(s, "DATPLA", this));
+    form->addRow(QStringLiteral("Identyfikator"), widgets::boundEdit(s, "IDENT_", this, 30));
+    form->addRow(QStringLiteral("Data dokumentu"), widgets::boundDate(s, "DATDOK", this));
+    form->addRow(QStringLiteral("Konrtahent"), widgets::boundEdit(s, "ID_KOP", this, 8, true));
     col->addLayout(form);
     auto *box = new QDialogButtonBox(this);
     auto *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -458,22 +432,22 @@ TFIsfkrn::TFIsfkrn(QWidget *parent) : QDialog(parent)
     auto *who = new QGroupBox(QStringLiteral("Kontrahent"), this);
     auto *wf = new QFormLayout(who);
     for (const char *f : {"Symbol", "Nazwa", "Miasto", "Bank", "Konto", "Adres"})
-        wf->addRow(QString::fromUtf8(f), bound(DM->Tek, f, who, 35, true));
+        wf->addRow(QString::fromUtf8(f), widgets::boundEdit(DM->Tek, f, who, 35, true));
     col->addWidget(who);
     auto *doc = new QGroupBox(QStringLiteral("Dowód"), this);
     auto *df = new QFormLayout(doc);
-    df->addRow(QStringLiteral("Identyfikator"), bound(DM->Tsfkrn, "IDENT_", doc, 30, true));
-    df->addRow(QStringLiteral("Symbol"), bound(DM->Tsfkrn, "SYMDOW", doc, 4, true));
-    df->addRow(QStringLiteral("Numer"), bound(DM->Tsfkrn, "NUMDOW", doc, 10, true));
+    df->addRow(QStringLiteral("Identyfikator"), widgets::boundEdit(DM->Tsfkrn, "IDENT_", doc, 30, true));
+    df->addRow(QStringLiteral("Symbol"), widgets::boundEdit(DM->Tsfkrn, "SYMDOW", doc, 4, true));
+    df->addRow(QStringLiteral("Numer"), widgets::boundEdit(DM->Tsfkrn, "NUMDOW", doc, 10, true));
     col->addWidget(doc);
     auto *dates = new QGroupBox(QStringLiteral("Data dow/płatności"), this);
     auto *tf = new QFormLayout(dates);
-    tf->addRow(QStringLiteral("Data dowodu"), boundDate(DM->Tsfkrn, "DATDOW", dates, true));
-    tf->addRow(QStringLiteral("Data płatności"), boundDate(DM->Tsfkrn, "DATPLA", dates, true));
-    auto *amount = bound(DM->Tsfkrn, "KWOTAW", dates, 12, true);
+    tf->addRow(QStringLiteral("Data dowodu"), widgets::boundDate(DM->Tsfkrn, "DATDOW", dates, true));
+    tf->addRow(QStringLiteral("Data płatności"), widgets::boundDate(DM->Tsfkrn, "DATPLA", dates, true));
+    auto *amount = widgets::boundEdit(DM->Tsfkrn, "KWOTAW", dates, 12, true);
     amount->setDisplayMask(kMoney);
     tf->addRow(QStringLiteral("Kwota"), amount);
-    tf->addRow(QStringLiteral("Tytułem"), bound(DM->Tsfkrn, "TRESC_", dates, 20, true));
+    tf->addRow(QStringLiteral("Tytułem"), widgets::boundEdit(DM->Tsfkrn, "TRESC_", dates, 20, true));
     col->addWidget(dates);
     auto *box = new QDialogButtonBox(this);
     auto *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);

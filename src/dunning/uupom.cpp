@@ -5,6 +5,7 @@
 
 #include "common/contractors.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/forms.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/navigator.h"
 #include "platform/widgets/prompt.h"
@@ -40,57 +41,12 @@ namespace {
 const QString kMoney = QStringLiteral("###,###,##0.00");
 const QString kBadFormat = QStringLiteral("Nie określono daty lub błędny format.");
 
-widgets::DBEdit *bound(store::Table *t, const char *field, QWidget *parent, int chars, bool readOnly = false)
-{
-    auto *e = new widgets::DBEdit(parent);
-    e->setObjectName(QString::fromUtf8(field));
-    e->bind(t, QString::fromUtf8(field));
-    e->setReadOnly(readOnly);
-    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('n'))));
-    return e;
-}
-
-widgets::DBDateEdit *boundDate(store::Table *t, const char *field, QWidget *parent)
-{
-    auto *d = new widgets::DBDateEdit(parent);
-    d->setObjectName(QString::fromUtf8(field));
-    d->bind(t, QString::fromUtf8(field));
-    return d;
-}
-
-widgets::DBEdit *amountEdit(store::Table *t, const char *field, QWidget *parent)
-{
-    auto *e = bound(t, field, parent, 12);
-    e->setDisplayMask(QStringLiteral("0.00"));
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
 QHBoxLayout *pair(QWidget *a, QWidget *b, int stretchA = 0, int stretchB = 1)
 {
     auto *row = new QHBoxLayout;
     row->addWidget(a, stretchA);
     row->addWidget(b, stretchB);
     return row;
-}
-
-QPushButton *button(const QString &text, QWidget *parent, QBoxLayout *layout)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setAutoDefault(false);
-    layout->addWidget(b);
-    return b;
-}
-
-// "OK" and "Anuluj" at the foot of a dialog; the caller connects them.
-std::pair<QPushButton *, QPushButton *> okCancel(QDialog *d, QBoxLayout *layout)
-{
-    auto *box = new QDialogButtonBox(d);
-    auto *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
-    auto *cancel = box->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
-    layout->addWidget(box);
-    return {ok, cancel};
 }
 
 // A date edit keeps its last good date while the text is not one; such text
@@ -176,19 +132,19 @@ TFBupom::TFBupom(QWidget *parent) : QDialog(parent)
     col->addLayout(navRow);
 
     auto *headerButtons = new QHBoxLayout;
-    connect(button(QStringLiteral("Dodaj"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::addReminder);
-    connect(button(QStringLiteral("Zmień"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::change);
-    connect(button(QStringLiteral("Usuń"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::remove);
-    connect(button(QStringLiteral("Anuluj"), this, headerButtons), &QPushButton::clicked, this,
+    connect(widgets::addButton(QStringLiteral("Dodaj"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::addReminder);
+    connect(widgets::addButton(QStringLiteral("Zmień"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::change);
+    connect(widgets::addButton(QStringLiteral("Usuń"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::remove);
+    connect(widgets::addButton(QStringLiteral("Anuluj"), this, headerButtons), &QPushButton::clicked, this,
             &TFBupom::cancelOrRestore);
-    connect(button(QStringLiteral("Szukaj"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::search);
-    connect(button(QStringLiteral("Szczegóły"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::details);
+    connect(widgets::addButton(QStringLiteral("Szukaj"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::search);
+    connect(widgets::addButton(QStringLiteral("Szczegóły"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::details);
     headerButtons->addSpacing(16);
-    auto *odsetki = button(QStringLiteral("Odsetki"), this, headerButtons);
+    auto *odsetki = widgets::addButton(QStringLiteral("Odsetki"), this, headerButtons);
     connect(odsetki, &QPushButton::clicked, this, &TFBupom::interest);
     hooks_ << Hook{odsetki, &TFBupom::printInterest};
-    hooks_ << Hook{button(QStringLiteral("Podgląd"), this, headerButtons), &TFBupom::preview};
-    hooks_ << Hook{button(QStringLiteral("Drukuj"), this, headerButtons), &TFBupom::print};
+    hooks_ << Hook{widgets::addButton(QStringLiteral("Podgląd"), this, headerButtons), &TFBupom::preview};
+    hooks_ << Hook{widgets::addButton(QStringLiteral("Drukuj"), this, headerButtons), &TFBupom::print};
     headerButtons->addStretch();
     col->addLayout(headerButtons);
 
@@ -212,9 +168,9 @@ TFBupom::TFBupom(QWidget *parent) : QDialog(parent)
     withoutCosts_->setObjectName(QStringLiteral("withoutCosts"));
     printing->addWidget(withoutCosts_);
     auto *printButtons = new QHBoxLayout;
-    hooks_ << Hook{button(QStringLiteral("Zakres"), this, printButtons), &TFBupom::printRange};
-    hooks_ << Hook{button(QStringLiteral("Zestawienie"), this, printButtons), &TFBupom::printStatement};
-    hooks_ << Hook{button(QStringLiteral("Ewidencja"), this, printButtons), &TFBupom::printRegister};
+    hooks_ << Hook{widgets::addButton(QStringLiteral("Zakres"), this, printButtons), &TFBupom::printRange};
+    hooks_ << Hook{widgets::addButton(QStringLiteral("Zestawienie"), this, printButtons), &TFBupom::printStatement};
+    hooks_ << Hook{widgets::addButton(QStringLiteral("Ewidencja"), this, printButtons), &TFBupom::printRegister};
     printing->addLayout(printButtons);
     middle->addLayout(printing);
     middle->addStretch();
@@ -247,15 +203,15 @@ TFBupom::TFBupom(QWidget *parent) : QDialog(parent)
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(pnav);
     bottom->addSpacing(16);
-    connect(button(QStringLiteral("Dodaj"), this, bottom), &QPushButton::clicked, this, &TFBupom::addPosition);
-    connect(button(QStringLiteral("Usuń"), this, bottom), &QPushButton::clicked, this, &TFBupom::removePosition);
-    auto *newTitle = button(QStringLiteral("Utwórz nowy tytuł"), this, bottom);
+    connect(widgets::addButton(QStringLiteral("Dodaj"), this, bottom), &QPushButton::clicked, this, &TFBupom::addPosition);
+    connect(widgets::addButton(QStringLiteral("Usuń"), this, bottom), &QPushButton::clicked, this, &TFBupom::removePosition);
+    auto *newTitle = widgets::addButton(QStringLiteral("Utwórz nowy tytuł"), this, bottom);
     newTitle->setToolTip(
         QStringLiteral("Zaznacz pozycję upomnienia (fakturę), żeby utworzyć z niej tytuł wykonawczy."));
     hooks_ << Hook{newTitle, &TFBupom::createTitle};
     bottom->addStretch();
-    connect(button(QStringLiteral("Pomoc"), this, bottom), &QPushButton::clicked, this, &TFBupom::help);
-    auto *ok = button(QStringLiteral("OK"), this, bottom);
+    connect(widgets::addButton(QStringLiteral("Pomoc"), this, bottom), &QPushButton::clicked, this, &TFBupom::help);
+    auto *ok = widgets::addButton(QStringLiteral("OK"), this, bottom);
     ok->setDefault(true);
     ok->setAutoDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -485,10 +441,10 @@ TFEupn::TFEupn(QWidget *parent) : QDialog(parent)
     store::Table *t = DM->Tupn;
     auto *col = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    numer_ = bound(t, "Numer", this, 8);
+    numer_ = widgets::boundEdit(t, "Numer", this, 8);
     numer_->setAlignment(Qt::AlignRight);
-    data_ = boundDate(t, "Data", this);
-    koszty_ = amountEdit(t, "Koszty", this);
+    data_ = widgets::boundDate(t, "Data", this);
+    koszty_ = widgets::amountEdit(t, "Koszty", this);
     auto *top = new QHBoxLayout;
     top->addWidget(numer_);
     top->addSpacing(12);
@@ -500,21 +456,21 @@ TFEupn::TFEupn(QWidget *parent) : QDialog(parent)
     top->addStretch();
     form->addRow(QStringLiteral("Numer"), top);
     form->addRow(QStringLiteral("Numer kontrahenta i  nazwa"),
-                 pair(bound(t, "K_numer", this, 6), bound(t, "K_nazwa", this, 40)));
+                 pair(widgets::boundEdit(t, "K_numer", this, 6), widgets::boundEdit(t, "K_nazwa", this, 40)));
     form->addRow(QStringLiteral("Adres (ulica/miasto)"),
-                 pair(bound(t, "K_adres", this, 24), bound(t, "K_miasto", this, 16), 1, 1));
+                 pair(widgets::boundEdit(t, "K_adres", this, 24), widgets::boundEdit(t, "K_miasto", this, 16), 1, 1));
     form->addRow(QStringLiteral("Adres (nr domu/lokalu)"),
-                 pair(bound(t, "K_nr_domu", this, 5), bound(t, "K_nr_lokalu", this, 5), 0, 0));
-    form->addRow(QStringLiteral("NIP"), bound(t, "K_NIP", this, 13));
-    form->addRow(QStringLiteral("Opis upomnienia"), bound(t, "Opis", this, 40));
-    dataDor_ = boundDate(t, "Data_dor", this);
+                 pair(widgets::boundEdit(t, "K_nr_domu", this, 5), widgets::boundEdit(t, "K_nr_lokalu", this, 5), 0, 0));
+    form->addRow(QStringLiteral("NIP"), widgets::boundEdit(t, "K_NIP", this, 13));
+    form->addRow(QStringLiteral("Opis upomnienia"), widgets::boundEdit(t, "Opis", this, 40));
+    dataDor_ = widgets::boundDate(t, "Data_dor", this);
     form->addRow(QStringLiteral("Data doręczenia"), dataDor_);
     auto *settled = new widgets::DBCheckBox(QStringLiteral("Rozliczone"), this);
     settled->setObjectName(QStringLiteral("Rozliczone_S"));
     settled->bind(t, QStringLiteral("Rozliczone_S"), QStringLiteral("T"), QStringLiteral("N"));
     form->addRow(QString(), settled);
     col->addLayout(form);
-    const auto [ok, cancel] = okCancel(this, col);
+    const auto [ok, cancel] = widgets::addOkCancel(this, col);
     connect(ok, &QPushButton::clicked, this, &TFEupn::okClicked);
     connect(cancel, &QPushButton::clicked, this, &TFEupn::cancelClicked);
 }
@@ -566,21 +522,21 @@ TFEupp::TFEupp(QWidget *parent) : QDialog(parent)
     store::Table *p = DM->Tupp;
     auto *col = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    dataFakt_ = boundDate(p, "Data_fakt", this);
+    dataFakt_ = widgets::boundDate(p, "Data_fakt", this);
     form->addRow(QStringLiteral("Data faktury/dok."), dataFakt_);
-    kwota_ = amountEdit(p, "Kwota", this);
+    kwota_ = widgets::amountEdit(p, "Kwota", this);
     form->addRow(QStringLiteral("Kwota"), kwota_);
-    form->addRow(QStringLiteral("Faktura/dok."), bound(p, "Faktura", this, 30));
-    odsetkiOd_ = boundDate(p, "Odsetki_od", this);
+    form->addRow(QStringLiteral("Faktura/dok."), widgets::boundEdit(p, "Faktura", this, 30));
+    odsetkiOd_ = widgets::boundDate(p, "Odsetki_od", this);
     form->addRow(QStringLiteral("Odsetki od"), odsetkiOd_);
-    kwotaOd_ = amountEdit(p, "Kwota_od", this);
+    kwotaOd_ = widgets::amountEdit(p, "Kwota_od", this);
     form->addRow(QStringLiteral("Kwota od której nalicza sie odsetki"), kwotaOd_);
     auto *why = new QLabel(QStringLiteral("Jeżeli dochodzoną nal. sa odsetki od nieuregulowanych\n"
                                           "w terminie zaliczek na podatek"),
                            this);
     form->addRow(QString(), why);
     col->addLayout(form);
-    const auto [ok, cancel] = okCancel(this, col);
+    const auto [ok, cancel] = widgets::addOkCancel(this, col);
     connect(ok, &QPushButton::clicked, this, &TFEupp::okClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -623,7 +579,7 @@ TFfind_upn::TFfind_upn(QWidget *parent) : QDialog(parent)
     numer_->setObjectName(QStringLiteral("Numer"));
     form->addRow(QStringLiteral("Numer"), numer_);
     col->addLayout(form);
-    const auto [ok, cancel] = okCancel(this, col);
+    const auto [ok, cancel] = widgets::addOkCancel(this, col);
     connect(ok, &QPushButton::clicked, this, &TFfind_upn::okClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(280);
@@ -671,19 +627,19 @@ TFIupn::TFIupn(QWidget *parent) : QDialog(parent)
     store::Table *t = DM->Tupn;
     auto *col = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Numer"), bound(t, "Numer", this, 8, true));
-    form->addRow(QStringLiteral("Data"), bound(t, "Data", this, 10, true));
-    auto *cost = bound(t, "Koszty", this, 12, true);
+    form->addRow(QStringLiteral("Numer"), widgets::boundEdit(t, "Numer", this, 8, true));
+    form->addRow(QStringLiteral("Data"), widgets::boundEdit(t, "Data", this, 10, true));
+    auto *cost = widgets::boundEdit(t, "Koszty", this, 12, true);
     cost->setDisplayMask(kMoney);
     cost->setAlignment(Qt::AlignRight);
     form->addRow(QStringLiteral("Koszty"), cost);
     form->addRow(QStringLiteral("Numer kontrahenta i  nazwa"),
-                 pair(bound(t, "K_numer", this, 6, true), bound(t, "K_nazwa", this, 40, true)));
+                 pair(widgets::boundEdit(t, "K_numer", this, 6, true), widgets::boundEdit(t, "K_nazwa", this, 40, true)));
     form->addRow(QStringLiteral("Adres (ulica/miasto)"),
-                 pair(bound(t, "K_adres", this, 24, true), bound(t, "K_miasto", this, 16, true), 1, 1));
-    form->addRow(QStringLiteral("NIP"), bound(t, "K_NIP", this, 13, true));
-    form->addRow(QStringLiteral("Opis upomnienia"), bound(t, "Opis", this, 40, true));
-    form->addRow(QStringLiteral("Data doręczenia"), bound(t, "Data_dor", this, 10, true));
+                 pair(widgets::boundEdit(t, "K_adres", this, 24, true), widgets::boundEdit(t, "K_miasto", this, 16, true), 1, 1));
+    form->addRow(QStringLiteral("NIP"), widgets::boundEdit(t, "K_NIP", this, 13, true));
+    form->addRow(QStringLiteral("Opis upomnienia"), widgets::boundEdit(t, "Opis", this, 40, true));
+    form->addRow(QStringLiteral("Data doręczenia"), widgets::boundEdit(t, "Data_dor", this, 10, true));
     col->addLayout(form);
     auto *box = new QDialogButtonBox(this);
     auto *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);

@@ -1,0 +1,70 @@
+#include "forms.h"
+
+#include "dbcontrols.h"
+#include "dbgrid.h"
+#include "navigator.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+
+namespace widgets {
+
+DBEdit *boundEdit(store::Table *table, const QString &field, QWidget *parent, int chars, bool readOnly)
+{
+    auto *e = new DBEdit(parent);
+    e->setObjectName(field);
+    e->bind(table, field);
+    e->setReadOnly(readOnly);
+    if (chars > 0)
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('n'))));
+    return e;
+}
+
+DBEdit *amountEdit(store::Table *table, const QString &field, QWidget *parent, int chars)
+{
+    auto *e = boundEdit(table, field, parent, chars);
+    e->setDisplayMask(QStringLiteral("0.00"));
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+DBDateEdit *boundDate(store::Table *table, const QString &field, QWidget *parent, bool readOnly)
+{
+    auto *d = new DBDateEdit(parent);
+    d->setObjectName(field);
+    d->bind(table, field);
+    d->setReadOnly(readOnly);
+    return d;
+}
+
+QPushButton *addButton(const QString &text, QWidget *parent, QBoxLayout *layout)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setAutoDefault(false);
+    layout->addWidget(b);
+    return b;
+}
+
+std::pair<QPushButton *, QPushButton *> addOkCancel(QDialog *dialog, QBoxLayout *layout, bool withCancel)
+{
+    auto *box = new QDialogButtonBox(dialog);
+    auto *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    QPushButton *cancel = withCancel ? box->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole) : nullptr;
+    layout->addWidget(box);
+    return {ok, cancel};
+}
+
+DBNavigator *browseNavigator(store::Table *table, DBGrid *grid, QWidget *parent)
+{
+    auto *nav = new DBNavigator(parent);
+    nav->setTable(table);
+    nav->setGrid(grid);
+    nav->setVisibleButtons({DBNavigator::First, DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last,
+                            DBNavigator::Refresh});
+    return nav;
+}
+
+} // namespace widgets

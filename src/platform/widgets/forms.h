@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/store/table.h"
+
+#include <QString>
+#include <utility>
+
+class QBoxLayout;
+class QDialog;
+class QPushButton;
+class QWidget;
+
+namespace widgets {
+
+class DBDateEdit;
+class DBEdit;
+class DBGrid;
+class DBNavigator;
+
+// The small pieces every form of the programs is made of.
+
+// An edit bound to a column, named after it, wide enough for `chars` letters.
+DBEdit *boundEdit(store::Table *table, const QString &field, QWidget *parent, int chars = 0, bool readOnly = false);
+// An amount: "0.00" and right-aligned.
+DBEdit *amountEdit(store::Table *table, const QString &field, QWidget *parent, int chars = 12);
+DBDateEdit *boundDate(store::Table *table, const QString &field, QWidget *parent, bool readOnly = false);
+// A button that Enter does not press, added to the layout.
+QPushButton *addButton(const QString &text, QWidget *parent, QBoxLayout *layout);
+// "OK" (default) and "Anuluj" at the foot of a dialog; the caller connects them.
+std::pair<QPushButton *, QPushButton *> addOkCancel(QDialog *dialog, QBoxLayout *layout, bool withCancel = true);
+// The navigator of a register: first, prior, next, last, refresh.
+DBNavigator *browseNavigator(store::Table *table, DBGrid *grid, QWidget *parent);
+
+} // namespace widgets
