@@ -104,9 +104,19 @@ int main(int argc, char **argv)
     for (int item : {4, 2, 5}) {
         t.restart();
         FBsfkrn->setSortOrder(item);
+        const double ordered = ms(t);
         QApplication::processEvents();
-        std::printf("sort item %d: %.1f ms\n", item, ms(t));
+        std::printf("sort item %d: %.1f ms (%.1f ms before the repaint)\n", item, ms(t), ordered);
     }
     FBsfkrn->hide();
+    for (const char *ix : {"DATPLA1", "IDENT_1"}) {
+        t.restart();
+        DM->Tsfkrn->setIndexName(QString::fromLatin1(ix));
+        const double a = ms(t);
+        DM->Tsfkrn->first();
+        const double b = ms(t);
+        (void)DM->Tsfkrn->recordCount();
+        std::printf("view alone, index %s: set %.1f ms, first %.1f ms, count %.1f ms\n", ix, a, b, ms(t));
+    }
     return 0;
 }

@@ -200,9 +200,16 @@ void TFBsfkrn::setSortOrder(int item)
     if (item < 0 || item > 5)
         return;
     try {
+        // A new order starts at its first entry: on a million entries that is
+        // instant, where finding the old entry in the new order is not.
+        // Frozen, so that the grid does not ask for rows of the old place first.
+        DM->Tsfkrn->disableControls();
         DM->Tsfkrn->setIndexName(QString::fromLatin1(indexes[item]));
-        DM->Tsfkrn->refresh();
+        DM->Tsfkrn->first();
+        DM->Tsfkrn->enableControls();
     } catch (const std::exception &e) {
+        if (DM->Tsfkrn->controlsDisabled())
+            DM->Tsfkrn->enableControls();
         widgets::showError(e);
     }
 }

@@ -194,7 +194,7 @@ void Table::setIndexName(const QString &indexName)
         throw Error(QStringLiteral("Tabela \"%1\" nie ma indeksu \"%2\".").arg(layout_->name(), indexName));
     indexName_ = indexName;
     order_.clear();
-    invalidate(true);
+    invalidate(true, false);
     changed();
 }
 
@@ -205,7 +205,7 @@ void Table::setOrderFields(const QStringList &fields)
             throw Error(QStringLiteral("Tabela \"%1\" nie ma pola \"%2\".").arg(layout_->name(), f));
     order_ = fields;
     indexName_.clear();
-    invalidate(true);
+    invalidate(true, false);
     changed();
 }
 
@@ -524,7 +524,7 @@ void Table::ensureKeys(int needed)
     curId_ = keys_[cur_];
 }
 
-void Table::invalidate(bool keepPosition)
+void Table::invalidate(bool keepPosition, bool notifyDetails)
 {
     keysValid_ = false;
     count_ = -1;
@@ -534,9 +534,12 @@ void Table::invalidate(bool keepPosition)
         curId_ = 0;
         cur_ = 0;
     }
-    for (auto &d : details_)
-        if (d)
-            d->masterMoved();
+    // A new order keeps the current record, so the details stay as they are;
+    // telling them would make them read all of this view's keys at once.
+    if (notifyDetails)
+        for (auto &d : details_)
+            if (d)
+                d->masterMoved();
 }
 
 void Table::invalidateFromOutside(const QString &table, const QObject *writer)
@@ -673,6 +676,9 @@ void Table::setCurrent(int index)
 bool Table::first()
 {
     requireBrowse("przejściem");
+    // Going to the first record needs only the first keys of a view read anew.
+    if (!keysValid_)
+        goFirst_ = true;
     ensureKeys(1);
     const bool any = !keys_.empty();
     setCurrent(any ? 0 : -1);

@@ -159,7 +159,7 @@ private:
     QStringList orderColumns() const;
     QString selectList() const;
     void ensureKeys(int needed = INT_MAX); // at least `needed` keys, or all
-    void invalidate(bool keepPosition = true);
+    void invalidate(bool keepPosition = true, bool notifyDetails = true);
     void invalidateFromOutside(const QString &table, const QObject *writer);
     void masterMoved();
     void fetchPage(int page);
