@@ -32,6 +32,11 @@ namespace {
 const QChar kNbsp(0x00A0);
 QString nb(QString s) { return s.replace(QLatin1Char(' '), kNbsp); }
 
+// As long as "Opis sposobu płatności" takes: it wraps on the form.
+const QString kPayment = QStringLiteral(
+    "Wpłaty należy dokonać w ciągu 7 dni od doręczenia upomnienia na rachunek bankowy urzędu podany poniżej "
+    "lub w kasie urzędu (pokój 12, w godzinach 8-15), podając w tytule przelewu numer upomnienia i numer NIP.");
+
 QString iso(const QDate &d) { return d.toString(Qt::ISODate); }
 
 // Five reminders. 5 (1 March, never printed) and 6 (31 March, printed) fall
@@ -51,8 +56,8 @@ struct Printouts {
             "UPDATE param SET f_nazwa1 = 'Urząd Gminy Żółkiewka', f_nazwa2 = 'Referat Finansowy', "
             "f_miasto = '22-335 Żółkiewka', f_ulica = 'ul. Długa 1', f_telefon = '82 566 00 00', "
             "f_bank = 'Bank Spółdzielczy w Łęcznej', f_konto = '12 3456 0007 0000 0000 1234 5678', "
-            "up_przedrostek = 'FN.3122.', u_platnosc_info = 'Wpłaty należy dokonać w ciągu 7 dni od doręczenia.', "
-            "id_upn = 6, up_numer = 10, id_upp = 10, koszt = 11.6"));
+            "up_przedrostek = 'FN.3122.', u_platnosc_info = '%1', "
+            "id_upn = 6, up_numer = 10, id_upp = 10, koszt = 11.6").arg(kPayment));
         db.execute(QStringLiteral(
             "INSERT INTO upn (id_upn, numer, data, k_numer, k_nazwa, k_adres, k_nr_domu, k_nr_lokalu, k_miasto_kod, "
             "k_miasto, k_nip, k_konto, kwota, koszty, razem, wyslane, anulowane, anulowane_s, opis, data_dor) VALUES "
@@ -226,7 +231,7 @@ void TestPrintouts::reminderFormReadsLikeThePaper()
           "Na podstawie art. 15 ustawy z", "dnia 17 czerwca 1966 r. o postępowaniu",
           "egzekucyjnym w administracji (Dz.U. z", "2005 r. Nr 229 poz. 1954 ze zm.)", "wzywa się do uregulowania",
           "należności wymienionych w zestawieniu.", "Adresat:", "Zakład Ślusarski Łęcki", "Źródlana 2/5",
-          "90-001 Łódź", "111-111-11-11", "Wpłaty należy dokonać w ciągu 7 dni od doręczenia.",
+          "90-001 Łódź", "111-111-11-11",
           "Bank Spółdzielczy w Łęcznej nr 12 3456 0007 0000 0000 1234 5678",
           "W razie niewpłacenia należności we wskazanym terminie, zostanie wszczęte postępowanie",
           "egzekucyjne w celu przymusowego ściągnięcia tych należności w trybie egzekucji administracyjnej,",
@@ -259,7 +264,11 @@ void TestPrintouts::reminderFormReadsLikeThePaper()
     QVERIFY(!t.contains(QStringLiteral("Odsetki")));
     // The table lies under the texts above it and over the texts below it.
     QVERIFY(page.findText(QStringLiteral("Lp."))->rect.top() > page.find(QStringLiteral("K_NIP"))->rect.top());
-    QVERIFY(page.find(QStringLiteral("paymentInfo"))->rect.top() > page.findText(QStringLiteral("RAZEM"))->rect.top());
+    const report::Item *payment = page.find(QStringLiteral("paymentInfo"));
+    QCOMPARE(payment->text, kPayment);
+    QCOMPARE(payment->lines.size(), 2);
+    QVERIFY(payment->rect.top() > page.findText(QStringLiteral("RAZEM"))->rect.top());
+    QVERIFY(page.find(QStringLiteral("bank"))->rect.top() >= payment->rect.bottom());
 
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext is not installed");
@@ -397,6 +406,11 @@ void TestPrintouts::printRange()
     Fprint_range->printClicked();
     VERIFY_SCRIPTS(p, p);
     QCOMPARE(pr.numbers(), printed);
+    // Each form carries its own reminder's positions.
+    const QHash<QString, QString> invoice = {{"5", "FV/1/2024"}, {"6", "FV/3/2024"}, {"8", "FV/4/2024"},
+                                             {"9", "FV/5/2024"}, {"10", "FV/6/2024"}};
+    for (int i = 0; i < pr.jobs.size(); ++i)
+        QCOMPARE(pr.jobs[i].pages.first().find(QStringLiteral("Faktura"))->text, invoice.value(printed[i]));
     for (int n : {5, 6, 8, 9, 10})
         QCOMPARE(f.wyslane(n), n == 6 || printed.contains(QString::number(n)));
     // The register stays on the reminder it was on.
@@ -506,7 +520,9 @@ void TestPrintouts::interestInformation()
 
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext is not installed");
-    QVERIFY(pdfText(first, QStringLiteral("upomnienie-informacje")).contains(QStringLiteral("Suma ogółem do zapłaty")));
+    const QString pdf = pdfText(second, QStringLiteral("upomnienie-informacje"));
+    QVERIFY2(pdf.contains(QStringLiteral("Suma ogółem do zapłaty")), qPrintable(pdf));
+    QVERIFY2(pdf.contains(QStringLiteral("5 dni po 11,25% rocznie")), qPrintable(pdf));
 }
 
 void TestPrintouts::statementAndRegister_data()
