@@ -7,6 +7,7 @@
 #include "ucupom.h"
 #include "ufpercent.h"
 #include "usfkrn.h"
+#include "uprint_upom.h"
 #include "uupom.h"
 #include "uwindows.h"
 
@@ -15,6 +16,7 @@
 #include "common/login.h"
 #include "common/udictionary.h"
 #include "platform/launcher/launcher.h"
+#include "platform/report/render.h"
 #include "platform/widgets/prompt.h"
 #include "platform/widgets/splash.h"
 
@@ -80,6 +82,8 @@ Rivovo::~Rivovo()
     FIupn = nullptr;
     delete FHupom;
     FHupom = nullptr;
+    delete Fprint_range;
+    Fprint_range = nullptr;
     delete FBupom;
     FBupom = nullptr;
     for (TFHopis **p : {&FHopis_upom, &FHopis_tyt, &FHopis_sfkrn, &FHopis_nowe}) {
@@ -176,6 +180,10 @@ bool Rivovo::startUp()
     Ffind_upn = new TFfind_upn(FMenu);
     FIupn = new TFIupn(FMenu);
     FHupom = new TFHupom(FMenu);
+    Fprint_range = new TFprint_range(FMenu);
+    // Printer troubles reach the user like every other message.
+    report::printSeams().showError = [](QWidget *, const QString &message) { widgets::showError(message); };
+    registerReminderPrintouts();
 
     FMenu->setActionHandler(12, [] { createReminderFromEntries(); });
     TFCupom::openRegister = [](qint64 idUpn) { showReminderRegister(idUpn); };

@@ -490,6 +490,8 @@ void TestRemindersRegister::interestColumnsOnlyForThePrintout()
     r.on(5);
     auto k1 = [] { return DM->Tupp->value(QStringLiteral("Codsetki_k1")); };
     QVERIFY(k1().isNull());
+    FBupom->printInterest = {};
+    FBupom->updateButtons();
     QVERIFY(!FBupom->findChild<QPushButton *>(QStringLiteral("Odsetki"))->isEnabled());
     bool seen = false;
     FBupom->printInterest = [&] {
@@ -511,6 +513,7 @@ void TestRemindersRegister::looksRight()
 {
     Register r;
     FBupom->printRange = [] {};
+    FBupom->print = {}; // a button without its function is disabled
     r.on(5);
     DM->Tupp->moveTo(2);
     QItemSelectionModel *sel = FBupom->positionsGrid()->selectionModel();

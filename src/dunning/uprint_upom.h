@@ -1,0 +1,87 @@
+#pragma once
+
+#include "common/interest.h"
+#include "platform/report/page.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QLocale>
+#include <QString>
+
+class QCheckBox;
+class QLineEdit;
+
+namespace store {
+class Database;
+class FieldReader;
+class Table;
+} // namespace store
+
+namespace dunning {
+
+// The issuing body's texts of "param" that the reminder form prints.
+struct BodyTexts {
+    QString name1, name2, city, street, phone; // f_nazwa1 ... f_telefon
+    QString prefix;                            // Up_przedrostek
+    QString bank, account;                     // f_bank, f_konto
+    QString paymentInfo;                       // u_platnosc_info
+    static BodyTexts fromParam(const store::FieldReader &param);
+};
+
+// ---- the printouts as laid-out pages; nothing here talks to the user
+
+// The reminder form of the header under the cursor of `headers`, one table row
+// per row of `positions` (its positions, in their order).
+report::Document reminderForm(store::Table &headers, store::Table &positions, const BodyTexts &body);
+
+// "Upomnienie - informacje": the positions of `header` with their interest up
+// to `today` (the calculated columns of "upp"), and under each position the
+// days and rate of every rate period the interest ran through.
+report::Document interestInformation(const store::FieldReader &header, store::Table &positions,
+                                     const common::Rates &rates, const QDate &today);
+
+// "EWIDENCJA SKRÓCONA WYSŁANYCH UPOMNIEŃ": one row per header of the view, in
+// its order, filter and range.
+report::Document reminderStatement(store::Table &headers);
+
+// "EWIDENCJA WYSŁANYCH UPOMNIEŃ": as the statement, with the invoices of each
+// reminder under it, read from "upp" of `db`; `withoutCosts` prints and sums
+// `Kwota` instead of `Razem`.
+report::Document reminderRegister(store::Table &headers, store::Database &db, bool withoutCosts);
+
+// The total to pay of the interest information, from the sum of `Crazem_k1` as
+// it was printed: blanks taken out, read in the locale, the costs added, shown
+// in the locale's general number format.
+QString grandTotal(const QString &printedSum, double costs, const QLocale &locale = QLocale());
+
+// ---- what the register's buttons and the main window's actions do
+
+void previewReminder();           // "Podgląd"
+void printReminder();             // "Drukuj": the reminder and its copy
+void previewInterestInformation(); // "Odsetki", while InterestInfoMode is on
+void printStatement();            // "Zestawienie", action 16
+void printRegister();             // "Ewidencja", action 15
+
+// "Drukowanie zakresu upomnień".
+class TFprint_range : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFprint_range(QWidget *parent = nullptr);
+    QLineEdit *fromEdit() const { return from_; }
+    QLineEdit *toEdit() const { return to_; }
+    QCheckBox *withCopyBox() const { return withCopy_; }
+    // "Drukuj": the reminders from "Od numeru" on, in the register's order,
+    // up to the first one numbered above "Do numeru".
+    void printClicked();
+
+private:
+    QLineEdit *from_, *to_;
+    QCheckBox *withCopy_;
+};
+
+extern TFprint_range *Fprint_range;
+
+// Sets the register's print buttons and the main window's actions 14, 15, 16.
+void registerReminderPrintouts();
+
+} // namespace dunning
