@@ -1,6 +1,7 @@
 #include "ufind_period.h"
 
 #include "platform/widgets/datefield.h"
+#include "platform/widgets/forms.h"
 #include "platform/widgets/prompt.h"
 
 #include <QCheckBox>
@@ -70,16 +71,12 @@ TFfind_period::TFfind_period(QWidget *parent) : QDialog(parent)
     top->addWidget(scope);
     col->addLayout(top);
 
-    auto *box = new QDialogButtonBox(this);
-    QPushButton *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
+    auto [ok, cancel] = widgets::addOkCancel(this, col);
     connect(ok, &QPushButton::clicked, this, [this] {
         if (okClicked())
             accept();
     });
-    connect(box->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole), &QPushButton::clicked, this,
-            &QDialog::reject);
-    col->addWidget(box);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFfind_period::clearNumbers()

@@ -3,6 +3,7 @@
 #include "udm.h"
 
 #include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/forms.h"
 #include "platform/widgets/prompt.h"
 
 #include <QDialogButtonBox>
@@ -40,16 +41,12 @@ TFfind_us::TFfind_us(TDM *dm, QWidget *parent) : QDialog(parent), dm_(dm)
     scopeCol->addWidget(only_);
     col->addWidget(scope);
 
-    auto *box = new QDialogButtonBox(this);
-    QPushButton *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
+    auto [ok, cancel] = widgets::addOkCancel(this, col);
     connect(ok, &QPushButton::clicked, this, [this] {
         if (okClicked())
             accept();
     });
-    connect(box->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole), &QPushButton::clicked, this,
-            &QDialog::reject);
-    col->addWidget(box);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     try {
         if (dm_->Ttemp1->recordCount() > 0)
