@@ -166,12 +166,8 @@ bool TFCupom::createReminder()
         widgets::showMessage(QStringLiteral("Brak zaznaczenia pozycji."));
         return false;
     }
-    QString typed = cost_->text().trimmed();
-    typed.remove(QChar(0x00A0)).remove(QLatin1Char(' ')).remove(QStringLiteral("zł"));
-    bool ok = typed.isEmpty();
     double cost = 0;
-    if (!ok)
-        cost = QLocale().toDouble(typed, &ok);
+    const bool ok = cost_->text().trimmed().isEmpty() || widgets::parseAmount(cost_->text(), &cost);
     if (!ok || cost < 0) {
         widgets::showMessage(QStringLiteral("Błędny koszt upomnienia."));
         return false;

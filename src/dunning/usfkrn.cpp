@@ -319,20 +319,17 @@ TFEsfkrn::TFEsfkrn(QWidget *parent) : QDialog(parent)
 void TFEsfkrn::okClicked()
 {
     store::Table *s = DM->Tsfkrn;
-    // The amount field keeps its last good value while the text is not a
-    // number; a text left that way is a format error, not a saved amount.
-    {
-        QString typed = amount_->text().trimmed();
-        typed.remove(QChar(0x00A0)).remove(QLatin1Char(' '));
-        bool ok = typed.isEmpty();
-        if (!ok)
-            QLocale().toDouble(typed, &ok);
-        if (!ok)
-            typed.toDouble(&ok);
-        if (!ok) {
+    // Bound edits keep their last good value under text that is none: such a
+    // text must not pass for a saved date or amount.
+    for (const char *f : {"DATDOW", "DATPLA", "DATDOK"}) {
+        if (!widgets::dateTyped(findChild<widgets::DBDateEdit *>(QString::fromLatin1(f)))) {
             widgets::showMessage(QStringLiteral("Nie określono daty lub błędny format."));
             return;
         }
+    }
+    if (!widgets::numberTyped(amount_->text())) {
+        widgets::showMessage(QStringLiteral("Nie określono daty lub błędny format."));
+        return;
     }
     try {
         if (s->isEmpty(QStringLiteral("NUMDOW"))) {

@@ -49,31 +49,6 @@ QHBoxLayout *pair(QWidget *a, QWidget *b, int stretchA = 0, int stretchB = 1)
     return row;
 }
 
-// A date edit keeps its last good date while the text is not one; such text
-// is refused, and an emptied edit empties the field.
-bool takeTypedDate(widgets::DBDateEdit *e)
-{
-    if (e->text().trimmed().isEmpty()) {
-        e->setValue(QDate());
-        return true;
-    }
-    return e->hasAcceptableInput();
-}
-
-// Number edits likewise keep the last good value under text that is not a number.
-bool numberTyped(const QLineEdit *e)
-{
-    QString s = e->text().trimmed();
-    s.remove(QChar(0x00A0)).remove(QLatin1Char(' ')).remove(QStringLiteral("zł"));
-    if (s.isEmpty())
-        return true;
-    bool ok = false;
-    QLocale().toDouble(s, &ok);
-    if (!ok)
-        s.toDouble(&ok);
-    return ok;
-}
-
 void backToBrowse(store::Table *t)
 {
     if (t->isOpen() && t->state() != store::State::Browse)
@@ -478,7 +453,7 @@ TFEupn::TFEupn(QWidget *parent) : QDialog(parent)
 void TFEupn::okClicked()
 {
     store::Table *t = DM->Tupn;
-    if (!takeTypedDate(data_) || !takeTypedDate(dataDor_) || data_->value().isNull() || !numberTyped(koszty_)) {
+    if (!widgets::dateTyped(data_) || !widgets::dateTyped(dataDor_) || data_->value().isNull() || !widgets::numberTyped(koszty_->text())) {
         widgets::showMessage(kBadFormat);
         return;
     }
@@ -549,7 +524,7 @@ void TFEupp::okClicked()
             widgets::showMessage(QStringLiteral("Brak numeru faktury."));
             return;
         }
-        if (!numberTyped(kwota_) || !numberTyped(kwotaOd_)) {
+        if (!widgets::numberTyped(kwota_->text()) || !widgets::numberTyped(kwotaOd_->text())) {
             widgets::showMessage(kBadFormat);
             return;
         }
@@ -557,7 +532,7 @@ void TFEupp::okClicked()
             widgets::showMessage(QStringLiteral("Brak kwoty."));
             return;
         }
-        if (!takeTypedDate(dataFakt_) || !takeTypedDate(odsetkiOd_)) {
+        if (!widgets::dateTyped(dataFakt_) || !widgets::dateTyped(odsetkiOd_)) {
             widgets::showMessage(kBadFormat);
             return;
         }

@@ -4,6 +4,7 @@
 #include "dunning/ufmenu.h"
 #include "dunning/usfkrn.h"
 #include "platform/launcher/launcher.h"
+#include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
 #include "scripted.h"
 #include "tools/upgrade.h"
@@ -400,6 +401,7 @@ void TestRegisters::editorChecks_data()
     QTest::newRow("amount empty") << "KWOTAW" << "" << "Brak kwoty.";
     QTest::newRow("amount not a number") << "KWOTAW" << "12zł3" << "Nie określono daty lub błędny format.";
     QTest::newRow("text") << "TRESC_" << "" << "Brak tytułu należności.";
+    QTest::newRow("due date half typed") << "DATPLA" << "31.12.20" << "Nie określono daty lub błędny format.";
 }
 
 void TestRegisters::editorChecks()
@@ -413,7 +415,17 @@ void TestRegisters::editorChecks()
     p.expectQuestion(QStringLiteral("Anulować zmiany ?"), Answer::Yes);
     DialogScript d;
     d.expect(QStringLiteral("TFEsfkrn"), [&](QDialog *dlg) {
-        fill(dlg, field, value);
+        if (auto *date = dlg->findChild<widgets::DBDateEdit *>(field)) {
+            // Typed over a date, as a person would, and left unfinished.
+            date->setValue(QDate(2024, 12, 31));
+            QTest::keyClick(date, Qt::Key_End);
+            for (int i = 0; i < 12 && date->text().size() > value.size(); ++i)
+                QTest::keyClick(date, Qt::Key_Backspace);
+            if (date->text() != value)
+                return int(QDialog::Rejected); // the script could not type it
+        } else {
+            fill(dlg, field, value);
+        }
         DialogScript::clickButton(dlg, QStringLiteral("OK"));
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });

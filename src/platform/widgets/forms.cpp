@@ -7,6 +7,7 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLocale>
 #include <QPushButton>
 
 namespace widgets {
@@ -65,6 +66,35 @@ DBNavigator *browseNavigator(store::Table *table, DBGrid *grid, QWidget *parent)
     nav->setVisibleButtons({DBNavigator::First, DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last,
                             DBNavigator::Refresh});
     return nav;
+}
+
+bool dateTyped(DBDateEdit *edit)
+{
+    if (edit->text().trimmed().isEmpty()) {
+        edit->setValue(QDate());
+        return true;
+    }
+    return edit->hasAcceptableInput();
+}
+
+bool parseAmount(const QString &text, double *value)
+{
+    QString s = text.trimmed();
+    if (s.endsWith(QStringLiteral("zł")))
+        s.chop(2);
+    s.remove(QChar(0x00A0)).remove(QLatin1Char(' '));
+    bool ok = false;
+    double v = QLocale().toDouble(s, &ok);
+    if (!ok)
+        v = s.toDouble(&ok);
+    if (ok && value)
+        *value = v;
+    return ok;
+}
+
+bool numberTyped(const QString &text)
+{
+    return text.trimmed().isEmpty() || parseAmount(text, nullptr);
 }
 
 } // namespace widgets
