@@ -172,7 +172,7 @@ bool TFCupom::createReminder()
         widgets::showMessage(QStringLiteral("Błędny koszt upomnienia."));
         return false;
     }
-    if (!date_->value().isValid()) {
+    if (!widgets::dateTyped(date_) || !date_->value().isValid()) {
         widgets::showMessage(QStringLiteral("Nie określono daty lub błędny format."));
         return false;
     }
