@@ -64,12 +64,6 @@ static void shot(QWidget *w, const QString &name)
         w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-#define VERIFY_SCRIPTS(p, s)                                                                                 \
-    do {                                                                                                     \
-        QVERIFY2((p).done(), qPrintable((p).report()));                                                      \
-        QVERIFY2((s).done(), qPrintable((s).report()));                                                      \
-    } while (0)
-
 // Types into a cell through the grid's own editor, left open as a clerk leaves it.
 static void typeInCell(widgets::DBGrid *grid, int row, int column, const QString &text)
 {

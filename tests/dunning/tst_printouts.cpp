@@ -188,12 +188,6 @@ QString pdfText(const report::Document &doc, const QString &name)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-#define VERIFY_SCRIPTS(p, s)                                                                                 \
-    do {                                                                                                     \
-        QVERIFY2((p).done(), qPrintable((p).report()));                                                      \
-        QVERIFY2((s).done(), qPrintable((s).report()));                                                      \
-    } while (0)
-
 } // namespace
 
 class TestPrintouts : public QObject {

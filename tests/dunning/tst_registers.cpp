@@ -19,6 +19,7 @@
 using namespace dunning;
 using testing::DialogScript;
 using testing::ScriptedPrompter;
+using testing::fill;
 using widgets::Answer;
 
 namespace dunning {
@@ -70,13 +71,6 @@ struct Registers {
     }
 };
 
-static void fill(QDialog *d, const QString &name, const QString &text)
-{
-    auto *e = d->findChild<QLineEdit *>(name);
-    QVERIFY2(e, qPrintable(name));
-    e->setText(text);
-}
-
 static void fillContractor(QDialog *d, const QString &nip)
 {
     fill(d, QStringLiteral("Symbol"), QStringLiteral("NEW"));
@@ -88,12 +82,6 @@ static void fillContractor(QDialog *d, const QString &nip)
     fill(d, QStringLiteral("Adres"), QStringLiteral("Ozorkowska 5"));
     d->findChild<QWidget *>(QStringLiteral("Rodzaj"))->findChildren<QRadioButton *>().at(3)->click();
 }
-
-#define VERIFY_SCRIPTS(p, s)                                                                                 \
-    do {                                                                                                     \
-        QVERIFY2((p).done(), qPrintable((p).report()));                                                      \
-        QVERIFY2((s).done(), qPrintable((s).report()));                                                      \
-    } while (0)
 
 class TestRegisters : public QObject {
     Q_OBJECT

@@ -19,6 +19,7 @@
 using namespace dunning;
 using testing::DialogScript;
 using testing::ScriptedPrompter;
+using testing::fill;
 using widgets::Answer;
 
 // Three reminders whose order by number (5, 6, 7) differs from their order by
@@ -88,13 +89,6 @@ struct Register {
     }
 };
 
-static void fill(QDialog *d, const QString &name, const QString &text)
-{
-    auto *e = d->findChild<QLineEdit *>(name);
-    QVERIFY2(e, qPrintable(name));
-    e->setText(text);
-}
-
 // Erases a date edit from the end, as a person would, until `keep` is left:
 // text that is not a date yet, or nothing. An empty edit gets a date first.
 static void eraseDateTo(QDialog *d, const QString &name, const QString &keep)
@@ -119,12 +113,6 @@ static int okElseCancel(QDialog *d)
         return QDialog::Accepted;
     return DialogScript::clickButton(d, QStringLiteral("Anuluj"));
 }
-
-#define VERIFY_SCRIPTS(p, s)                                                                                 \
-    do {                                                                                                     \
-        QVERIFY2((p).done(), qPrintable((p).report()));                                                      \
-        QVERIFY2((s).done(), qPrintable((s).report()));                                                      \
-    } while (0)
 
 class TestRemindersRegister : public QObject {
     Q_OBJECT

@@ -73,12 +73,6 @@ static int setText(QDialog *d, const QString &name, const QString &text)
     return 0;
 }
 
-#define VERIFY_SCRIPTS(p, s)                                                                                 \
-    do {                                                                                                     \
-        QVERIFY2((p).done(), qPrintable((p).report()));                                                      \
-        QVERIFY2((s).done(), qPrintable((s).report()));                                                      \
-    } while (0)
-
 class TestRivovo : public QObject {
     Q_OBJECT
 private Q_SLOTS:

@@ -1,6 +1,7 @@
 #include "scripted.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QWidget>
 
@@ -112,6 +113,13 @@ QString DialogScript::report() const
     for (const Step &s : steps_)
         lines << QStringLiteral("never opened: %1").arg(s.name);
     return lines.join(QLatin1Char('\n'));
+}
+
+void fill(QDialog *dialog, const QString &name, const QString &text)
+{
+    auto *e = dialog->findChild<QLineEdit *>(name);
+    QVERIFY2(e, qPrintable(QStringLiteral("no field %1 in %2").arg(name, dialog->objectName())));
+    e->setText(text);
 }
 
 void shot(QWidget *window, const QString &name)

@@ -3,6 +3,7 @@
 #include "platform/widgets/prompt.h"
 
 #include <QDialog>
+#include <QTest>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -77,8 +78,19 @@ private:
     widgets::DialogRunner previous_;
 };
 
+// Types a text into the line edit of that object name inside a dialog; a
+// missing field fails the test.
+void fill(QDialog *dialog, const QString &name, const QString &text);
+
 // Saves a picture of a window when ORDAX_SHOT_DIR names a folder, so that a
 // person can look at what the tests drove.
 void shot(QWidget *window, const QString &name);
 
 } // namespace testing
+
+// Both scripts were played to their end, with nothing unexpected on the way.
+#define VERIFY_SCRIPTS(prompts, dialogs)                                                                     \
+    do {                                                                                                     \
+        QVERIFY2((prompts).done(), qPrintable((prompts).report()));                                          \
+        QVERIFY2((dialogs).done(), qPrintable((dialogs).report()));                                          \
+    } while (0)
