@@ -3,8 +3,8 @@
 // same figures summed one day at a time.
 //   bench_interest [positions]   (default 10000)
 #include "common/interest.h"
-#include "dunning/startup.h"
-#include "dunning/udm.h"
+#include "dunning/frame/startup.h"
+#include "dunning/frame/data_module.h"
 #include "platform/launcher/launcher.h"
 #include "tools/upgrade.h"
 

@@ -2,9 +2,9 @@
 // moving the current entry (which moves the reminder, its titles and the
 // contractor with it), scrolling the grid and sorting.
 //   bench_registers [entries]   (default 1000000)
-#include "dunning/startup.h"
-#include "dunning/udm.h"
-#include "dunning/usfkrn.h"
+#include "dunning/frame/startup.h"
+#include "dunning/frame/data_module.h"
+#include "dunning/registers/unsettled_entries.h"
 #include "platform/launcher/launcher.h"
 #include "platform/widgets/dbgrid.h"
 #include "tools/upgrade.h"

@@ -1,4 +1,4 @@
-#include "startup.h"
+#include "dunning/frame/startup.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "tables.h"
+#include "dunning/tables.h"
 
 using namespace store;
 

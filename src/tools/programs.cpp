@@ -2,7 +2,7 @@
 
 #include "backup.h"
 #include "upgrade.h"
-#include "windows.h"
+#include "tools/tool_windows.h"
 
 #include "platform/store/database.h"
 

@@ -1,5 +1,5 @@
 #include "tools/upgrade.h"
-#include "tools/windows.h"
+#include "tools/tool_windows.h"
 
 #include <QFile>
 #include <QProcess>

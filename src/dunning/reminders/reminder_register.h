@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uwindows.h"
+#include "dunning/frame/option_windows.h"
 
 #include <QDialog>
 

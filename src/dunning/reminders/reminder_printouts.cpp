@@ -1,9 +1,9 @@
-#include "uprint_upom.h"
+#include "dunning/reminders/reminder_printouts.h"
 
-#include "udm.h"
-#include "ufind_period.h"
-#include "ufmenu.h"
-#include "uupom.h"
+#include "dunning/frame/data_module.h"
+#include "dunning/registers/period_choice.h"
+#include "dunning/frame/main_window.h"
+#include "dunning/reminders/reminder_register.h"
 
 #include "platform/report/datasource.h"
 #include "platform/report/preview.h"

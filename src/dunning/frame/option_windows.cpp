@@ -1,7 +1,7 @@
-#include "uwindows.h"
+#include "dunning/frame/option_windows.h"
 
-#include "udm.h"
-#include "ufmenu.h"
+#include "dunning/frame/data_module.h"
+#include "dunning/frame/main_window.h"
 
 #include "platform/store/table.h"
 #include "platform/widgets/dbcontrols.h"

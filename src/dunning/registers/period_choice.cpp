@@ -1,4 +1,4 @@
-#include "ufind_period.h"
+#include "dunning/registers/period_choice.h"
 
 #include "platform/widgets/datefield.h"
 #include "platform/widgets/forms.h"

@@ -1,7 +1,7 @@
-#include "usfkrn.h"
+#include "dunning/registers/unsettled_entries.h"
 
-#include "udm.h"
-#include "uwindows.h"
+#include "dunning/frame/data_module.h"
+#include "dunning/frame/option_windows.h"
 
 #include "common/contractors.h"
 #include "platform/widgets/dbcontrols.h"

@@ -1,8 +1,8 @@
-#include "ucupom.h"
+#include "dunning/reminders/reminder_creation.h"
 
-#include "udm.h"
-#include "ureminders.h"
-#include "uwindows.h"
+#include "dunning/frame/data_module.h"
+#include "dunning/reminders/reminders.h"
+#include "dunning/frame/option_windows.h"
 
 #include "common/contractors.h"
 #include "platform/text/format.h"

@@ -1,4 +1,4 @@
-#include "ureminders.h"
+#include "dunning/reminders/reminders.h"
 
 #include "platform/store/table.h"
 #include "platform/text/currency.h"

@@ -1,6 +1,6 @@
-#include "ufind_us.h"
+#include "dunning/registers/tax_office_choice.h"
 
-#include "udm.h"
+#include "dunning/frame/data_module.h"
 
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/forms.h"

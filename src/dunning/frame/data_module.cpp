@@ -1,4 +1,4 @@
-#include "udm.h"
+#include "dunning/frame/data_module.h"
 
 #include "common/tables.h"
 #include "dunning/tables.h"

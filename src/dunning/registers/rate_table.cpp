@@ -1,4 +1,4 @@
-#include "ufpercent.h"
+#include "dunning/registers/rate_table.h"
 
 #include "platform/store/table.h"
 

@@ -1,7 +1,7 @@
-#include "uupom.h"
+#include "dunning/reminders/reminder_register.h"
 
-#include "udm.h"
-#include "ureminders.h"
+#include "dunning/frame/data_module.h"
+#include "dunning/reminders/reminders.h"
 
 #include "common/contractors.h"
 #include "platform/widgets/dbcontrols.h"

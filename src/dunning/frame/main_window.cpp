@@ -1,7 +1,7 @@
-#include "ufmenu.h"
+#include "dunning/frame/main_window.h"
 
-#include "udm.h"
-#include "uwindows.h"
+#include "dunning/frame/data_module.h"
+#include "dunning/frame/option_windows.h"
 
 #include "common/login.h"
 #include "common/tables.h"

@@ -1,4 +1,4 @@
-#include "windows.h"
+#include "tools/tool_windows.h"
 
 #include "backup.h"
 #include "upgrade.h"
