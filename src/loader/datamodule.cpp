@@ -40,9 +40,15 @@ TDM::TDM(const QString &directory, QObject *parent) : QObject(parent)
     sfkrn_ = std::make_unique<Table>(*db_, QStringLiteral("sfkrn"));
     sfkrn_->setRecordFilter(
         [](const store::RowRef &r) {
-            return r.integer(QStringLiteral("NALZAP")) == 78 && r.integer(QStringLiteral("KWNDAT_1")) == 222;
+            return r.integer(QStringLiteral("NALZAP")) == common::kEntryReceivable
+                   && r.integer(QStringLiteral("KWNDAT_1")) == common::kDebitAccountByHand;
         },
-        [] { return store::SqlPredicate{QStringLiteral("NALZAP = 78 AND KWNDAT_1 = 222"), {}, true}; });
+        [] {
+            return store::SqlPredicate{QStringLiteral("NALZAP = %1 AND KWNDAT_1 = %2")
+                                           .arg(common::kEntryReceivable)
+                                           .arg(common::kDebitAccountByHand),
+                                       {}, true};
+        });
     sfkrn_->setFiltered(true);
     sfkrn_->open();
     ek_ = open(QStringLiteral("ek"));

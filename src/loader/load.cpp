@@ -2,6 +2,7 @@
 
 #include "rules.h"
 
+#include "common/tables.h"
 #include "platform/store/appender.h"
 
 #include <cmath>
@@ -115,7 +116,7 @@ void Loader::loadReceivables(const std::vector<ReceivableRow> &rows, const Optio
                 a.setDate(datdow, r.documentDate);
                 a.setDate(datdok, r.documentDate);
                 a.setDate(datpla, r.due);
-                a.setInteger(nalzap, 78); // "N": a receivable
+                a.setInteger(nalzap, common::kEntryReceivable);
                 a.setNumber(kwotaw, r.amount);
                 a.setNumber(kwotam, 0.0);
                 a.setText(tresc, convert(r.entry));

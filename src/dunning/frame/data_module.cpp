@@ -56,7 +56,9 @@ TDM::TDM(QObject *parent) : QObject(parent)
         const QVariant kop = currentContractor();
         if (kop.isNull())
             return store::SqlPredicate{QStringLiteral("1 = 0"), {}, true};
-        return store::SqlPredicate{QStringLiteral("nalzap = 78 AND id_kop = :s1kop AND (:s1o4 <> '1' OR kwndat_1 = 222)"),
+        return store::SqlPredicate{QStringLiteral("nalzap = %1 AND id_kop = :s1kop AND (:s1o4 <> '1' OR kwndat_1 = %2)")
+                                       .arg(common::kEntryReceivable)
+                                       .arg(common::kDebitAccountByHand),
                                    {{QStringLiteral("s1kop"), kop},
                                     {QStringLiteral("s1o4"), opcje4() ? QStringLiteral("1") : QStringLiteral("0")}},
                                    true};
@@ -69,7 +71,9 @@ TDM::TDM(QObject *parent) : QObject(parent)
         if (kop.isNull())
             return store::SqlPredicate{QStringLiteral("1 = 0"), {}, true};
         return store::SqlPredicate{
-            QStringLiteral("nalzap = 90 AND id_kop = :s2kop AND (:s2o4 <> '1' OR kmadat_1 IS NULL OR kmadat_1 <> 203)"),
+            QStringLiteral("nalzap = %1 AND id_kop = :s2kop AND (:s2o4 <> '1' OR kmadat_1 IS NULL OR kmadat_1 <> %2)")
+                .arg(common::kEntryPayment)
+                .arg(common::kCreditAccountHidden),
             {{QStringLiteral("s2kop"), kop},
              {QStringLiteral("s2o4"), opcje4() ? QStringLiteral("1") : QStringLiteral("0")}},
             true};
@@ -91,7 +95,9 @@ TDM::TDM(QObject *parent) : QObject(parent)
 
     Tsfkrn = view(QStringLiteral("sfkrn"));
     Tsfkrn->setRecordFilter([this](const store::RowRef &r) { return TsfkrnFilterRecord(r); }, [this] {
-        QString sql = QStringLiteral("nalzap = 78 AND (:so4 <> '1' OR kwndat_1 = 222)");
+        QString sql = QStringLiteral("nalzap = %1 AND (:so4 <> '1' OR kwndat_1 = %2)")
+                          .arg(common::kEntryReceivable)
+                          .arg(common::kDebitAccountByHand);
         if (flags().summaryPrintRunning)
             sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM upp WHERE upp.faktura = sfkrn.ident_)");
         return store::SqlPredicate{sql, {{QStringLiteral("so4"), opcje4() ? QStringLiteral("1") : QStringLiteral("0")}}, true};
@@ -202,12 +208,12 @@ QVariant TDM::currentContractor() const
 bool TDM::Tsfkrn1FilterRecord(const store::RowRef &r) const
 {
     try {
-        if (r.integer(QStringLiteral("NALZAP")) != 78)
+        if (r.integer(QStringLiteral("NALZAP")) != common::kEntryReceivable)
             return false;
         const QVariant kop = currentContractor();
         if (kop.isNull() || r.integer(QStringLiteral("ID_KOP")) != kop.toLongLong() || r.isEmpty(QStringLiteral("ID_KOP")))
             return false;
-        return !(opcje4() && r.integer(QStringLiteral("KWNDAT_1")) != 222);
+        return !(opcje4() && r.integer(QStringLiteral("KWNDAT_1")) != common::kDebitAccountByHand);
     } catch (const store::Error &) {
         return false;
     }
@@ -217,10 +223,10 @@ bool TDM::Tsfkrn2FilterRecord(const store::RowRef &r) const
 {
     try {
         const QVariant kop = currentContractor();
-        if (r.integer(QStringLiteral("NALZAP")) != 90 || kop.isNull()
+        if (r.integer(QStringLiteral("NALZAP")) != common::kEntryPayment || kop.isNull()
             || r.integer(QStringLiteral("ID_KOP")) != kop.toLongLong())
             return false;
-        return !(opcje4() && r.integer(QStringLiteral("KMADAT_1")) == 203);
+        return !(opcje4() && r.integer(QStringLiteral("KMADAT_1")) == common::kCreditAccountHidden);
     } catch (const store::Error &) {
         return false;
     }
@@ -229,8 +235,8 @@ bool TDM::Tsfkrn2FilterRecord(const store::RowRef &r) const
 bool TDM::TsfkrnFilterRecord(const store::RowRef &r) const
 {
     try {
-        const bool accept = r.integer(QStringLiteral("NALZAP")) == 78
-                            && (!opcje4() || r.integer(QStringLiteral("KWNDAT_1")) == 222);
+        const bool accept = r.integer(QStringLiteral("NALZAP")) == common::kEntryReceivable
+                            && (!opcje4() || r.integer(QStringLiteral("KWNDAT_1")) == common::kDebitAccountByHand);
         if (!accept || !flags().summaryPrintRunning)
             return accept;
         return Tupp3->locate(QStringLiteral("Faktura"), r.text(QStringLiteral("IDENT_")));

@@ -34,11 +34,38 @@ public:
     // Disconnects: every view is closed.
     void disconnectDatabase();
 
-    // Views (see the table of the data module).
-    store::Table *Tupn, *Tupp, *Tparam, *Tsfkrn1, *Tsfkrn2, *Ttytn, *Ttytn1, *Tupp2, *Tsfkrn, *Tek,
-        *Tupn1, *Tupp1, *Ttytw, *Tupp3, *Tewoj, *Teus, *Tver, *Ttemp1, *Tsfkrn3, *Ttytn_r, *Ttytn_n,
-        *Ttytn_k1, *Ttytn_r1, *Ttytn_n1, *Ttytn_k, *Ttytn2, *Tso, *Tek1, *Tuser;
-    std::unique_ptr<store::Query> Qtytn1, Qtest;
+    // The views, one line each: what the windows use it for.
+    store::Table *Tupn;     // reminder headers of the register, by number, cancelled ones hidden
+    store::Table *Tupp;     // positions of the current reminder, with the interest columns
+    store::Table *Tparam;   // the one record of parameters and counters
+    store::Table *Tsfkrn1;  // receivables of the current contractor, offered for a new reminder
+    store::Table *Tsfkrn2;  // unsettled payments of the current contractor, shown beside them
+    store::Table *Ttytn;    // title register, cancelled and other offices' titles hidden
+    store::Table *Ttytn1;   // titles made from the current reminder position
+    store::Table *Tupp2;    // reminder positions already issued for the offered receivable
+    store::Table *Tsfkrn;   // the unsettled-entries register: receivables only
+    store::Table *Tek;      // contractors; filtered to those marked "U" when the register asks
+    store::Table *Tupn1;    // the reminder of the register's current position (Tupp1)
+    store::Table *Tupp1;    // reminder positions of the register's current entry
+    store::Table *Ttytw;    // title template: the creditor's standing data
+    store::Table *Tupp3;    // all reminder positions, for look-ups that must not move the others
+    store::Table *Tewoj;    // voivodeships register
+    store::Table *Teus;     // tax offices register
+    store::Table *Tver;     // the data version the start-up checks
+    store::Table *Ttemp1;   // scratch record of the tax-office choice
+    store::Table *Tsfkrn3;  // the entry of the current reminder position
+    store::Table *Ttytn_r;  // four-row detail of the current title
+    store::Table *Ttytn_n;  // spouse or partners of the current title
+    store::Table *Ttytn_k1; // receivables of the current title
+    store::Table *Ttytn_r1; // "tytn_r" free of any master
+    store::Table *Ttytn_n1; // "tytn_n" free of any master
+    store::Table *Ttytn_k;  // "tytn_k" free of any master
+    store::Table *Ttytn2;   // titles of the register's current reminder (Tupn1)
+    store::Table *Tso;      // interest-rate table, by date
+    store::Table *Tek1;     // contractor of the register's current entry
+    store::Table *Tuser;    // users, for the log-in and the password change
+    std::unique_ptr<store::Query> Qtytn1; // entries with their reminders and titles, for the printed list
+    std::unique_ptr<store::Query> Qtest;  // the duplicate checks' query; unused, the checks run their own
     // The rate table as the interest computation reads it.
     common::RateSource *rates = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "dunning/frame/data_module.h"
 #include "dunning/frame/option_windows.h"
+#include "dunning/frame/shared_windows.h"
 
 #include "common/login.h"
 #include "common/tables.h"
@@ -28,11 +29,6 @@
 namespace dunning {
 
 TFMenu *FMenu = nullptr;
-
-// Set by start-up; the main window's dialogs of the log-in and password.
-extern common::TFLogin *FLogin;
-extern common::TFChPass *FChPass;
-extern common::TFadmin *Fadmin;
 
 namespace {
 
@@ -111,16 +107,16 @@ void TFMenu::buildMenu()
     };
     const QList<Menu> menus = {
         {"Upomnienia",
-         {{"Dodaj nowe", 11}, {"Utwórz z nie rozliczonych", 12}, {nullptr, -1}, {"Ewidencja wystawionych", 13},
-          {nullptr, -1}, {"Drukuj zakres", 14}, {"Drukuj ewidencję", 15}, {"Drukuj zestawienie", 16}}},
-        {"Tytuły", {{"Dodaj nowy", 21}, {nullptr, -1}, {"Ewidencja wystawionych", 23}}},
-        {"Zapisy nie rozl.", {{"Dodaj nowy", 31}, {nullptr, -1}, {"Ewidencja", 33}}},
-        {"Inne ewidencje", {{"Kontrahenci", 41}, {"Urzędy Skarbowe", 42}, {"Województwa", 43}, {"Stawki odsetek", 44}}},
+         {{"Dodaj nowe", NewReminder}, {"Utwórz z nie rozliczonych", ReminderFromEntries}, {nullptr, -1}, {"Ewidencja wystawionych", ReminderRegister},
+          {nullptr, -1}, {"Drukuj zakres", PrintReminderRange}, {"Drukuj ewidencję", PrintReminderRegister}, {"Drukuj zestawienie", PrintReminderStatement}}},
+        {"Tytuły", {{"Dodaj nowy", NewTitle}, {nullptr, -1}, {"Ewidencja wystawionych", PrintTitleRegister}}},
+        {"Zapisy nie rozl.", {{"Dodaj nowy", NewUnsettledEntry}, {nullptr, -1}, {"Ewidencja", PrintUnsettledEntries}}},
+        {"Inne ewidencje", {{"Kontrahenci", ContractorsRegister}, {"Urzędy Skarbowe", TaxOfficesRegister}, {"Województwa", VoivodeshipsRegister}, {"Stawki odsetek", InterestRateTable}}},
         {"Narzędzia",
-         {{"Aktualizacja danych", 51}, {nullptr, -1}, {"Zmień hasło", 101}, {nullptr, -1}, {"Usunięcie danych", 102},
-          {"Administrator programu", 62}}},
-        {"Opcje", {{"Parametry", 61}}},
-        {"Pomoc", {{"Indeks haseł pomocy", 71}, {nullptr, -1}, {"Informacja", 72}, {"O programie", 74}}},
+         {{"Aktualizacja danych", LoadData}, {nullptr, -1}, {"Zmień hasło", ChangePassword}, {nullptr, -1}, {"Usunięcie danych", DeleteData},
+          {"Administrator programu", Administrator}}},
+        {"Opcje", {{"Parametry", Parameters}}},
+        {"Pomoc", {{"Indeks haseł pomocy", HelpTopics}, {nullptr, -1}, {"Informacja", Information}, {"O programie", About}}},
     };
     for (const Menu &m : menus) {
         QMenu *menu = menuBar()->addMenu(QString::fromUtf8(m.title));
@@ -147,16 +143,16 @@ void TFMenu::buildToolBar()
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const std::tuple<const char *, int, QStyle::StandardPixmap> buttons[] = {
-        {"Upomnienia", 13, QStyle::SP_FileDialogContentsView},
-        {"Dodaj", 11, QStyle::SP_FileIcon},
-        {"Utwórz", 12, QStyle::SP_FileDialogNewFolder},
-        {"Tytuły", 22, QStyle::SP_FileDialogDetailedView},
-        {"Dodaj", 21, QStyle::SP_FileIcon},
-        {"Zap.nie rozl.", 32, QStyle::SP_FileDialogListView},
-        {"Kontrahenci", 41, QStyle::SP_DirHomeIcon},
-        {"Opcje", 61, QStyle::SP_FileDialogInfoView},
-        {"Aktualizuj", 51, QStyle::SP_BrowserReload},
-        {"Pomoc", 71, QStyle::SP_DialogHelpButton},
+        {"Upomnienia", ReminderRegister, QStyle::SP_FileDialogContentsView},
+        {"Dodaj", NewReminder, QStyle::SP_FileIcon},
+        {"Utwórz", ReminderFromEntries, QStyle::SP_FileDialogNewFolder},
+        {"Tytuły", TitleRegister, QStyle::SP_FileDialogDetailedView},
+        {"Dodaj", NewTitle, QStyle::SP_FileIcon},
+        {"Zap.nie rozl.", UnsettledEntriesRegister, QStyle::SP_FileDialogListView},
+        {"Kontrahenci", ContractorsRegister, QStyle::SP_DirHomeIcon},
+        {"Opcje", Parameters, QStyle::SP_FileDialogInfoView},
+        {"Aktualizuj", LoadData, QStyle::SP_BrowserReload},
+        {"Pomoc", HelpTopics, QStyle::SP_DialogHelpButton},
         {"Wyjście", 0, QStyle::SP_DialogCloseButton}};
     for (const auto &[caption, code, icon] : buttons) {
         auto *b = new QToolButton(bar);
@@ -188,24 +184,24 @@ void TFMenu::buildTree()
     };
     const QList<Group> groups = {
         {"Upomnienia",
-         {{"Dodaj nowe upomnienie", 11}, {"Utwórz upomnienie z zapisów nie rozliczonych", 12},
-          {"Ewidencja wystawionych upomnień", 13}, {"Drukuj zakres upomnień", 14},
-          {"Drukuj ewidencję upomnień", 15}, {"Drukuj zestawienie", 16}}},
+         {{"Dodaj nowe upomnienie", NewReminder}, {"Utwórz upomnienie z zapisów nie rozliczonych", ReminderFromEntries},
+          {"Ewidencja wystawionych upomnień", ReminderRegister}, {"Drukuj zakres upomnień", PrintReminderRange},
+          {"Drukuj ewidencję upomnień", PrintReminderRegister}, {"Drukuj zestawienie", PrintReminderStatement}}},
         {"Tytuły wykonawcze",
-         {{"Dodaj tytuł wykonawczy", 21}, {"Ewidencja wystawionych tytułów", 22}, {"Drukuj ewidencję", 23}}},
+         {{"Dodaj tytuł wykonawczy", NewTitle}, {"Ewidencja wystawionych tytułów", TitleRegister}, {"Drukuj ewidencję", PrintTitleRegister}}},
         {"Zapisy nie rozliczone",
-         {{"Dodaj nowy zapis", 31}, {"Ewidencja zapisów nie rozliczonych", 32}, {"Drukuj ewidencję", 33},
-          {"Drukuj zestawienie", 34}}},
-        {"Inne ewidencje", {{"Kontrahenci", 41}, {"Urzędy Skarbowe", 42}, {"Województwa", 43}, {"Stawki odsetek", 44}}},
+         {{"Dodaj nowy zapis", NewUnsettledEntry}, {"Ewidencja zapisów nie rozliczonych", UnsettledEntriesRegister}, {"Drukuj ewidencję", PrintUnsettledEntries},
+          {"Drukuj zestawienie", PrintUnsettledSummary}}},
+        {"Inne ewidencje", {{"Kontrahenci", ContractorsRegister}, {"Urzędy Skarbowe", TaxOfficesRegister}, {"Województwa", VoivodeshipsRegister}, {"Stawki odsetek", InterestRateTable}}},
         {"Aktualizacja bazy (import danych)", {}},
-        {"Opcje", {{"Dane do wydruków", 61}, {"Administrator", 62}}},
-        {"Pomoc", {{"Indeks haseł pomocy", 71}, {"Informacja", 72}, {"O programie", 74}}},
+        {"Opcje", {{"Dane do wydruków", Parameters}, {"Administrator", Administrator}}},
+        {"Pomoc", {{"Indeks haseł pomocy", HelpTopics}, {"Informacja", Information}, {"O programie", About}}},
     };
     for (const Group &g : groups) {
         auto *node = new QTreeWidgetItem(tree_, {QString::fromUtf8(g.caption)});
         node->setIcon(0, style()->standardIcon(g.leaves.isEmpty() ? QStyle::SP_BrowserReload : QStyle::SP_DirIcon));
         if (g.leaves.isEmpty()) { // a leaf at the top level
-            node->setData(0, kCodeRole, 51);
+            node->setData(0, kCodeRole, LoadData);
             continue;
         }
         for (const MenuItem &it : g.leaves) {
@@ -242,24 +238,24 @@ QAction *TFMenu::menuAction(const QString &menu, const QString &item) const
 
 void TFMenu::registerOwnActions()
 {
-    setActionHandler(61, [] { runParameters(); });
-    setActionHandler(62, [] {
+    setActionHandler(Parameters, [] { runParameters(); });
+    setActionHandler(Administrator, [] {
         if (Fadmin && DM)
             common::runAdministrator(*Fadmin, *DM->Tparam);
     });
-    setActionHandler(71, [] {
+    setActionHandler(HelpTopics, [] {
         if (FHelp)
             widgets::execDialog(FHelp);
     });
-    setActionHandler(72, [] {
+    setActionHandler(Information, [] {
         if (FInfo)
             widgets::execDialog(FInfo);
     });
-    setActionHandler(74, [] {
+    setActionHandler(About, [] {
         if (FAbout)
             widgets::execDialog(FAbout);
     });
-    setActionHandler(101, [this] { changePassword(); });
+    setActionHandler(ChangePassword, [this] { changePassword(); });
     refreshEnabled();
 }
 

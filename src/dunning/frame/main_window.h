@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dunning/frame/actions.h"
+
 #include <QMainWindow>
 
 #include <functional>
@@ -21,7 +23,7 @@ public:
     explicit TFMenu(QWidget *parent = nullptr);
     ~TFMenu() override;
 
-    // Runs an action by its code; codes without a window yet do nothing.
+    // Runs an action by its code (Action); codes without a window yet do nothing.
     void runAction(int code);
     // Windows of other parts register what their action does; this enables it.
     void setActionHandler(int code, std::function<void()> handler);

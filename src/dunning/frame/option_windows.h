@@ -55,24 +55,28 @@ private:
     store::Table *param_;
 };
 
+// "Dane wierzyciela": the creditor data of the title register's heading, in "param".
 class TFopcje3 : public QDialog {
     Q_OBJECT
 public:
     explicit TFopcje3(store::Table *param, QWidget *parent = nullptr);
 };
 
+// "Numeracja": the next reminder, title and contractor numbers and the reminder prefix.
 class TFnumer : public QDialog {
     Q_OBJECT
 public:
     explicit TFnumer(store::Table *param, QWidget *parent = nullptr);
 };
 
+// "Opcje wydruku upomnienia": the payment text printed under a reminder.
 class TFopcje_upow : public QDialog {
     Q_OBJECT
 public:
     explicit TFopcje_upow(store::Table *param, QWidget *parent = nullptr);
 };
 
+// "Parametry do wydruku tytułu wyk.": the title template "tytw" copied into every new title.
 class TFopcje2 : public QDialog {
     Q_OBJECT
 public:

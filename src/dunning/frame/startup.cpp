@@ -1,4 +1,5 @@
 #include "dunning/frame/startup.h"
+#include "dunning/frame/shared_windows.h"
 
 #include "dunning/frame/data_module.h"
 #include "dunning/registers/period_choice.h"
@@ -185,16 +186,16 @@ bool Rivovo::startUp()
     report::printSeams().showError = [](QWidget *, const QString &message) { widgets::showError(message); };
     registerReminderPrintouts();
 
-    FMenu->setActionHandler(12, [] { createReminderFromEntries(); });
+    FMenu->setActionHandler(ReminderFromEntries, [] { createReminderFromEntries(); });
     TFCupom::openRegister = [](qint64 idUpn) { showReminderRegister(idUpn); };
-    FMenu->setActionHandler(11, [] { addReminderFromMainWindow(); });
-    FMenu->setActionHandler(13, [] { showReminderRegister(); });
-    FMenu->setActionHandler(31, [] { addUnsettledEntry(); });
-    FMenu->setActionHandler(32, [] { widgets::execDialog(FBsfkrn); });
-    FMenu->setActionHandler(41, [] { FBek->browse(); });
-    FMenu->setActionHandler(42, [] { widgets::execDialog(FBeus); });
-    FMenu->setActionHandler(43, [] { widgets::execDialog(FBewoj); });
-    FMenu->setActionHandler(44, [] { widgets::execDialog(Fpercent); });
+    FMenu->setActionHandler(NewReminder, [] { addReminderFromMainWindow(); });
+    FMenu->setActionHandler(ReminderRegister, [] { showReminderRegister(); });
+    FMenu->setActionHandler(NewUnsettledEntry, [] { addUnsettledEntry(); });
+    FMenu->setActionHandler(UnsettledEntriesRegister, [] { widgets::execDialog(FBsfkrn); });
+    FMenu->setActionHandler(ContractorsRegister, [] { FBek->browse(); });
+    FMenu->setActionHandler(TaxOfficesRegister, [] { widgets::execDialog(FBeus); });
+    FMenu->setActionHandler(VoivodeshipsRegister, [] { widgets::execDialog(FBewoj); });
+    FMenu->setActionHandler(InterestRateTable, [] { widgets::execDialog(Fpercent); });
 
     for (int i = 51; i <= 100; ++i)
         splash->setProgress(i);

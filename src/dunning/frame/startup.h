@@ -1,17 +1,10 @@
 #pragma once
 
+#include "dunning/frame/shared_windows.h"
+
 #include <memory>
 
-namespace common {
-class TFBeus;
-class TFBewoj;
-} // namespace common
-
 namespace dunning {
-
-// The shared dictionaries as rivovo creates them at start-up, on its views.
-extern common::TFBeus *FBeus;
-extern common::TFBewoj *FBewoj;
 
 class TDM;
 

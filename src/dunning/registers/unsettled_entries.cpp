@@ -2,8 +2,10 @@
 
 #include "dunning/frame/data_module.h"
 #include "dunning/frame/option_windows.h"
+#include "dunning/frame/shared_windows.h"
 
 #include "common/contractors.h"
+#include "common/tables.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/dbgrid.h"
@@ -25,8 +27,6 @@
 #include <QVBoxLayout>
 
 namespace dunning {
-
-extern common::TFBek *FBek;
 
 TFBsfkrn *FBsfkrn = nullptr;
 TFEsfkrn *FEsfkrn = nullptr;
@@ -274,8 +274,8 @@ void addUnsettledEntry()
             s->setInteger(QStringLiteral("Id_FKRN"),
                           DM->DSP().drawCounter(QStringLiteral("param"), QStringLiteral("Id_sfkrn")));
             s->setValue(QStringLiteral("ID_KOP"), DM->Tek->value(QStringLiteral("Numer")));
-            s->setInteger(QStringLiteral("NALZAP"), 78);
-            s->setInteger(QStringLiteral("KWNDAT_1"), 222);
+            s->setInteger(QStringLiteral("NALZAP"), common::kEntryReceivable);
+            s->setInteger(QStringLiteral("KWNDAT_1"), common::kDebitAccountByHand);
         } catch (const std::exception &) {
         }
         widgets::execDialog(FEsfkrn);

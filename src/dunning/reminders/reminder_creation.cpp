@@ -3,6 +3,7 @@
 #include "dunning/frame/data_module.h"
 #include "dunning/reminders/reminders.h"
 #include "dunning/frame/option_windows.h"
+#include "dunning/frame/shared_windows.h"
 
 #include "common/contractors.h"
 #include "platform/text/format.h"
@@ -23,8 +24,6 @@
 #include <QVBoxLayout>
 
 namespace dunning {
-
-extern common::TFBek *FBek;
 
 TFCupom *FCupom = nullptr;
 std::function<void(qint64)> TFCupom::openRegister;

@@ -774,9 +774,9 @@ void registerReminderPrintouts()
         FBupom->updateButtons();
     }
     if (FMenu) {
-        FMenu->setActionHandler(14, [] { widgets::execDialog(Fprint_range); });
-        FMenu->setActionHandler(15, printRegister);
-        FMenu->setActionHandler(16, printStatement);
+        FMenu->setActionHandler(PrintReminderRange, [] { widgets::execDialog(Fprint_range); });
+        FMenu->setActionHandler(PrintReminderRegister, printRegister);
+        FMenu->setActionHandler(PrintReminderStatement, printStatement);
     }
 }
 

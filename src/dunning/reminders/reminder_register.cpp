@@ -2,6 +2,7 @@
 
 #include "dunning/frame/data_module.h"
 #include "dunning/reminders/reminders.h"
+#include "dunning/frame/shared_windows.h"
 
 #include "common/contractors.h"
 #include "platform/widgets/dbcontrols.h"
@@ -26,8 +27,6 @@
 #include <QVBoxLayout>
 
 namespace dunning {
-
-extern common::TFBek *FBek;
 
 TFBupom *FBupom = nullptr;
 TFEupn *FEupn = nullptr;
