@@ -1,6 +1,7 @@
 #include "contractors.h"
 
-#include "platform/store/query.h"
+#include "contractor_checks.h"
+
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/dbgrid.h"
@@ -26,19 +27,6 @@ namespace common {
 namespace {
 
 const QString kPromptText = QStringLiteral("Edycja ewidencji kontrahentów");
-
-// Query with its text as consecutive lines, like the duplicate checks are written.
-int countOthers(store::Database &db, const QString &condition, const QVariant &value, const QVariant &ownId)
-{
-    store::Query q(db);
-    q.setSql(QStringList{QStringLiteral("SELECT * "), QStringLiteral("FROM ek "), condition,
-                         QStringLiteral("AND (ek.id_ek <> :Pdata2) ")}
-                 .join(QLatin1Char('\n')));
-    q.bind(QStringLiteral("Pdata1"), value);
-    q.bind(QStringLiteral("Pdata2"), ownId);
-    q.open();
-    return q.recordCount();
-}
 
 } // namespace
 
@@ -424,15 +412,11 @@ bool TFEek::validate()
             }
         }
         const QVariant ownId = ek.value(QStringLiteral("Id_EK"));
-        if (countOthers(ek.database(), QStringLiteral("WHERE (ek.numer = :Pdata1) "), ek.value(QStringLiteral("Numer")),
-                        ownId)
-            > 0) {
+        if (contractorsWithNumber(ek.database(), ek.value(QStringLiteral("Numer")), ownId) > 0) {
             widgets::showMessage(QStringLiteral("Podany numer kontrahenta już istnieje !."));
             return false;
         }
-        if (countOthers(ek.database(), QStringLiteral("WHERE (ek.NIP = :Pdata1) "), ek.text(QStringLiteral("NIP")),
-                        ownId)
-            > 0) {
+        if (contractorsWithNip(ek.database(), ek.text(QStringLiteral("NIP")), ownId) > 0) {
             return widgets::ask(QStringLiteral("Podany numer NIP już istnieje !. Kontynuować ?"))
                    == widgets::Answer::Yes;
         }

@@ -4,6 +4,7 @@
 #include "dunning/registers/period_choice.h"
 #include "dunning/frame/main_window.h"
 #include "dunning/reminders/reminder_register.h"
+#include "dunning/reminders/reminders.h"
 
 #include "platform/report/datasource.h"
 #include "platform/report/preview.h"
@@ -727,23 +728,7 @@ void TFprint_range::printClicked()
         if (h->recordCount() > 0)
             current = h->integer(QStringLiteral("Id_upn"));
         // Which reminders, in the register's order, before anything prints.
-        QList<qint64> ids;
-        h->disableControls();
-        try {
-            if (h->locate(QStringLiteral("Numer"), start)) {
-                while (!h->eof() && h->integer(QStringLiteral("Numer")) <= end) {
-                    ids << h->integer(QStringLiteral("Id_upn"));
-                    if (!h->next())
-                        break;
-                }
-            }
-            if (current)
-                h->locate(QStringLiteral("Id_upn"), current);
-        } catch (...) {
-            h->enableControls();
-            throw;
-        }
-        h->enableControls();
+        const QList<qint64> ids = Reminders::coveredByRange(*h, start, end);
         for (qint64 id : ids) {
             if (!h->locate(QStringLiteral("Id_upn"), id))
                 continue;

@@ -358,22 +358,11 @@ void TFBupom::addPosition()
     try {
         if (h->recordCount() == 0)
             return;
-        if (p->recordCount() >= 4) {
+        if (!Reminders::roomForPosition(p->recordCount())) {
             widgets::showMessage(QStringLiteral("Upomnienie nie może mieć więcej niż 4 pozycje."));
             return;
         }
-        qint64 lp = 1;
-        if (p->last())
-            lp = p->integer(QStringLiteral("Lp")) + 1;
-        // The number is used up even when the position is not stored.
-        const qint64 id = DM->DSP().drawCounter(QStringLiteral("param"), QStringLiteral("Id_upp"));
-        p->append();
-        p->setInteger(QStringLiteral("Id_upp"), id);
-        p->setInteger(QStringLiteral("Lp"), lp);
-        p->setValue(QStringLiteral("Id_upn"), h->value(QStringLiteral("Id_upn")));
-        p->setValue(QStringLiteral("Numer_up"), h->value(QStringLiteral("Numer")));
-        p->setLogical(QStringLiteral("Tytul"), false);
-        p->setText(QStringLiteral("Tytul_S"), QString());
+        const qint64 id = reminders().appendPosition(*p, *h);
         if (widgets::execDialog(FEupp) == QDialog::Accepted) {
             reminders().postPosition(*p, *h);
             p->locate(QStringLiteral("Id_upp"), id);

@@ -13,6 +13,50 @@ QDate Reminders::interestFrom(const QDate &dueDate)
     return text::AddDays(dueDate, 1);
 }
 
+void Reminders::startPosition(store::Table &upp, qint64 idUpp, qint64 lp, const QVariant &idUpn, const QVariant &number)
+{
+    upp.setInteger(QStringLiteral("Id_upp"), idUpp);
+    upp.setInteger(QStringLiteral("Lp"), lp);
+    upp.setValue(QStringLiteral("Id_upn"), idUpn);
+    upp.setValue(QStringLiteral("Numer_up"), number);
+    upp.setLogical(QStringLiteral("Tytul"), false);
+    upp.setText(QStringLiteral("Tytul_S"), QString());
+}
+
+qint64 Reminders::appendPosition(store::Table &positions, const store::FieldReader &header)
+{
+    qint64 lp = 1;
+    if (positions.last())
+        lp = positions.integer(QStringLiteral("Lp")) + 1;
+    const qint64 id = db_.drawCounter(QStringLiteral("param"), QStringLiteral("Id_upp"));
+    positions.append();
+    startPosition(positions, id, lp, header.value(QStringLiteral("Id_upn")), header.value(QStringLiteral("Numer")));
+    return id;
+}
+
+QList<qint64> Reminders::coveredByRange(store::Table &headers, qint64 from, qint64 to)
+{
+    QList<qint64> ids;
+    const qint64 current = headers.recordCount() > 0 ? headers.integer(QStringLiteral("Id_upn")) : 0;
+    headers.disableControls();
+    try {
+        if (headers.locate(QStringLiteral("Numer"), from)) {
+            while (!headers.eof() && headers.integer(QStringLiteral("Numer")) <= to) {
+                ids << headers.integer(QStringLiteral("Id_upn"));
+                if (!headers.next())
+                    break;
+            }
+        }
+        if (current)
+            headers.locate(QStringLiteral("Id_upn"), current);
+    } catch (...) {
+        headers.enableControls();
+        throw;
+    }
+    headers.enableControls();
+    return ids;
+}
+
 void Reminders::copyContractor(store::Table &upn, const store::FieldReader &ek)
 {
     static const std::pair<const char *, const char *> fields[] = {
@@ -58,16 +102,11 @@ qint64 Reminders::createFromEntries(const store::FieldReader &contractor, const 
     int lp = 1;
     for (const EntryForReminder &e : entries) {
         upp.append();
-        upp.setInteger(QStringLiteral("Id_upp"), db_.drawCounter(QStringLiteral("param"), QStringLiteral("Id_upp")));
-        upp.setInteger(QStringLiteral("Lp"), lp++);
+        startPosition(upp, db_.drawCounter(QStringLiteral("param"), QStringLiteral("Id_upp")), lp++, idUpn, number);
         upp.setDate(QStringLiteral("Data_fakt"), e.datdow);
         upp.setText(QStringLiteral("Faktura"), e.ident);
-        upp.setInteger(QStringLiteral("Id_upn"), idUpn);
         upp.setMoney(QStringLiteral("Kwota"), e.kwotaw);
         upp.setDate(QStringLiteral("Odsetki_od"), interestFrom(e.datpla));
-        upp.setInteger(QStringLiteral("Numer_up"), number);
-        upp.setLogical(QStringLiteral("Tytul"), false);
-        upp.setText(QStringLiteral("Tytul_S"), QString());
         upp.post();
         total += Currency::fromDouble(e.kwotaw);
     }

@@ -46,10 +46,27 @@ public:
     // Cancels or restores the current header.
     void setCancelled(store::Table &headers, bool cancelled);
 
+    // A reminder has at most this many positions: the form has four rows.
+    static constexpr int kMaxPositions = 4;
+    static bool roomForPosition(int positions) { return positions < kMaxPositions; }
+    // Starts a new position of the reminder `header` in `positions` (a view
+    // of "upp" following it, left in insert state): draws its "Id_upp", which
+    // stays used even when the position is not stored, numbers it after the
+    // last one and sets what every new position starts with. Returns the
+    // "Id_upp".
+    qint64 appendPosition(store::Table &positions, const store::FieldReader &header);
+
+    // The reminders a printed range covers, as "Id_upn": from the first one
+    // numbered `from` on, in the order of `headers`, up to the first one
+    // numbered above `to`. `headers` is back on its record afterwards.
+    static QList<qint64> coveredByRange(store::Table &headers, qint64 from, qint64 to);
+
     // The day interest starts: the day after the due date.
     static QDate interestFrom(const QDate &dueDate);
 
 private:
+    static void startPosition(store::Table &upp, qint64 idUpp, qint64 lp, const QVariant &idUpn,
+                              const QVariant &number);
     void copyContractor(store::Table &upn, const store::FieldReader &ek);
     store::Database &db_;
 };
