@@ -2,7 +2,7 @@
 // it: 10,000 reminders with three positions each, read through the headers
 // view, laid out and written as PDF.
 //   bench_print_register [reminders] [out.pdf]   (default 10000, a temporary file)
-#include "dunning/reminders/reminder_printouts.h"
+#include "dunning/reminders/reminder_layouts.h"
 #include "platform/report/render.h"
 #include "platform/store/database.h"
 #include "platform/store/table.h"

@@ -2,7 +2,7 @@
 #include "dunning/frame/data_module.h"
 #include "dunning/registers/period_choice.h"
 #include "dunning/frame/main_window.h"
-#include "dunning/reminders/reminder_printouts.h"
+#include "dunning/reminders/reminder_layouts.h"
 #include "dunning/reminders/reminder_register.h"
 #include "platform/launcher/launcher.h"
 #include "platform/report/preview.h"

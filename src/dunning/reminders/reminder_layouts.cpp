@@ -1,4 +1,4 @@
-#include "dunning/reminders/reminder_printouts.h"
+#include "dunning/reminders/reminder_layouts.h"
 
 #include "dunning/frame/data_module.h"
 #include "dunning/registers/period_choice.h"
