@@ -8,7 +8,9 @@
 #include "dunning/reminders/reminder_creation.h"
 #include "dunning/registers/rate_table.h"
 #include "dunning/registers/unsettled_entries.h"
+#include "dunning/reminders/print_range_dialog.h"
 #include "dunning/reminders/reminder_layouts.h"
+#include "dunning/reminders/reminder_print_actions.h"
 #include "dunning/reminders/reminder_register.h"
 #include "dunning/frame/option_windows.h"
 

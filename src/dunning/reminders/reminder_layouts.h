@@ -4,12 +4,8 @@
 #include "platform/report/page.h"
 
 #include <QDate>
-#include <QDialog>
 #include <QLocale>
 #include <QString>
-
-class QCheckBox;
-class QLineEdit;
 
 namespace store {
 class Database;
@@ -53,35 +49,5 @@ report::Document reminderRegister(store::Table &headers, store::Database &db, bo
 // it was printed: blanks taken out, read in the locale, the costs added, shown
 // in the locale's general number format.
 QString grandTotal(const QString &printedSum, double costs, const QLocale &locale = QLocale());
-
-// ---- what the register's buttons and the main window's actions do
-
-void previewReminder();           // "Podgląd"
-void printReminder();             // "Drukuj": the reminder and its copy
-void previewInterestInformation(); // "Odsetki", while InterestInfoMode is on
-void printStatement();            // "Zestawienie", action 16
-void printRegister();             // "Ewidencja", action 15
-
-// "Drukowanie zakresu upomnień".
-class TFprint_range : public QDialog {
-    Q_OBJECT
-public:
-    explicit TFprint_range(QWidget *parent = nullptr);
-    QLineEdit *fromEdit() const { return from_; }
-    QLineEdit *toEdit() const { return to_; }
-    QCheckBox *withCopyBox() const { return withCopy_; }
-    // "Drukuj": the reminders from "Od numeru" on, in the register's order,
-    // up to the first one numbered above "Do numeru".
-    void printClicked();
-
-private:
-    QLineEdit *from_, *to_;
-    QCheckBox *withCopy_;
-};
-
-extern TFprint_range *Fprint_range;
-
-// Sets the register's print buttons and the main window's actions 14, 15, 16.
-void registerReminderPrintouts();
 
 } // namespace dunning
