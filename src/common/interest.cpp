@@ -2,7 +2,7 @@
 
 #include "platform/store/database.h"
 #include "platform/store/table.h"
-#include "platform/widgets/prompt.h"
+#include "platform/prompt/prompt.h"
 
 #include <algorithm>
 
@@ -191,7 +191,7 @@ double CalcInterest(RateSource &source, bool withBreaks, const QDate &from, cons
     const Breaks breaks{Break{break1From, break1To}, Break{break2From, break2To}, Break{break3From, break3To}};
     const Interest r = computeInterest(source.rates(), withBreaks, from, to, amount, breaks);
     if (r.missingRate)
-        widgets::showMessage(QStringLiteral("Brak przedziału czasowego w tabeli stawek !"));
+        prompt::showMessage(QStringLiteral("Brak przedziału czasowego w tabeli stawek !"));
     return r.amount;
 }
 

@@ -123,7 +123,7 @@ QString readPasswordFile(const QString &path)
 
 int runBatch(const QStringList &arguments, std::FILE *input)
 {
-    StderrPrompter out;
+    prompt::StderrPrompter out;
     QString passwordFile;
     bool havePasswordFile = false;
     for (int i = 1; i < arguments.size(); ++i) {
@@ -137,13 +137,13 @@ int runBatch(const QStringList &arguments, std::FILE *input)
             passwordFile = a.mid(int(std::strlen("--password-file=")));
             havePasswordFile = true;
         } else {
-            out.error(QStringLiteral("Nieznana opcja: %1").arg(a));
-            out.error(usage());
+            out.error(QStringLiteral("Nieznana opcja: %1").arg(a), {});
+            out.error(usage(), {});
             return 2;
         }
     }
     if (havePasswordFile && passwordFile.isEmpty()) {
-        out.error(QStringLiteral("Nie podano nazwy pliku hasła."));
+        out.error(QStringLiteral("Nie podano nazwy pliku hasła."), {});
         return 2;
     }
 
@@ -151,7 +151,7 @@ int runBatch(const QStringList &arguments, std::FILE *input)
     try {
         password = havePasswordFile ? readPasswordFile(passwordFile) : readPasswordInput(input);
     } catch (const Error &e) {
-        out.error(e.message());
+        out.error(e.message(), {});
         return 2;
     }
     FixedLoginPrompt login(Credentials{QString::fromUtf16(kOdbcUser), password});
@@ -161,7 +161,7 @@ int runBatch(const QStringList &arguments, std::FILE *input)
     try {
         dm = TDM::openAlias();
     } catch (const Error &e) {
-        out.error(e.message());
+        out.error(e.message(), {});
         return 1;
     }
     OdbcSource source(login);
@@ -176,8 +176,9 @@ int runBatch(const QStringList &arguments, std::FILE *input)
                          .arg(r.receivablesSkipped);
         if (r.contractorsLoaded)
             parts << QStringLiteral("kontrahenci: %1").arg(r.contractorsStored);
-        out.info(parts.isEmpty() ? QStringLiteral("Nie załadowano danych: oba rodzaje danych są wyłączone w opcjach.")
-                                 : QStringLiteral("Załadowano %1.").arg(parts.join(QStringLiteral(", "))));
+        out.information(parts.isEmpty() ? QStringLiteral("Nie załadowano danych: oba rodzaje danych są wyłączone w opcjach.")
+                                        : QStringLiteral("Załadowano %1.").arg(parts.join(QStringLiteral(", "))),
+                        {});
     }
     return ok ? 0 : 1;
 }

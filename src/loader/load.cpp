@@ -204,14 +204,14 @@ bool Loader::start(Prompter &prompter, const std::function<void()> &storeOptions
         run(dm_.options());
         ok = true;
     } catch (const Error &e) {
-        prompter.error(e.message());
-        prompter.error(QString::fromUtf16(kLoadFailedText));
+        prompter.error(e.message(), {});
+        prompter.error(QString::fromUtf16(kLoadFailedText), {});
     } catch (const std::exception &e) {
-        prompter.error(QStringLiteral("Nieoczekiwany błąd: %1").arg(QString::fromLocal8Bit(e.what())));
-        prompter.error(QString::fromUtf16(kLoadFailedText));
+        prompter.error(QStringLiteral("Nieoczekiwany błąd: %1").arg(QString::fromLocal8Bit(e.what())), {});
+        prompter.error(QString::fromUtf16(kLoadFailedText), {});
     }
     dm_.sfkrn().setFiltered(true);
-    prompter.info(QString::fromUtf16(kLoadFinishedText));
+    prompter.information(QString::fromUtf16(kLoadFinishedText), {});
     return ok;
 }
 

@@ -3,6 +3,8 @@
 #include "prompter.h"
 #include "tfload.h"
 
+#include "platform/widgets/prompt.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 
@@ -23,12 +25,12 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Rivlo"));
-    loader::MessageBoxPrompter prompter;
+    widgets::MessageBoxPrompter prompter(QString::fromUtf16(loader::kApplicationTitle));
     std::unique_ptr<loader::TDM> dm;
     try {
         dm = loader::TDM::openAlias();
     } catch (const store::Error &e) {
-        prompter.error(e.message());
+        prompter.error(e.message(), {});
         return 1;
     }
     loader::DialogLoginPrompt login;

@@ -6,67 +6,10 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 namespace loader {
-
-namespace {
-
-QString title() { return QString::fromUtf16(kApplicationTitle); }
-
-} // namespace
-
-// ---------------------------------------------------------------- message boxes
-
-void MessageBoxPrompter::info(const QString &text)
-{
-    QMessageBox box(QMessageBox::Information, title(), text, QMessageBox::NoButton, QApplication::activeWindow());
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.exec();
-}
-
-void MessageBoxPrompter::error(const QString &text)
-{
-    QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::NoButton, QApplication::activeWindow());
-    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.exec();
-}
-
-Prompter::Answer MessageBoxPrompter::ask(const QString &text)
-{
-    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::NoButton, QApplication::activeWindow());
-    QPushButton *yes = box.addButton(QStringLiteral("Tak"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(QStringLiteral("Nie"), QMessageBox::NoRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("Anuluj"), QMessageBox::RejectRole);
-    box.setDefaultButton(yes);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == yes)
-        return Answer::Yes;
-    if (box.clickedButton() == no)
-        return Answer::No;
-    return Answer::Cancel;
-}
-
-// ---------------------------------------------------------------- stderr
-
-void StderrPrompter::info(const QString &text)
-{
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
-
-void StderrPrompter::error(const QString &text) { info(text); }
-
-Prompter::Answer StderrPrompter::ask(const QString &text)
-{
-    info(text);
-    return Answer::Cancel;
-}
 
 // ---------------------------------------------------------------- log-in
 

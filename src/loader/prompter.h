@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/prompt/prompt.h"
+
 #include <QString>
 
 #include <optional>
@@ -8,37 +10,12 @@ class QWidget;
 
 namespace loader {
 
+// Messages and questions go through the one prompt seam: message boxes with
+// this title in the window, lines on standard error in the nightly run.
+using prompt::Prompter;
+
 // The title of the program's message boxes.
 inline constexpr const char16_t *kApplicationTitle = u"Ładowanire bazy";
-
-// Every message and question of the program goes through here, so that tests
-// can script the answers and the nightly run can write to stderr.
-class Prompter {
-public:
-    enum class Answer { Yes, No, Cancel };
-
-    virtual ~Prompter() = default;
-    virtual void info(const QString &text) = 0;
-    virtual void error(const QString &text) = 0;
-    // "Tak" / "Nie" / "Anuluj".
-    virtual Answer ask(const QString &text) = 0;
-};
-
-// Message boxes over the active window, with Polish buttons.
-class MessageBoxPrompter : public Prompter {
-public:
-    void info(const QString &text) override;
-    void error(const QString &text) override;
-    Answer ask(const QString &text) override;
-};
-
-// One line per message on standard error; questions are not answered.
-class StderrPrompter : public Prompter {
-public:
-    void info(const QString &text) override;
-    void error(const QString &text) override;
-    Answer ask(const QString &text) override;
-};
 
 struct Credentials {
     QString user;

@@ -5,25 +5,12 @@
 
 #include "loader/datamodule.h"
 #include "loader/prompter.h"
+#include "scripted.h"
 
 #include <QStringList>
 #include <QTest>
 
 namespace testing {
-
-// Records every message; a question fails the test, since the load asks none.
-class ScriptedPrompter : public loader::Prompter {
-public:
-    QStringList shown;
-    void info(const QString &text) override { shown << text; }
-    void error(const QString &text) override { shown << text; }
-    Answer ask(const QString &text) override
-    {
-        shown << QStringLiteral("?") + text;
-        QTest::qFail(qPrintable(QStringLiteral("unexpected question: ") + text), __FILE__, __LINE__);
-        return Answer::Cancel;
-    }
-};
 
 class ScriptedLogin : public loader::LoginPrompt {
 public:

@@ -69,13 +69,13 @@ class TestLoader : public QObject
     QStringList start(const Options &o, testing::ScriptedLogin &login, loader::LoadResult *result = nullptr)
     {
         dm_->storeOptions(o);
-        testing::ScriptedPrompter prompter;
+        testing::ScriptedPrompter prompter(testing::ScriptedPrompter::RecordMessages);
         loader::OdbcSource source(login);
         loader::Loader l(*dm_, source);
         l.start(prompter);
         if (result)
             *result = l.result();
-        return prompter.shown;
+        return prompter.shown();
     }
 
     QStringList start(const Options &o)
@@ -458,7 +458,7 @@ private Q_SLOTS:
         dm_->storeOptions(testing::options(QStringLiteral("221-"), 5, QStringLiteral("AB"), 7, QStringLiteral("0")));
         const QStringList before = testing::dump(dm_->database());
 
-        testing::ScriptedPrompter prompter;
+        testing::ScriptedPrompter prompter(testing::ScriptedPrompter::RecordMessages);
         testing::ScriptedLogin login;
         if (action == QLatin1String("cancel"))
             login.answer.reset();
@@ -483,7 +483,7 @@ private Q_SLOTS:
             QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("startButton")), Qt::LeftButton);
 
         QVERIFY(!w.isVisible());
-        QCOMPARE(prompter.shown, shown);
+        QCOMPARE(prompter.shown(), shown);
         QCOMPARE(login.asked, logIn ? 1 : 0);
         if (logIn) {
             QCOMPARE(login.dataSource, QStringLiteral("KW_RIVOVO02_ODBC"));

@@ -7,17 +7,20 @@
 
 namespace testing {
 
-ScriptedPrompter::ScriptedPrompter() : previous_(widgets::installedPrompter()) { widgets::setPrompter(this); }
+ScriptedPrompter::ScriptedPrompter(Mode mode) : mode_(mode), previous_(prompt::installedPrompter())
+{
+    prompt::setPrompter(this);
+}
 
-ScriptedPrompter::~ScriptedPrompter() { widgets::setPrompter(previous_); }
+ScriptedPrompter::~ScriptedPrompter() { prompt::setPrompter(previous_); }
 
 ScriptedPrompter &ScriptedPrompter::expectInfo(const QString &text)
 {
-    steps_ << Step{Info, text, widgets::Answer::Ok};
+    steps_ << Step{Info, text, prompt::Answer::Ok};
     return *this;
 }
 
-ScriptedPrompter &ScriptedPrompter::expectQuestion(const QString &text, widgets::Answer answer)
+ScriptedPrompter &ScriptedPrompter::expectQuestion(const QString &text, prompt::Answer answer)
 {
     steps_ << Step{Question, text, answer};
     return *this;
@@ -25,17 +28,20 @@ ScriptedPrompter &ScriptedPrompter::expectQuestion(const QString &text, widgets:
 
 ScriptedPrompter &ScriptedPrompter::expectError(const QString &text)
 {
-    steps_ << Step{Error, text, widgets::Answer::Ok};
+    steps_ << Step{Error, text, prompt::Answer::Ok};
     return *this;
 }
 
-widgets::Answer ScriptedPrompter::next(Kind kind, const QString &text)
+prompt::Answer ScriptedPrompter::next(Kind kind, const QString &text)
 {
     static const char *const names[] = {"message", "question", "error"};
     seen_ << QStringLiteral("%1: %2").arg(QLatin1String(names[kind]), text);
+    shown_ << (kind == Question ? QLatin1Char('?') + text : text);
+    if (mode_ == RecordMessages && kind != Question)
+        return prompt::Answer::Ok;
     if (steps_.isEmpty()) {
         failures_ << QStringLiteral("unexpected %1 \"%2\"").arg(QLatin1String(names[kind]), text);
-        return widgets::Answer::Cancel;
+        return prompt::Answer::Cancel;
     }
     const Step s = steps_.takeFirst();
     if (s.kind != kind || !text.contains(s.text))
@@ -46,7 +52,7 @@ widgets::Answer ScriptedPrompter::next(Kind kind, const QString &text)
 
 void ScriptedPrompter::information(const QString &text, const QString &) { next(Info, text); }
 
-widgets::Answer ScriptedPrompter::ask(const QString &text, widgets::Buttons, const QString &)
+prompt::Answer ScriptedPrompter::ask(const QString &text, prompt::Buttons, const QString &)
 {
     return next(Question, text);
 }

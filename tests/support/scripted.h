@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/prompt/prompt.h"
 #include "platform/widgets/prompt.h"
 
 #include <QDialog>
@@ -12,27 +13,33 @@
 
 namespace testing {
 
-// Answers messages and questions from a script of expected texts. Anything not
-// in the script, or out of order, is recorded as a failure that the test reads
-// with `failures()`. Installing one puts it over the one before, which comes
-// back when it goes; a fixture can keep a strict one so that nothing ever
-// blocks on a real message box.
-class ScriptedPrompter : public widgets::Prompter {
+// The one test double of the prompt seam. It answers messages and questions
+// from a script of expected texts; anything not in the script, or out of
+// order, is recorded as a failure that the test reads with `failures()`. With
+// `RecordMessages` it expects no script: messages are only recorded (read
+// them with `shown()`), and a question is a failure. Creating one installs it
+// over the prompter before, which comes back when it goes; a fixture can keep
+// a strict one so that nothing ever blocks on a real message box. It can also
+// be handed to code that takes a prompt::Prompter.
+class ScriptedPrompter : public prompt::Prompter {
 public:
-    ScriptedPrompter();
+    enum Mode { Script, RecordMessages };
+    explicit ScriptedPrompter(Mode mode = Script);
     ~ScriptedPrompter() override;
 
     // Expect a message whose text contains `text` (or equals it when `exact`).
     ScriptedPrompter &expectInfo(const QString &text);
-    ScriptedPrompter &expectQuestion(const QString &text, widgets::Answer answer);
+    ScriptedPrompter &expectQuestion(const QString &text, prompt::Answer answer);
     ScriptedPrompter &expectError(const QString &text);
 
     void information(const QString &text, const QString &caption) override;
-    widgets::Answer ask(const QString &text, widgets::Buttons buttons, const QString &caption) override;
+    prompt::Answer ask(const QString &text, prompt::Buttons buttons, const QString &caption) override;
     void error(const QString &text, const QString &caption) override;
 
     QStringList failures() const { return failures_; }
     QStringList seen() const { return seen_; }
+    // The texts of every message and question, in order; a question with "?" before it.
+    QStringList shown() const { return shown_; }
     bool done() const { return steps_.isEmpty() && failures_.isEmpty(); }
     QString report() const;
 
@@ -41,13 +48,15 @@ private:
     struct Step {
         Kind kind;
         QString text;
-        widgets::Answer answer;
+        prompt::Answer answer;
     };
-    widgets::Answer next(Kind kind, const QString &text);
+    prompt::Answer next(Kind kind, const QString &text);
     QList<Step> steps_;
     QStringList failures_;
     QStringList seen_;
-    widgets::Prompter *previous_ = nullptr;
+    QStringList shown_;
+    Mode mode_;
+    prompt::Prompter *previous_ = nullptr;
 };
 
 // Runs modal dialogs from a script: each expected dialog (by object name or

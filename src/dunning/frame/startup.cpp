@@ -124,6 +124,7 @@ Rivovo::~Rivovo()
 bool Rivovo::startUp()
 {
     flags() = Flags{};
+    widgets::useMessageBoxes();
     auto splash = std::make_unique<widgets::Splash>(QStringLiteral("Uruchamianie programu. Proszę czekać..."),
                                                     QStringLiteral("Ordax"));
     splash->show();

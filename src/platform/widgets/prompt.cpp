@@ -11,94 +11,76 @@ namespace widgets {
 
 namespace {
 
-QString defaultCaption(const QString &caption)
-{
-    if (!caption.isEmpty())
-        return caption;
-    const QString app = QApplication::applicationDisplayName();
-    return app.isEmpty() ? QApplication::applicationName() : app;
-}
-
-class MessageBoxPrompter : public Prompter {
-public:
-    void information(const QString &text, const QString &caption) override
-    {
-        QMessageBox box(QMessageBox::Information, defaultCaption(caption), text, QMessageBox::NoButton,
-                        QApplication::activeWindow());
-        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        box.exec();
-    }
-
-    Answer ask(const QString &text, Buttons buttons, const QString &caption) override
-    {
-        QMessageBox box(QMessageBox::Question, defaultCaption(caption), text, QMessageBox::NoButton,
-                        QApplication::activeWindow());
-        QPushButton *yes = nullptr, *no = nullptr, *cancel = nullptr, *ok = nullptr;
-        switch (buttons) {
-        case Buttons::Ok:
-            ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-            break;
-        case Buttons::OkCancel:
-            ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-            cancel = box.addButton(QStringLiteral("Anuluj"), QMessageBox::RejectRole);
-            break;
-        case Buttons::YesNo:
-            yes = box.addButton(QStringLiteral("Tak"), QMessageBox::YesRole);
-            no = box.addButton(QStringLiteral("Nie"), QMessageBox::NoRole);
-            break;
-        case Buttons::YesNoCancel:
-            yes = box.addButton(QStringLiteral("Tak"), QMessageBox::YesRole);
-            no = box.addButton(QStringLiteral("Nie"), QMessageBox::NoRole);
-            cancel = box.addButton(QStringLiteral("Anuluj"), QMessageBox::RejectRole);
-            break;
-        }
-        if (cancel)
-            box.setEscapeButton(cancel);
-        box.exec();
-        QAbstractButton *hit = box.clickedButton();
-        if (hit && hit == yes)
-            return Answer::Yes;
-        if (hit && hit == no)
-            return Answer::No;
-        if (hit && hit == ok)
-            return Answer::Ok;
-        return Answer::Cancel;
-    }
-
-    void error(const QString &text, const QString &caption) override
-    {
-        QMessageBox box(QMessageBox::Critical, defaultCaption(caption), text, QMessageBox::NoButton,
-                        QApplication::activeWindow());
-        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        box.exec();
-    }
-};
-
-MessageBoxPrompter &boxes()
-{
-    static MessageBoxPrompter p;
-    return p;
-}
-
-Prompter *current = nullptr;
 DialogRunner runner;
 
 } // namespace
 
-Prompter &prompter() { return current ? *current : boxes(); }
-
-void setPrompter(Prompter *p) { current = p; }
-
-Prompter *installedPrompter() { return current; }
-
-void showMessage(const QString &text, const QString &caption) { prompter().information(text, caption); }
-
-Answer ask(const QString &text, Buttons buttons, const QString &caption)
+QString MessageBoxPrompter::caption(const QString &asked) const
 {
-    return prompter().ask(text, buttons, caption);
+    if (!asked.isEmpty())
+        return asked;
+    if (!caption_.isEmpty())
+        return caption_;
+    const QString app = QApplication::applicationDisplayName();
+    return app.isEmpty() ? QApplication::applicationName() : app;
 }
 
-void showError(const QString &text) { prompter().error(text, QString()); }
+void MessageBoxPrompter::information(const QString &text, const QString &asked)
+{
+    QMessageBox box(QMessageBox::Information, caption(asked), text, QMessageBox::NoButton, QApplication::activeWindow());
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+Answer MessageBoxPrompter::ask(const QString &text, Buttons buttons, const QString &asked)
+{
+    QMessageBox box(QMessageBox::Question, caption(asked), text, QMessageBox::NoButton, QApplication::activeWindow());
+    QPushButton *yes = nullptr, *no = nullptr, *cancel = nullptr, *ok = nullptr;
+    switch (buttons) {
+    case Buttons::Ok:
+        ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        break;
+    case Buttons::OkCancel:
+        ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        cancel = box.addButton(QStringLiteral("Anuluj"), QMessageBox::RejectRole);
+        break;
+    case Buttons::YesNo:
+        yes = box.addButton(QStringLiteral("Tak"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("Nie"), QMessageBox::NoRole);
+        break;
+    case Buttons::YesNoCancel:
+        yes = box.addButton(QStringLiteral("Tak"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("Nie"), QMessageBox::NoRole);
+        cancel = box.addButton(QStringLiteral("Anuluj"), QMessageBox::RejectRole);
+        break;
+    }
+    if (yes)
+        box.setDefaultButton(yes);
+    if (cancel)
+        box.setEscapeButton(cancel);
+    box.exec();
+    QAbstractButton *hit = box.clickedButton();
+    if (hit && hit == yes)
+        return Answer::Yes;
+    if (hit && hit == no)
+        return Answer::No;
+    if (hit && hit == ok)
+        return Answer::Ok;
+    return Answer::Cancel;
+}
+
+void MessageBoxPrompter::error(const QString &text, const QString &asked)
+{
+    QMessageBox box(QMessageBox::Critical, caption(asked), text, QMessageBox::NoButton, QApplication::activeWindow());
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+void useMessageBoxes()
+{
+    static MessageBoxPrompter boxes;
+    prompt::setDefaultPrompter(&boxes);
+}
 
 void showError(const std::exception &e)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/prompt/prompt.h"
+
 #include <QString>
 
 #include <exception>
@@ -10,32 +12,38 @@ class QWidget;
 
 namespace widgets {
 
-enum class Answer { Yes, No, Cancel, Ok };
-
-enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };
-
-// Every message and question of the programs goes through this seam, so that
-// tests can answer from a script and fail on anything unexpected.
-class Prompter {
-public:
-    virtual ~Prompter() = default;
-    virtual void information(const QString &text, const QString &caption) = 0;
-    virtual Answer ask(const QString &text, Buttons buttons, const QString &caption) = 0;
-    // The toolkit's standard error box.
-    virtual void error(const QString &text, const QString &caption) = 0;
-};
-
-// The prompter in use; message boxes with Polish buttons unless replaced.
-Prompter &prompter();
-// Replaces the prompter (tests); nullptr restores the message boxes.
-void setPrompter(Prompter *p);
-Prompter *installedPrompter(); // nullptr while the message boxes are in use
-
-void showMessage(const QString &text, const QString &caption = QString());
-Answer ask(const QString &text, Buttons buttons = Buttons::YesNoCancel, const QString &caption = QString());
-void showError(const QString &text);
+// The prompt seam lives in platform/prompt (Qt Core only); the windows reach
+// it under these names.
+using prompt::Answer;
+using prompt::Buttons;
+using prompt::Prompter;
+using prompt::prompter;
+using prompt::setPrompter;
+using prompt::installedPrompter;
+using prompt::showMessage;
+using prompt::ask;
+using prompt::showError;
 // The standard error box for an exception that a handler passes on.
 void showError(const std::exception &e);
+
+// Message boxes over the active window with Polish buttons ("OK", "Tak",
+// "Nie", "Anuluj"). The caption is the one asked for, else `caption` given
+// here, else the application's name.
+class MessageBoxPrompter : public Prompter {
+public:
+    explicit MessageBoxPrompter(QString caption = QString()) : caption_(std::move(caption)) {}
+    void information(const QString &text, const QString &caption) override;
+    Answer ask(const QString &text, Buttons buttons, const QString &caption) override;
+    void error(const QString &text, const QString &caption) override;
+
+private:
+    QString caption(const QString &asked) const;
+    QString caption_;
+};
+
+// Makes message boxes the program's default prompter; a program with windows
+// calls it at start.
+void useMessageBoxes();
 
 // Every modal dialog is opened through this seam. The default runs exec().
 using DialogRunner = std::function<int(QDialog *dialog)>;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+namespace prompt {
+
+enum class Answer { Yes, No, Cancel, Ok };
+
+enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };
+
+// Every message and question of the programs goes through this interface, so
+// that tests can answer from a script and fail on anything unexpected, and a
+// run without a display can write to standard error. It needs nothing but Qt
+// Core: rules may tell the user something without knowing about windows.
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    virtual void information(const QString &text, const QString &caption) = 0;
+    virtual Answer ask(const QString &text, Buttons buttons, const QString &caption) = 0;
+    virtual void error(const QString &text, const QString &caption) = 0;
+};
+
+// One line per message on standard error; a question is answered "Anuluj".
+class StderrPrompter : public Prompter {
+public:
+    void information(const QString &text, const QString &caption) override;
+    Answer ask(const QString &text, Buttons buttons, const QString &caption) override;
+    void error(const QString &text, const QString &caption) override;
+};
+
+// The prompter in use: the installed one, else the program's default (lines
+// on standard error unless a program with windows sets its message boxes).
+Prompter &prompter();
+// Installs a prompter over the default (tests); nullptr goes back to it.
+void setPrompter(Prompter *p);
+Prompter *installedPrompter(); // nullptr while the default is in use
+// The default of the program; nullptr goes back to standard error.
+void setDefaultPrompter(Prompter *p);
+
+void showMessage(const QString &text, const QString &caption = QString());
+Answer ask(const QString &text, Buttons buttons = Buttons::YesNoCancel, const QString &caption = QString());
+void showError(const QString &text);
+
+} // namespace prompt
