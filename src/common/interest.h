@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/store/table.h" // the rate source keeps a QPointer to its view
+
 #include <QDate>
 #include <QObject>
 #include <QPointer>
@@ -7,8 +9,6 @@
 #include <array>
 #include <utility>
 #include <vector>
-
-namespace store { class Table; }
 
 namespace common {
 

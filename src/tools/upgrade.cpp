@@ -4,7 +4,7 @@
 #include "records.h"
 
 #include "bookkeeping/tables.h"
-#include "common/auth.h"
+#include "common/passwords.h"
 #include "common/tables.h"
 #include "decisions/tables.h"
 #include "dunning/tables.h"

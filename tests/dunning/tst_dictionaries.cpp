@@ -1,4 +1,4 @@
-#include "common/udictionary.h"
+#include "common/windows/dictionaries.h"
 #include "dunning/frame/startup.h"
 #include "dunning/frame/data_module.h"
 #include "dunning/registers/period_choice.h"

@@ -1,4 +1,4 @@
-#include "common/contractors.h"
+#include "common/windows/contractors.h"
 #include "dunning/frame/startup.h"
 #include "dunning/frame/data_module.h"
 #include "dunning/frame/main_window.h"

@@ -1,5 +1,5 @@
-#include "common/auth.h"
-#include "common/login.h"
+#include "common/passwords.h"
+#include "common/windows/login.h"
 #include "dunning/frame/startup.h"
 #include "dunning/frame/data_module.h"
 #include "dunning/frame/main_window.h"

@@ -1,4 +1,4 @@
-#include "common/auth.h"
+#include "common/passwords.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

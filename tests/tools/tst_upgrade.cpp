@@ -1,6 +1,6 @@
 #include "dbcheck.h"
 
-#include "common/auth.h"
+#include "common/passwords.h"
 #include "platform/store/schemasync.h"
 #include "tools/records.h"
 #include "tools/upgrade.h"

@@ -4,7 +4,7 @@
 #include "dunning/frame/option_windows.h"
 #include "dunning/frame/shared_windows.h"
 
-#include "common/login.h"
+#include "common/windows/login.h"
 #include "common/tables.h"
 #include "platform/launcher/launcher.h"
 #include "platform/widgets/prompt.h"

@@ -14,10 +14,10 @@
 #include "dunning/reminders/reminder_register.h"
 #include "dunning/frame/option_windows.h"
 
-#include "common/contractors.h"
+#include "common/windows/contractors.h"
 
-#include "common/login.h"
-#include "common/udictionary.h"
+#include "common/windows/login.h"
+#include "common/windows/dictionaries.h"
 #include "platform/launcher/launcher.h"
 #include "platform/report/render.h"
 #include "platform/widgets/prompt.h"

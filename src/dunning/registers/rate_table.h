@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/udictionary.h"
+#include "common/windows/dictionaries.h"
 
 namespace dunning {
 

@@ -4,7 +4,7 @@
 #include "dunning/frame/option_windows.h"
 #include "dunning/frame/shared_windows.h"
 
-#include "common/contractors.h"
+#include "common/windows/contractors.h"
 #include "common/tables.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/forms.h"

@@ -4,7 +4,7 @@
 #include "dunning/reminders/reminders.h"
 #include "dunning/frame/shared_windows.h"
 
-#include "common/contractors.h"
+#include "common/windows/contractors.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/dbgrid.h"

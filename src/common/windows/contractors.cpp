@@ -1,6 +1,6 @@
-#include "contractors.h"
+#include "common/windows/contractors.h"
 
-#include "contractor_checks.h"
+#include "common/contractor_checks.h"
 
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/forms.h"

@@ -1,4 +1,4 @@
-#include "udictionary.h"
+#include "common/windows/dictionaries.h"
 
 #include "platform/widgets/navigator.h"
 #include "platform/widgets/prompt.h"

@@ -1,4 +1,4 @@
-#include "auth.h"
+#include "common/passwords.h"
 
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>

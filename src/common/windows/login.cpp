@@ -1,6 +1,6 @@
-#include "login.h"
+#include "common/windows/login.h"
 
-#include "auth.h"
+#include "common/passwords.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/prompt.h"
 
