@@ -112,7 +112,7 @@ TFBek::TFBek(ContractorViews views, ContractorOptions options, QWidget *parent)
     if (o_.doubleClickChooses)
         connect(grid_, &widgets::DBGrid::recordActivated, this, &QDialog::accept);
 
-    editor_ = new TFEek(this, v_, this);
+    editor_ = new TFEek(v_, this);
     finder_ = new TFfind_ek(v_.ek, this);
     details_ = new TFIek(v_.ek, this);
     resize(900, 520);
@@ -207,7 +207,8 @@ void TFBek::remove()
             return;
         if (widgets::ask(QStringLiteral("Usunąć kontrahenta ?")) == widgets::Answer::Yes)
             ek.remove();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        prompt::swallowed("TFBek::remove", e);
     }
 }
 
@@ -256,7 +257,8 @@ void TFBek::quickSearch(const QString &character)
     o.partial = true;
     try {
         v_.ek->locate(QStringLiteral("Nazwa"), character.left(1), o);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        prompt::swallowed("TFBek::quickSearch", e);
     }
 }
 
@@ -275,9 +277,8 @@ bool TFBek::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------- editor
 
-TFEek::TFEek(TFBek *owner, ContractorViews views, QWidget *parent) : QDialog(parent), v_(views)
+TFEek::TFEek(ContractorViews views, QWidget *parent) : QDialog(parent), v_(views)
 {
-    (void)owner;
     setObjectName(QStringLiteral("TFEek"));
     setWindowTitle(QStringLiteral("Edycja kontrahenta"));
     store::Table *ek = v_.ek;

@@ -97,7 +97,7 @@ private:
 class TFEek : public QDialog {
     Q_OBJECT
 public:
-    TFEek(TFBek *owner, ContractorViews views, QWidget *parent = nullptr);
+    explicit TFEek(ContractorViews views, QWidget *parent = nullptr);
     // The checks of "OK" in order; true when the editor may close with OK.
     bool validate();
     QTabWidget *pages() const { return pages_; }

@@ -78,7 +78,8 @@ void TFDictionary::showEvent(QShowEvent *e)
     try {
         if (table_->isOpen() && table_->state() == store::State::Browse)
             table_->refresh();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        prompt::swallowed("TFDictionary::showEvent", e);
     }
     QDialog::showEvent(e);
 }

@@ -2,6 +2,7 @@
 
 #include "common/tables.h"
 #include "dunning/tables.h"
+#include "platform/prompt/prompt.h"
 
 namespace dunning {
 
@@ -260,7 +261,8 @@ bool TDM::TtytnFilterRecord(const store::RowRef &r) const
     try {
         if (onlyChosenTaxOffice)
             accept = r.integer(QStringLiteral("US")) == chosenTaxOffice;
-    } catch (const store::Error &) {
+    } catch (const store::Error &e) {
+        prompt::swallowed("TDM::TtytnFilterRecord", e);
     }
     return accept;
 }
@@ -286,7 +288,8 @@ void TDM::TuppCalcFields(store::RowRef &r)
         r.setValue(QStringLiteral("Codsetki_k2"),
                    common::CalcInterest(*rates, false, from, today, r.number(QStringLiteral("Kwota_od"))));
         r.setValue(QStringLiteral("Crazem_k1"), r.number(QStringLiteral("Kwota")) + k1);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        prompt::swallowed("TDM::TuppCalcFields", e);
     }
 }
 
@@ -294,7 +297,8 @@ void TDM::TeusNewRecord(store::Table &t)
 {
     try {
         t.setInteger(QStringLiteral("Id_eus"), db_->drawCounter(QStringLiteral("param"), QStringLiteral("Id_eus")));
-    } catch (const store::Error &) {
+    } catch (const store::Error &e) {
+        prompt::swallowed("TDM::TeusNewRecord", e);
     }
 }
 
@@ -302,7 +306,8 @@ void TDM::TewojNewRecord(store::Table &t)
 {
     try {
         t.setInteger(QStringLiteral("Id_ewoj"), db_->drawCounter(QStringLiteral("param"), QStringLiteral("Id_ewoj")));
-    } catch (const store::Error &) {
+    } catch (const store::Error &e) {
+        prompt::swallowed("TDM::TewojNewRecord", e);
     }
 }
 

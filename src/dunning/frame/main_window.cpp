@@ -347,7 +347,8 @@ void TFMenu::updateStatistics()
             const QString n = QString::number(views[i]->recordCount());
             if (stats_[i]->text() != n)
                 stats_[i]->setText(n);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            prompt::swallowed("TFMenu::updateStatistics", e);
         }
     }
 }

@@ -169,10 +169,6 @@ TFopcje::TFopcje(store::Table *param, QWidget *parent) : QDialog(parent), param_
         grid->addWidget(edit(this, param, b, 34), r, 2);
         ++r;
     };
-    auto single = [&](const QString &label, const char *a, int column = 1) {
-        grid->addWidget(new QLabel(label, this), r, column == 1 ? 0 : 2, Qt::AlignLeft);
-        grid->addWidget(edit(this, param, a, 14), r, column);
-    };
     pair(QStringLiteral("Nazwa"), "f_nazwa1", "f_nazwa2");
     pair(QStringLiteral("Adres (kod+miasto / ulica+nr domu i lokalu)"), "f_miasto", "f_ulica");
     pair(QStringLiteral("Bank/numer konta"), "f_bank", "f_konto");
@@ -188,7 +184,6 @@ TFopcje::TFopcje(store::Table *param, QWidget *parent) : QDialog(parent), param_
         form->addWidget(edit(this, param, field, 26), i / 2, (i % 2) * 2 + 1);
         ++i;
     }
-    (void)single;
     col->addLayout(form);
     auto *cost = new QHBoxLayout;
     cost->addWidget(new QLabel(QStringLiteral("Koszt upomnienia:"), this));

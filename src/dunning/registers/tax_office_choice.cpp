@@ -51,7 +51,8 @@ TFfind_us::TFfind_us(TDM *dm, QWidget *parent) : QDialog(parent), dm_(dm)
     try {
         if (dm_->Ttemp1->recordCount() > 0)
             chosenOffice_ = dm_->Ttemp1->integer(QStringLiteral("Id1"));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        prompt::swallowed("TFfind_us::TFfind_us", e);
     }
     dm_->onlyChosenTaxOffice = onlyChosen_;
     dm_->chosenTaxOffice = chosenOffice_;
@@ -78,7 +79,8 @@ void TFfind_us::showEvent(QShowEvent *e)
     // Offices may have been added or renamed since the last showing.
     try {
         dm_->Teus->refresh();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        prompt::swallowed("TFfind_us::showEvent", e);
     }
     office_->reloadList();
     QDialog::showEvent(e);
@@ -109,7 +111,8 @@ bool TFfind_us::okClicked()
     try {
         if (changed && dm_->Ttytn->isOpen() && dm_->Ttytn->state() == store::State::Browse)
             dm_->Ttytn->refresh();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        prompt::swallowed("TFfind_us::okClicked", e);
     }
     return true;
 }

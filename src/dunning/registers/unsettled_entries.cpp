@@ -174,7 +174,8 @@ void TFBsfkrn::activate()
             if (t->isOpen() && t->state() == store::State::Browse)
                 t->refresh();
         followEntry();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        prompt::swallowed("TFBsfkrn::activate", e);
     }
 }
 
@@ -235,7 +236,8 @@ void TFBsfkrn::remove()
             return;
         if (widgets::ask(QStringLiteral("Usunąć zapis ?")) == widgets::Answer::Yes)
             DM->Tsfkrn->remove();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        prompt::swallowed("TFBsfkrn::remove", e);
     }
 }
 
@@ -251,7 +253,8 @@ void TFBsfkrn::details()
             return;
         if (DM->Tek->locate(QStringLiteral("Numer"), DM->Tsfkrn->value(QStringLiteral("ID_KOP"))))
             widgets::execDialog(FIsfkrn);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        prompt::swallowed("TFBsfkrn::details", e);
     }
 }
 
@@ -276,10 +279,12 @@ void addUnsettledEntry()
             s->setValue(QStringLiteral("ID_KOP"), DM->Tek->value(QStringLiteral("Numer")));
             s->setInteger(QStringLiteral("NALZAP"), common::kEntryReceivable);
             s->setInteger(QStringLiteral("KWNDAT_1"), common::kDebitAccountByHand);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            prompt::swallowed("addUnsettledEntry", e);
         }
         widgets::execDialog(FEsfkrn);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        prompt::swallowed("addUnsettledEntry", e);
     }
     if (s->isOpen() && s->state() != store::State::Browse)
         s->cancel();

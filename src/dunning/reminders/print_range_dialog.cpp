@@ -83,7 +83,8 @@ void TFprint_range::printClicked()
     try {
         if (current)
             h->locate(QStringLiteral("Id_upn"), current);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        prompt::swallowed("TFprint_range::printClicked", e);
     }
 }
 

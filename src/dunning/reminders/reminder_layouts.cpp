@@ -1,6 +1,7 @@
 #include "dunning/reminders/reminder_layouts.h"
 
 #include "platform/report/datasource.h"
+#include "platform/prompt/prompt.h"
 #include "platform/report/report.h"
 #include "platform/store/query.h"
 #include "platform/store/table.h"
@@ -64,7 +65,8 @@ struct QuietCursor {
         try {
             if (recNo > 0)
                 t.moveTo(recNo);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            prompt::swallowed("QuietCursor", e);
         }
         t.enableControls();
     }

@@ -322,7 +322,8 @@ void TFBupom::details()
         if (DM->Tupn->recordCount() == 0)
             return;
         widgets::execDialog(FIupn);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        prompt::swallowed("TFBupom::details", e);
     }
 }
 
@@ -338,7 +339,8 @@ void TFBupom::interest()
             flags().InterestInfoMode = false;
             try {
                 DM->Tupp->refresh();
-            } catch (const std::exception &) {
+            } catch (const std::exception &e) {
+                prompt::swallowed("TFBupom::interest", e);
             }
         }
     };
@@ -570,7 +572,8 @@ void TFfind_upn::okClicked()
         t->disableControls();
         try {
             found = t->locate(QStringLiteral("Numer"), number);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            prompt::swallowed("TFfind_upn::okClicked", e);
         }
         t->enableControls();
     }
@@ -652,7 +655,8 @@ void showReminderRegister(qint64 idUpn)
         try {
             DM->Tupn->refresh();
             DM->Tupn->locate(QStringLiteral("Id_upn"), idUpn);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            prompt::swallowed("showReminderRegister", e);
         }
     }
     widgets::execDialog(FBupom);

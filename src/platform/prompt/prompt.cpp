@@ -1,5 +1,7 @@
 #include "prompt.h"
 
+#include <QtGlobal>
+
 #include <cstdio>
 
 namespace prompt {
@@ -54,5 +56,10 @@ Answer ask(const QString &text, Buttons buttons, const QString &caption)
 }
 
 void showError(const QString &text) { prompter().error(text, QString()); }
+
+void swallowed(const char *where, const std::exception &e)
+{
+    qWarning("%s: %s (passed over)", where, e.what());
+}
 
 } // namespace prompt

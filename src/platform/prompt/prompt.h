@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <exception>
+
 namespace prompt {
 
 enum class Answer { Yes, No, Cancel, Ok };
@@ -40,5 +42,10 @@ void setDefaultPrompter(Prompter *p);
 void showMessage(const QString &text, const QString &caption = QString());
 Answer ask(const QString &text, Buttons buttons = Buttons::YesNoCancel, const QString &caption = QString());
 void showError(const QString &text);
+
+// An error the program goes on after, where that is the intended behaviour:
+// nothing the clerk sees, one warning line for whoever runs the program from
+// a terminal. `where` names the step, e.g. "TFBsfkrn::activate".
+void swallowed(const char *where, const std::exception &e);
 
 } // namespace prompt

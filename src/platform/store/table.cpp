@@ -377,8 +377,6 @@ Table::Where Table::buildWhere()
             cols << layout_->sqlColumn(layout_->indexOf(oc[i]));
             ps << QStringLiteral(":%1%2").arg(QLatin1String(prefix)).arg(i);
         }
-        const bool anyNull = std::any_of(vals.begin(), vals.end(), [&](const QVariant &) { return false; });
-        (void)anyNull;
         if (vals.size() == 1) {
             const int col = layout_->indexOf(oc[0]);
             const bool isNull = Database::toStorage(layout_->field(col), vals[0]).isNull();
