@@ -6,6 +6,7 @@
 #include "platform/launcher/launcher.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
+#include "rivovo_session.h"
 #include "scripted.h"
 #include "tools/upgrade.h"
 
@@ -20,41 +21,23 @@ using testing::ScriptedPrompter;
 
 // Contractor 5 with three receivables (document dates 10, 2 and 20 May) and a
 // payment; contractor 6 with one receivable on account 201.
-struct Creation {
-    QTemporaryDir dir;
-    // Anything not scripted by the test fails it instead of waiting on a window.
-    testing::ScriptedPrompter strictPrompts;
-    testing::DialogScript strictDialogs;
-    std::unique_ptr<Rivovo> app;
-    explicit Creation(const QString &opcje4 = QStringLiteral("0"))
+struct Creation : testing::RivovoSession {
+    explicit Creation(const QString &opcje4 = QStringLiteral("0")) : RivovoSession(EmptyDatabase, StrictPrompts)
     {
-        tools::upgradeDatabase(dir.path(), false);
-        store::Database db(QStringLiteral("setup"), dir.path());
-        db.execute(QStringLiteral("UPDATE param SET id_upn = 20, id_upp = 40, up_numer = 7, koszt = 11.6, opcje4 = :o"),
-                   {{QStringLiteral("o"), opcje4}});
-        db.execute(QStringLiteral(
+        sql(QStringLiteral("UPDATE param SET id_upn = 20, id_upp = 40, up_numer = 7, koszt = 11.6, opcje4 = :o"),
+            {{QStringLiteral("o"), opcje4}});
+        sql(QStringLiteral(
             "INSERT INTO ek (id_ek, numer, nazwa, adres, miasto, miasto_kod, nip, regon, bank, konto, rodzaj) VALUES "
             "(1, 5, 'Łucja Śliwińska', 'Żytnia 7', 'Łódź', '90-100', '725-000-00-01', '123', 'PKO', '11 2222', '4'),"
             "(2, 6, 'Inny', 'Polna 1', 'Łask', '98-100', '725-000-00-02', '', '', '', '4')"));
-        db.execute(QStringLiteral(
+        sql(QStringLiteral(
             "INSERT INTO sfkrn (id_fkrn, nalzap, kwndat_1, kmadat_1, id_kop, ident_, kwotaw, datdok, datdow, datpla) VALUES "
             "(1, 78, 222, 0, 5, 'FV/10', 100.10, '2024-05-10', '2024-05-09', '2023-02-28'),"
             "(2, 78, 222, 0, 5, 'FV/02', 200.20, '2024-05-02', '2024-05-01', '2024-02-28'),"
             "(3, 78, 222, 0, 5, 'FV/20', 300.30, '2024-05-20', '2024-05-19', '2024-12-31'),"
             "(4, 90, 0, 0, 5, 'KP/1', 0, '2024-05-21', '2024-05-21', NULL),"
             "(5, 78, 201, 0, 6, 'FV/99', 50, '2024-05-01', '2024-05-01', '2024-06-01')"));
-        qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
-        launcher::setStarterForTests([](const QString &) { return 33; });
-        app = std::make_unique<Rivovo>();
-        app->startUp();
-    }
-    ~Creation()
-    {
-        app.reset();
-        if (!strictPrompts.failures().isEmpty() || !strictDialogs.failures().isEmpty())
-            qWarning("%s", qPrintable(strictPrompts.report() + strictDialogs.report()));
-        launcher::setStarterForTests({});
-        qunsetenv("KW_RIVOVO");
+        start();
     }
     // The contractor chosen as action 12 does, then the window's selection.
     void choose(int numer)

@@ -9,6 +9,7 @@
 #include "platform/widgets/datefield.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/navigator.h"
+#include "rivovo_session.h"
 #include "scripted.h"
 #include "tools/upgrade.h"
 
@@ -26,35 +27,8 @@ using widgets::DBNavigator;
 
 // One start of rivovo on a database of its own, with the prompts, dialogs and
 // program starts under the test's control.
-struct Session {
-    QTemporaryDir dir;
-    std::unique_ptr<Rivovo> app;
-
-    Session()
-    {
-        tools::upgradeDatabase(dir.path(), true);
-        qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
-        launcher::setStarterForTests([](const QString &) { return 33; });
-        app = std::make_unique<Rivovo>();
-    }
-    ~Session()
-    {
-        app.reset();
-        launcher::setStarterForTests({});
-        qunsetenv("KW_RIVOVO");
-    }
-    void sql(const QString &statement)
-    {
-        store::Database db(QStringLiteral("setup"), dir.path());
-        db.execute(statement);
-    }
-    // A value read straight from the database, past every view.
-    QVariant read(const QString &select)
-    {
-        store::Database db(QStringLiteral("check"), dir.path());
-        QSqlQuery q = db.run(select);
-        return q.next() ? q.value(0) : QVariant();
-    }
+struct Session : testing::RivovoSession {
+    Session() : RivovoSession(DemoDatabase) {}
 };
 
 static void shot(QWidget *w, const QString &name)

@@ -12,6 +12,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/format.h"
 #include "platform/widgets/datefield.h"
+#include "rivovo_session.h"
 #include "scripted.h"
 #include "tools/upgrade.h"
 
@@ -46,21 +47,17 @@ QString iso(const QDate &d) { return d.toString(Qt::ISODate); }
 // cancelled. There is no 7. Reminder 5 has no interest start, so its interest
 // is 0 and its positions' amounts make "1 234,56"; reminder 6 runs interest
 // over a change of rate four days ago.
-struct Printouts {
-    QTemporaryDir dir;
-    std::unique_ptr<Rivovo> app;
+struct Printouts : testing::RivovoSession {
     QDate today = QDate::currentDate();
-    Printouts()
+    Printouts() : RivovoSession()
     {
-        tools::upgradeDatabase(dir.path(), false);
-        store::Database db(QStringLiteral("setup"), dir.path());
-        db.execute(QStringLiteral(
+        sql(QStringLiteral(
             "UPDATE param SET f_nazwa1 = 'Urząd Gminy Żółkiewka', f_nazwa2 = 'Referat Finansowy', "
             "f_miasto = '22-335 Żółkiewka', f_ulica = 'ul. Długa 1', f_telefon = '82 566 00 00', "
             "f_bank = 'Bank Spółdzielczy w Łęcznej', f_konto = '12 3456 0007 0000 0000 1234 5678', "
             "up_przedrostek = 'FN.3122.', u_platnosc_info = '%1', "
             "id_upn = 6, up_numer = 10, id_upp = 10, koszt = 11.6").arg(kPayment));
-        db.execute(QStringLiteral(
+        sql(QStringLiteral(
             "INSERT INTO upn (id_upn, numer, data, k_numer, k_nazwa, k_adres, k_nr_domu, k_nr_lokalu, k_miasto_kod, "
             "k_miasto, k_nip, k_konto, kwota, koszty, razem, wyslane, anulowane, anulowane_s, opis, data_dor) VALUES "
             "(1, 5, '2024-03-01', 1, 'Zakład Ślusarski Łęcki', 'Źródlana', '2', '5', '90-001', 'Łódź', "
@@ -73,7 +70,7 @@ struct Printouts {
             "'111-111-11-11', '221-0001', 300, 11.6, 311.6, 0, 1, 'X', 'Dzierżawa', NULL),"
             "(5, 10, '2024-04-01', 2, 'Kowalski Jan', 'Rynek', '3', '', '30-001', 'Kraków', '222-222-22-22', "
             "'221-0002', 50, 11.6, 61.6, 0, 0, '', 'Woda', NULL)"));
-        db.execute(QStringLiteral(
+        sql(QStringLiteral(
                        "INSERT INTO upp (id_upp, id_upn, numer_up, lp, faktura, data_fakt, kwota, kwota_od, odsetki_od, "
                        "tytul, tytul_s) VALUES "
                        "(1, 1, 5, 1, 'FV/1/2024', '2024-01-10', 1000, 1000, NULL, 0, ''),"
@@ -83,18 +80,9 @@ struct Printouts {
                        "(5, 4, 9, 1, 'FV/5/2024', '2024-01-14', 300, 300, NULL, 0, ''),"
                        "(6, 5, 10, 1, 'FV/6/2024', '2024-01-15', 50, 50, NULL, 0, '')")
                        .arg(iso(today.addDays(-9))));
-        db.execute(QStringLiteral("INSERT INTO so (od_daty, stawka) VALUES ('2000-01-01', 14.5), ('%1', 11.25)")
+        sql(QStringLiteral("INSERT INTO so (od_daty, stawka) VALUES ('2000-01-01', 14.5), ('%1', 11.25)")
                        .arg(iso(today.addDays(-4))));
-        qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
-        launcher::setStarterForTests([](const QString &) { return 33; });
-        app = std::make_unique<Rivovo>();
-        app->startUp();
-    }
-    ~Printouts()
-    {
-        app.reset();
-        launcher::setStarterForTests({});
-        qunsetenv("KW_RIVOVO");
+        start();
     }
     void on(int number) { QVERIFY(DM->Tupn->locate(QStringLiteral("Numer"), number)); }
     bool wyslane(int number)

@@ -6,6 +6,7 @@
 #include "platform/launcher/launcher.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
+#include "rivovo_session.h"
 #include "scripted.h"
 #include "tools/upgrade.h"
 
@@ -27,41 +28,23 @@ extern common::TFBek *FBek;
 }
 
 // rivovo started on a small database of the test's own.
-struct Registers {
-    QTemporaryDir dir;
-    // Anything not scripted by the test fails it instead of waiting on a window.
-    testing::ScriptedPrompter strictPrompts;
-    testing::DialogScript strictDialogs;
-    std::unique_ptr<Rivovo> app;
-    Registers()
+struct Registers : testing::RivovoSession {
+    Registers() : RivovoSession(EmptyDatabase, StrictPrompts)
     {
-        tools::upgradeDatabase(dir.path(), false);
-        store::Database db(QStringLiteral("setup"), dir.path());
-        db.execute(QStringLiteral(
+        sql(QStringLiteral(
             "INSERT INTO ek (id_ek, numer, symbol, nip, nazwa, miasto, miasto_kod, miasto_poczta, adres, rodzaj, opcje) VALUES "
             "(1, 1, 'KOW', '111-111-11-11', 'Kowalski Jan', 'Łódź', '90-001', 'Łódź', 'Piotrkowska 1', '4', 'U'),"
             "(2, 2, 'ZUR', '222-222-22-22', 'Przedsiębiorstwo „Żuraw”', 'Gdańsk', '80-001', 'Gdańsk', 'Długa 2', '2', 'U'),"
             "(3, 3, 'NOW', '333-333-33-33', 'Nowak Anna', 'Kraków', '30-001', 'Kraków', 'Rynek 3', '4', '')"));
-        db.execute(QStringLiteral("UPDATE param SET id_ek = 4, kod1 = 4, id_sfkrn = 10"));
-        db.execute(QStringLiteral(
+        sql(QStringLiteral("UPDATE param SET id_ek = 4, kod1 = 4, id_sfkrn = 10"));
+        sql(QStringLiteral(
             "INSERT INTO sfkrn (id_fkrn, nalzap, kwndat_1, id_kop, ident_, kwotaw, numdow, tresc_) VALUES "
             "(1, 78, 222, 1, 'FV/1', 100, 1, 'Czynsz'), (2, 78, 222, 2, 'FV/2', 200, 2, 'Dzierżawa'),"
             "(3, 90, 0, 3, 'KP/3', 50, 3, 'Wpłata')"));
         // "FV/1" was dunned twice: reminders 7 and 8.
-        db.execute(QStringLiteral("INSERT INTO upn (id_upn, numer, k_numer, kwota) VALUES (1, 7, 1, 100), (2, 8, 1, 100)"));
-        db.execute(QStringLiteral("INSERT INTO upp (id_upp, id_upn, faktura, lp) VALUES (1, 1, 'FV/1', 1), (2, 2, 'FV/1', 1)"));
-        qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
-        launcher::setStarterForTests([](const QString &) { return 33; });
-        app = std::make_unique<Rivovo>();
-        app->startUp();
-    }
-    ~Registers()
-    {
-        app.reset();
-        if (!strictPrompts.failures().isEmpty() || !strictDialogs.failures().isEmpty())
-            qWarning("%s", qPrintable(strictPrompts.report() + strictDialogs.report()));
-        launcher::setStarterForTests({});
-        qunsetenv("KW_RIVOVO");
+        sql(QStringLiteral("INSERT INTO upn (id_upn, numer, k_numer, kwota) VALUES (1, 7, 1, 100), (2, 8, 1, 100)"));
+        sql(QStringLiteral("INSERT INTO upp (id_upp, id_upn, faktura, lp) VALUES (1, 1, 'FV/1', 1), (2, 2, 'FV/1', 1)"));
+        start();
     }
     qint64 counter(const char *name)
     {

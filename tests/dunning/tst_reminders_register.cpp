@@ -6,6 +6,7 @@
 #include "platform/launcher/launcher.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
+#include "rivovo_session.h"
 #include "scripted.h"
 #include "tools/upgrade.h"
 
@@ -25,26 +26,22 @@ using widgets::Answer;
 // Three reminders whose order by number (5, 6, 7) differs from their order by
 // contractor name (Adamski 6, Kowalski 7, Zawada 5). Reminder 5 has three
 // positions, 6 is cancelled and has four, 7 has none.
-struct Register {
-    QTemporaryDir dir;
-    std::unique_ptr<Rivovo> app;
-    Register()
+struct Register : testing::RivovoSession {
+    Register() : RivovoSession()
     {
-        tools::upgradeDatabase(dir.path(), false);
-        store::Database db(QStringLiteral("setup"), dir.path());
-        db.execute(QStringLiteral(
+        sql(QStringLiteral(
             "INSERT INTO ek (id_ek, numer, symbol, nip, nazwa, miasto, miasto_kod, adres, opcje) VALUES "
             "(1, 1, 'ADA', '111-111-11-11', 'Adamski Piotr', 'Łódź', '90-001', 'Piotrkowska 1', 'U'),"
             "(2, 2, 'KOW', '222-222-22-22', 'Kowalski Jan', 'Kraków', '30-001', 'Rynek 3', 'U'),"
             "(3, 3, 'ZAW', '333-333-33-33', 'Zawada Maria', 'Gdańsk', '80-001', 'Długa 2', 'U')"));
-        db.execute(QStringLiteral("UPDATE param SET id_upn = 4, up_numer = 8, id_upp = 20, koszt = 11.6"));
-        db.execute(QStringLiteral(
+        sql(QStringLiteral("UPDATE param SET id_upn = 4, up_numer = 8, id_upp = 20, koszt = 11.6"));
+        sql(QStringLiteral(
             "INSERT INTO upn (id_upn, numer, data, k_numer, k_nazwa, k_miasto, k_nip, kwota, koszty, razem, "
             "anulowane, anulowane_s, rozliczone_s, opis) VALUES "
             "(1, 5, '2024-03-01', 3, 'Zawada Maria', 'Gdańsk', '333-333-33-33', 600, 11.6, 611.6, 0, '', 'N', 'Czynsz'),"
             "(2, 6, '2024-03-02', 1, 'Adamski Piotr', 'Łódź', '111-111-11-11', 40, 11.6, 51.6, 1, 'X', 'T', ''),"
             "(3, 7, '2024-03-03', 2, 'Kowalski Jan', 'Kraków', '222-222-22-22', 0, 11.6, 0, 0, '', '', '')"));
-        db.execute(QStringLiteral(
+        sql(QStringLiteral(
             "INSERT INTO upp (id_upp, id_upn, numer_up, lp, faktura, data_fakt, kwota, odsetki_od, tytul, tytul_s) VALUES "
             "(1, 1, 5, 1, 'FV/1', '2024-01-10', 100, '2024-02-01', 0, ''),"
             "(2, 1, 5, 2, 'FV/2', '2024-01-11', 200, '2024-02-02', 1, 'T'),"
@@ -53,17 +50,8 @@ struct Register {
             "(5, 2, 6, 2, 'FV/5', '2024-01-14', 10, '2024-02-05', 0, ''),"
             "(6, 2, 6, 3, 'FV/6', '2024-01-15', 10, '2024-02-06', 0, ''),"
             "(7, 2, 6, 4, 'FV/7', '2024-01-16', 10, '2024-02-07', 0, '')"));
-        db.execute(QStringLiteral("INSERT INTO so (od_daty, stawka) VALUES ('2000-01-01', 14.5)"));
-        qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
-        launcher::setStarterForTests([](const QString &) { return 33; });
-        app = std::make_unique<Rivovo>();
-        app->startUp();
-    }
-    ~Register()
-    {
-        app.reset();
-        launcher::setStarterForTests({});
-        qunsetenv("KW_RIVOVO");
+        sql(QStringLiteral("INSERT INTO so (od_daty, stawka) VALUES ('2000-01-01', 14.5)"));
+        start();
     }
     qint64 counter(const char *name)
     {

@@ -6,6 +6,7 @@
 #include "dunning/frame/option_windows.h"
 #include "platform/launcher/launcher.h"
 #include "platform/widgets/dbcontrols.h"
+#include "rivovo_session.h"
 #include "scripted.h"
 #include "tools/upgrade.h"
 
@@ -24,36 +25,8 @@ using widgets::Answer;
 
 // One start of rivovo on a database of its own, with the prompts, dialogs and
 // program starts under the test's control.
-struct Session {
-    QTemporaryDir dir;
-    QStringList started;
-    int startCode = 33;
-    std::unique_ptr<Rivovo> app;
-
-    explicit Session(bool makeDatabase = true)
-    {
-        if (makeDatabase)
-            tools::upgradeDatabase(dir.path(), true);
-        qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
-        launcher::setStarterForTests([this](const QString &cmd) {
-            started << cmd;
-            return startCode;
-        });
-        app = std::make_unique<Rivovo>();
-    }
-    ~Session()
-    {
-        app.reset();
-        launcher::setStarterForTests({});
-        qunsetenv("KW_RIVOVO");
-    }
-    // Writes straight into the database before start-up.
-    void sql(const QString &statement)
-    {
-        store::Database db(QStringLiteral("setup"), dir.path());
-        db.execute(statement);
-    }
-    void end() { app.reset(); }
+struct Session : testing::RivovoSession {
+    explicit Session(bool makeDatabase = true) : RivovoSession(makeDatabase ? DemoDatabase : NoDatabase) {}
 };
 
 static void shot(QWidget *w, const QString &name)

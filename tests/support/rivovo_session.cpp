@@ -1,0 +1,49 @@
+#include "rivovo_session.h"
+
+#include "platform/launcher/launcher.h"
+#include "platform/store/database.h"
+#include "tools/upgrade.h"
+
+#include <QSqlQuery>
+
+namespace testing {
+
+RivovoSession::RivovoSession(Data data, Prompts prompts)
+{
+    if (data != NoDatabase)
+        tools::upgradeDatabase(dir.path(), data == DemoDatabase);
+    if (prompts == StrictPrompts) {
+        strictPrompts_ = std::make_unique<ScriptedPrompter>();
+        strictDialogs_ = std::make_unique<DialogScript>();
+    }
+    qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
+    launcher::setStarterForTests([this](const QString &command) {
+        started << command;
+        return startCode;
+    });
+    app = std::make_unique<dunning::Rivovo>();
+}
+
+RivovoSession::~RivovoSession()
+{
+    app.reset();
+    if (strictPrompts_ && (!strictPrompts_->failures().isEmpty() || !strictDialogs_->failures().isEmpty()))
+        qWarning("%s", qPrintable(strictPrompts_->report() + strictDialogs_->report()));
+    launcher::setStarterForTests({});
+    qunsetenv("KW_RIVOVO");
+}
+
+void RivovoSession::sql(const QString &statement, const QVariantMap &params) const
+{
+    store::Database db(QStringLiteral("setup"), dir.path());
+    db.execute(statement, params);
+}
+
+QVariant RivovoSession::read(const QString &select) const
+{
+    store::Database db(QStringLiteral("check"), dir.path());
+    QSqlQuery q = db.run(select);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+} // namespace testing
