@@ -11,13 +11,12 @@ class TFBewoj;
 
 namespace dunning {
 
-// The windows of common/ (log-in, contractors, dictionaries) as rivovo creates
-// them at start-up on its own views; the windows of rivovo reach them here.
+// The windows of common/ (log-in, contractors) as rivovo creates them at
+// start-up on its own views; the windows of rivovo reach them here. The
+// dictionaries belong to the program object (Rivovo).
 extern common::TFLogin *FLogin;
 extern common::TFChPass *FChPass;
 extern common::TFadmin *Fadmin;
 extern common::TFBek *FBek;
-extern common::TFBeus *FBeus;
-extern common::TFBewoj *FBewoj;
 
 } // namespace dunning

@@ -31,8 +31,6 @@ common::TFLogin *FLogin = nullptr;
 common::TFChPass *FChPass = nullptr;
 common::TFadmin *Fadmin = nullptr;
 common::TFBek *FBek = nullptr;
-common::TFBeus *FBeus = nullptr;
-common::TFBewoj *FBewoj = nullptr;
 
 namespace {
 
@@ -95,12 +93,12 @@ Rivovo::~Rivovo()
     }
     delete Fpercent;
     Fpercent = nullptr;
-    delete FBewoj;
-    FBewoj = nullptr;
+    delete voivodeships_;
+    voivodeships_ = nullptr;
     delete Ffind_us;
     Ffind_us = nullptr;
-    delete FBeus;
-    FBeus = nullptr;
+    delete taxOffices_;
+    taxOffices_ = nullptr;
     delete Ffind_period;
     Ffind_period = nullptr;
     delete FAbout;
@@ -164,10 +162,10 @@ bool Rivovo::startUp()
     FAbout = new TFAbout(FMenu);
     Ffind_period = new TFfind_period(FMenu);
     FInfo = new TFInfo(FMenu);
-    FBeus = new common::TFBeus(DM->Teus, FMenu);
+    taxOffices_ = new common::TFBeus(DM->Teus, FMenu);
     Ffind_us = new TFfind_us(DM, FMenu);
     Fadmin = new common::TFadmin(DM->Tparam, FMenu);
-    FBewoj = new common::TFBewoj(DM->Tewoj, FMenu);
+    voivodeships_ = new common::TFBewoj(DM->Tewoj, FMenu);
     FHopis_upom = new TFHopis(QStringLiteral("FHopis_upom"), QStringLiteral("Upomnienia - opis"),
                               TFHupom::kLines.join(QLatin1Char('\n')), FMenu);
     FHopis_tyt = new TFHopis(QStringLiteral("FHopis_tyt"), QStringLiteral("Tytuły wykonawcze - opis"), kTytOpis, FMenu);
@@ -196,8 +194,8 @@ bool Rivovo::startUp()
     FMenu->setActionHandler(NewUnsettledEntry, [] { addUnsettledEntry(); });
     FMenu->setActionHandler(UnsettledEntriesRegister, [] { widgets::execDialog(FBsfkrn); });
     FMenu->setActionHandler(ContractorsRegister, [] { FBek->browse(); });
-    FMenu->setActionHandler(TaxOfficesRegister, [] { widgets::execDialog(FBeus); });
-    FMenu->setActionHandler(VoivodeshipsRegister, [] { widgets::execDialog(FBewoj); });
+    FMenu->setActionHandler(TaxOfficesRegister, [this] { widgets::execDialog(taxOffices_); });
+    FMenu->setActionHandler(VoivodeshipsRegister, [this] { widgets::execDialog(voivodeships_); });
     FMenu->setActionHandler(InterestRateTable, [] { widgets::execDialog(Fpercent); });
 
     for (int i = 51; i <= 100; ++i)

@@ -22,8 +22,15 @@ public:
     // startUp() and the event loop; the exit code of the program.
     int run();
 
+    // Windows the program keeps itself, reached by no other window. New
+    // windows belong here rather than in a global pointer.
+    common::TFBeus *taxOffices() const { return taxOffices_; }
+    common::TFBewoj *voivodeships() const { return voivodeships_; }
+
 private:
     std::unique_ptr<TDM> dm_;
+    common::TFBeus *taxOffices_ = nullptr;     // "Ewidencja Urzędów Skarbowych", action 42
+    common::TFBewoj *voivodeships_ = nullptr;  // "Ewidencja województw", action 43
 };
 
 } // namespace dunning
