@@ -141,6 +141,12 @@ bool Rivovo::startUp()
         launcher::startProgram(QStringLiteral("Upgrade.exe"));
         return false;
     }
+    try {
+        DM->Tparam->first();
+        flags().loginRequired = DM->Tparam->text(QStringLiteral("CheckAuth")) == QLatin1String("T");
+    } catch (const std::exception &) {
+        flags().loginRequired = true; // unreadable: the log-in fails and the program ends
+    }
     Fopcje_upow = new TFopcje_upow(DM->Tparam, FMenu);
 
     FBsfkrn = new TFBsfkrn(FMenu);

@@ -535,20 +535,15 @@ void markPrinted(qint64 idUpn)
 }
 
 // Prints the form of the header under the cursor straight to the printer, and
-// its copy when asked. A printed reminder asks first; "Nie" leaves out only
-// the original. False when the user cancelled or the printer refused: a range
+// its copy when asked. A printed reminder asks first; any answer but "Tak"
+// leaves out only the original. False when the printer refused: a range
 // stops there.
 bool printCurrent(bool withCopy)
 {
     store::Table *h = DM->Tupn;
     const qint64 id = h->integer(QStringLiteral("Id_upn"));
-    bool original = true;
-    if (h->logical(QStringLiteral("Wyslane"))) {
-        const widgets::Answer a = widgets::ask(kPrintedQuestion);
-        if (a == widgets::Answer::Cancel)
-            return false;
-        original = a == widgets::Answer::Yes;
-    }
+    const bool original =
+        !h->logical(QStringLiteral("Wyslane")) || widgets::ask(kPrintedQuestion) == widgets::Answer::Yes;
     const int runs = (original ? 1 : 0) + (withCopy ? 1 : 0);
     if (runs == 0)
         return true;

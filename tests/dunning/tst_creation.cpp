@@ -194,7 +194,8 @@ void TestCreation::failureInTheMiddleWritesNothing()
     FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
     c.select({0, 1, 2});
     ScriptedPrompter p;
-    p.expectInfo(QStringLiteral("Nie utworzono upomnienia. Żadne dane nie zostały zapisane."));
+    p.expectInfo(QStringLiteral("Nie utworzono upomnienia. Żadne dane nie zostały zapisane.\n"
+                                "Nie zapisano rekordu w tabeli \"upp\": awaria dysku Unable to fetch row"));
     QVERIFY(!FCupom->createReminder());
     QVERIFY2(p.done(), qPrintable(p.report()));
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upn")), 0);

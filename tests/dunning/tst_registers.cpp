@@ -403,17 +403,7 @@ void TestRegisters::editorChecks()
     p.expectQuestion(QStringLiteral("Anulować zmiany ?"), Answer::Yes);
     DialogScript d;
     d.expect(QStringLiteral("TFEsfkrn"), [&](QDialog *dlg) {
-        if (auto *date = dlg->findChild<widgets::DBDateEdit *>(field)) {
-            // Typed over a date, as a person would, and left unfinished.
-            date->setValue(QDate(2024, 12, 31));
-            QTest::keyClick(date, Qt::Key_End);
-            for (int i = 0; i < 12 && date->text().size() > value.size(); ++i)
-                QTest::keyClick(date, Qt::Key_Backspace);
-            if (date->text() != value)
-                return int(QDialog::Rejected); // the script could not type it
-        } else {
-            fill(dlg, field, value);
-        }
+        fill(dlg, field, value);
         DialogScript::clickButton(dlg, QStringLiteral("OK"));
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });

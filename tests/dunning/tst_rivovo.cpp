@@ -277,12 +277,12 @@ void TestRivovo::administratorCancelKeepsCounters()
     DM->Tparam->first();
     const qint64 before = DM->Tparam->integer(QStringLiteral("Id_upn"));
     p.expectQuestion(QStringLiteral("Uwaga - polecenie tylko dla administratora programu. Przerwać ?"), Answer::Yes);
-    p.expectQuestion(QStringLiteral("Przerwać ?"), Answer::No);
+    p.expectQuestion(QStringLiteral("Uwaga - polecenie tylko dla administratora programu. Przerwać ?"), Answer::No);
     d.expect(QStringLiteral("TFadmin"), [](QDialog *dlg) {
         setText(dlg, QStringLiteral("Id_upn"), QStringLiteral("777"));
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
-    p.expectQuestion(QStringLiteral("Przerwać ?"), Answer::No);
+    p.expectQuestion(QStringLiteral("Uwaga - polecenie tylko dla administratora programu. Przerwać ?"), Answer::No);
     d.expect(QStringLiteral("TFadmin"), [](QDialog *dlg) {
         setText(dlg, QStringLiteral("Id_eus"), QStringLiteral("55"));
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
@@ -451,6 +451,9 @@ void TestRivovo::controlsRouteToActions()
     ScriptedPrompter p;
     DialogScript d;
     QVERIFY(s.app->startUp());
+    d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
+    FMenu->show();
+    FMenu->onActivate();
     // Node, menu item and tool button of one action open the same window.
     d.expect(QStringLiteral("TFHelp"), [](QDialog *dlg) {
         auto *help = static_cast<TFHelp *>(dlg);
@@ -471,7 +474,7 @@ void TestRivovo::controlsRouteToActions()
             help = *it;
     QVERIFY(help);
     FMenu->tree()->setCurrentItem(help);
-    FMenu->toolButton(10)->click();                                          // "Pomoc"
+    QTest::mouseClick(FMenu->toolButton(10), Qt::LeftButton); // "Pomoc"
     FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("Informacja"))->trigger();
     FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("O programie"))->trigger();
     // A group node opens nothing, and neither does an action not built yet.
