@@ -391,6 +391,7 @@ void TestRivovo::parametersCancelDropsNumbering()
 void TestRivovo::titleParametersStartEmptyAndCancel()
 {
     Session s;
+    s.sql(QStringLiteral("DELETE FROM tytw")); // the demo data brings a template
     ScriptedPrompter p;
     DialogScript d;
     QVERIFY(s.app->startUp());
