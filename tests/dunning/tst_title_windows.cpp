@@ -166,6 +166,7 @@ private Q_SLOTS:
     void typedValuesThatDoNotConvert();
     void computeInterestOfRowAndOffice();
     void refusedPostIsShown();
+    void changeGivesMissingSectionN();
     void deleteWithAndWithoutQuestion_data();
     void deleteWithAndWithoutQuestion();
     void cancelThenRestore();
@@ -454,6 +455,28 @@ void TestTitleWindows::refusedPostIsShown()
     QCOMPARE(w.value(QStringLiteral("SELECT COUNT(*) FROM tytn_n WHERE s432_nazwisko <> ''")).toInt(), 0);
     QCOMPARE(DM->Ttytn->state(), store::State::Browse);
     QCOMPARE(DM->Ttytn_n->state(), store::State::Browse);
+}
+
+void TestTitleWindows::changeGivesMissingSectionN()
+{
+    Windows w;
+    DM->DSP().execute(QStringLiteral("DELETE FROM tytn_n WHERE id_tytn = 101"));
+    w.on(42);
+    ScriptedPrompter p;
+    DialogScript d;
+    d.expect(QStringLiteral("TFEtytn"), [&d](QDialog *dlg) {
+        d.expect(QStringLiteral("TFEtytn_n1"), [](QDialog *n) {
+            type(n, QStringLiteral("S443_NIP"), QStringLiteral("725-000-00-02"));
+            return pressOk(n);
+        });
+        section(dlg, 'N');
+        return pressOk(dlg);
+    });
+    FBtytul->change();
+    VERIFY_ALL(p, d);
+    QCOMPARE(w.value(QStringLiteral("SELECT id_tytn_n || ' ' || s443_nip FROM tytn_n WHERE id_tytn = 101")).toString(),
+             QStringLiteral("202 725-000-00-02"));
+    QCOMPARE(w.counters(), QStringLiteral("102 203 43"));
 }
 
 void TestTitleWindows::deleteWithAndWithoutQuestion_data()
