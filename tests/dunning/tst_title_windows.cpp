@@ -406,10 +406,13 @@ void TestTitleWindows::computeInterestOfRowAndOffice()
             return pressOk(b);
         });
         section(dlg, 'B');
-        editor->officeList()->setCurrentIndex(0);
-        editor->officeList()->activated(0);
-        editor->insertOffice();
-        editor->insertOffice();
+        QTest::keyClick(editor->officeList(), Qt::Key_Down); // the first office: "US Łask"
+        const QList<QPushButton *> insert = dlg->findChildren<QPushButton *>();
+        for (QPushButton *b : insert)
+            if (b->text() == QStringLiteral("Wstaw do pola 7")) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                QTest::mouseClick(b, Qt::LeftButton);
+            }
         d.expect(QStringLiteral("TFEtytn_b2"), [](QDialog *b) {
             auto *g = b->findChild<widgets::DBRadioGroup *>(QStringLiteral("35_odsetki"));
             return g->itemIndex() == 3 ? pressOk(b) : fail(QStringLiteral("choice 4 not shown"));
