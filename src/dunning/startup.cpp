@@ -10,6 +10,7 @@
 #include "uprint_upom.h"
 #include "uupom.h"
 #include "uwindows.h"
+#include "titles/title_register.h"
 
 #include "common/contractors.h"
 
@@ -35,15 +36,6 @@ namespace {
 
 
 
-const QString kTytOpis = QStringLiteral(
-    "Ewidencja tytułów wykonawczych pokazuje wystawione tytuły.\n\n"
-    "Tytuł można utworzyć z pozycji upomnienia (w ewidencji upomnień) albo dodać tutaj, bez związku "
-    "z upomnieniem, i wypełnić ręcznie.\n\n"
-    "Tytuł edytuje się częściami, tak jak są ułożone na urzędowym formularzu: każda część ma własne "
-    "okno z polami o numerach formularza.\n\n"
-    "Przy drukowaniu można wybrać zakres stron tytułu, a każdą stronę obejrzeć na ekranie przed "
-    "wydrukiem.");
-
 const QString kSfkrnOpis = QStringLiteral(
     "Ewidencja zapisów nie rozliczonych zawiera faktury i inne należności, które czekają na zapłatę, "
     "a obok nich nie rozliczone wpłaty kontrahentów.\n\n"
@@ -60,6 +52,7 @@ Rivovo::~Rivovo()
     // Windows go first (the main window's end starts the backup), then the data.
     delete FHelp;
     FHelp = nullptr;
+    releaseTitleWindows();
     delete FEsfkrn;
     FEsfkrn = nullptr;
     delete Ffind_sfkrn;
@@ -172,7 +165,7 @@ bool Rivovo::startUp()
     FBewoj = new common::TFBewoj(DM->Tewoj, FMenu);
     FHopis_upom = new TFHopis(QStringLiteral("FHopis_upom"), QStringLiteral("Upomnienia - opis"),
                               TFHupom::kLines.join(QLatin1Char('\n')), FMenu);
-    FHopis_tyt = new TFHopis(QStringLiteral("FHopis_tyt"), QStringLiteral("Tytuły wykonawcze - opis"), kTytOpis, FMenu);
+    FHopis_tyt = new TFHtytul(FMenu, QStringLiteral("FHopis_tyt"));
     FHopis_sfkrn = new TFHopis(QStringLiteral("FHopis_sfkrn"), QStringLiteral("Zapisy nie rozliczone - opis"),
                                kSfkrnOpis, FMenu);
     FHopis_nowe = new TFHopis(QStringLiteral("FHopis_nowe"), QStringLiteral("Nowe upomnienie - opis"), newReminderHelpText(), FMenu);
@@ -187,6 +180,8 @@ bool Rivovo::startUp()
     FIupn = new TFIupn(FMenu);
     FHupom = new TFHupom(FMenu);
     Fprint_range = new TFprint_range(FMenu);
+    createTitleWindows(FMenu);
+    registerTitleActions();
     // Printer troubles reach the user like every other message.
     report::printSeams().showError = [](QWidget *, const QString &message) { widgets::showError(message); };
     registerReminderPrintouts();

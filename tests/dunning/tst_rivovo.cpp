@@ -391,6 +391,7 @@ void TestRivovo::parametersCancelDropsNumbering()
 void TestRivovo::titleParametersStartEmptyAndCancel()
 {
     Session s;
+    s.sql(QStringLiteral("DELETE FROM tytw")); // the demo data brings a template
     ScriptedPrompter p;
     DialogScript d;
     QVERIFY(s.app->startUp());
@@ -479,9 +480,9 @@ void TestRivovo::controlsRouteToActions()
     FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("O programie"))->trigger();
     // A group node opens nothing, and neither does an action not built yet.
     FMenu->tree()->setCurrentItem(FMenu->tree()->topLevelItem(0));
-    QVERIFY(!FMenu->actionEnabled(22));
-    QVERIFY(!FMenu->toolButton(4)->isEnabled());
-    FMenu->runAction(22);
+    QVERIFY(!FMenu->actionEnabled(23));
+    QVERIFY(FMenu->toolButton(4)->isEnabled()); // "Tytuły"
+    FMenu->runAction(23);
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(FMenu->toolButton(11)->text(), QStringLiteral("Wyjście"));
 }
