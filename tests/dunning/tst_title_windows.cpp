@@ -448,13 +448,14 @@ void TestTitleWindows::refusedPostIsShown()
         section(dlg, 'N');
         type(dlg, QStringLiteral("07_organ"), QStringLiteral("Inny organ"));
         store::Database other(QStringLiteral("other"), w.dir.path());
-        other.execute(QStringLiteral("UPDATE tytn SET opis = 'z innego programu', _ver = _ver + 1 WHERE \"05_numer\" = 42"));
+        other.execute(QStringLiteral("UPDATE tytn SET \"07_organ\" = 'Wójt', opis = 'z innego programu', _ver = _ver + 1 "
+                                     "WHERE \"05_numer\" = 42"));
         return pressOk(dlg);
     });
     FBtytul->change();
     VERIFY_ALL(p, d);
     QCOMPARE(w.value(QStringLiteral("SELECT \"07_organ\" || '/' || opis FROM tytn WHERE \"05_numer\" = 42")).toString(),
-             QStringLiteral("Naczelnik/z innego programu"));
+             QStringLiteral("Wójt/z innego programu"));
     QCOMPARE(w.value(QStringLiteral("SELECT COUNT(*) FROM tytn_n WHERE s432_nazwisko <> ''")).toInt(), 0);
     QCOMPARE(DM->Ttytn->state(), store::State::Browse);
     QCOMPARE(DM->Ttytn_n->state(), store::State::Browse);
@@ -492,7 +493,7 @@ void TestTitleWindows::deleteWithAndWithoutQuestion_data()
     QTest::newRow("first: no question") << 41 << -1 << 1 << 43 << "31 32 33";
     QTest::newRow("last, Tak: number lowered") << 42 << int(Answer::Yes) << 1 << 42 << "34";
     QTest::newRow("last, Nie") << 42 << int(Answer::No) << 1 << 43 << "34";
-    QTest::newRow("last, Anuluj: nothing") << 42 << int(Answer::Cancel) << 2 << 43 << "";
+    QTest::newRow("last, Anuluj: deleted, number kept") << 42 << int(Answer::Cancel) << 1 << 43 << "34";
 }
 
 void TestTitleWindows::deleteWithAndWithoutQuestion()

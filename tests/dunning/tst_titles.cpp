@@ -411,9 +411,9 @@ void TestTitles::refusedPostStoresNeither()
     tn.edit();
     t.setText(QStringLiteral("15_telefon"), QStringLiteral("42 000"));
     tn.setText(QStringLiteral("S432_nazwisko"), QStringLiteral("Śliwiński Jan"));
-    // Another program changes the title meanwhile.
+    // Another program changes the same field of the title meanwhile.
     store::Database other(QStringLiteral("other"), d.dir.path());
-    other.execute(QStringLiteral("UPDATE tytn SET opis = 'inny', _ver = _ver + 1"));
+    other.execute(QStringLiteral("UPDATE tytn SET \"15_telefon\" = '11 111', _ver = _ver + 1"));
     try {
         d.titles().post(t, tn);
         QFAIL("the post went through");
@@ -424,7 +424,7 @@ void TestTitles::refusedPostStoresNeither()
     QCOMPARE(t.state(), store::State::Browse);
     QCOMPARE(tn.state(), store::State::Browse);
     QCOMPARE(d.value(QStringLiteral("SELECT s432_nazwisko FROM tytn_n")).toString(), QString());
-    QCOMPARE(d.value(QStringLiteral("SELECT opis FROM tytn")).toString(), QStringLiteral("inny"));
+    QCOMPARE(d.value(QStringLiteral("SELECT \"15_telefon\" FROM tytn")).toString(), QStringLiteral("11 111"));
 }
 
 void TestTitles::deleteFreesPositions_data()

@@ -75,7 +75,7 @@ void TFEfakt::okClicked()
     double amount = 0, costs = 0;
     const bool amountOk = amount_->text().trimmed().isEmpty() || widgets::parseAmount(amount_->text(), &amount);
     const bool costsOk = costs_->text().trimmed().isEmpty() || widgets::parseAmount(costs_->text(), &costs);
-    if (!amountOk || !costsOk || !widgets::dateTyped(date_)) {
+    if (!amountOk || !costsOk || !date_->typedOk()) {
         widgets::showMessage(QStringLiteral("Nie określono daty lub błędny format."));
         return;
     }

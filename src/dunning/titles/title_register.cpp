@@ -230,14 +230,11 @@ void TFBtytul::remove()
             return;
         if (widgets::ask(QStringLiteral("Usunąć tytuł ?")) != widgets::Answer::Yes)
             return;
+        // Both questions come before any write. The deletion was already
+        // confirmed: only "Tak" lowers the number, any other answer keeps it.
         bool decrease = false;
-        if (t->recNo() == t->recordCount()) {
-            // Both questions come before any write; "Anuluj" leaves everything as it was.
-            const widgets::Answer a = widgets::ask(QStringLiteral("Zmniejszyc numer kolejny tytułu ?"));
-            if (a == widgets::Answer::Cancel)
-                return;
-            decrease = a == widgets::Answer::Yes;
-        }
+        if (t->recNo() == t->recordCount())
+            decrease = widgets::ask(QStringLiteral("Zmniejszyc numer kolejny tytułu ?")) == widgets::Answer::Yes;
         titles().remove(t->integer(QStringLiteral("Id_tytn")), decrease);
         t->refresh();
     } catch (const std::exception &e) {

@@ -100,37 +100,18 @@ void addressRows(QFormLayout *form, store::Table *t, int first, const QString &p
 
 } // namespace
 
-QString typedValueProblem(QWidget *form, store::Table *t)
+QString typedValueProblem(QWidget *form, store::Table *)
 {
     for (auto *d : form->findChildren<widgets::DBDateEdit *>())
-        if (!widgets::dateTyped(d))
+        if (!d->typedOk())
             return kBadFormat;
     for (auto *e : form->findChildren<widgets::DBEdit *>()) {
         if (e->isReadOnly())
             continue;
-        const int i = t->layout().indexOf(e->objectName());
-        if (i < 0)
-            continue;
-        const QString text = e->text().trimmed();
-        switch (t->layout().field(i).type) {
-        case store::FieldType::Number:
-        case store::FieldType::Money:
-            if (!widgets::numberTyped(text))
-                return kBadFormat;
-            break;
-        case store::FieldType::LongInt:
-        case store::FieldType::ShortInt: {
-            bool ok = text.isEmpty();
-            if (!ok)
-                text.toLongLong(&ok);
-            if (!ok)
-                return kBadFormat;
-            break;
-        }
-        default:
-            if (e->objectName().endsWith(QStringLiteral("nip"), Qt::CaseInsensitive) && !nipConverts(text))
-                return QStringLiteral("Błędny numer NIP: podaj dziesięć cyfr (myślniki i spacje są dozwolone).");
-        }
+        if (!e->typedOk())
+            return kBadFormat;
+        if (e->objectName().endsWith(QStringLiteral("nip"), Qt::CaseInsensitive) && !nipConverts(e->text().trimmed()))
+            return QStringLiteral("Błędny numer NIP: podaj dziesięć cyfr (myślniki i spacje są dozwolone).");
     }
     return QString();
 }
