@@ -135,7 +135,8 @@ void DBEdit::bind(store::Table *table, const QString &field)
 
 void DBEdit::show()
 {
-    setText(widgets::displayText(link_.value(), mask_));
+    shown_ = link_.value();
+    setText(widgets::displayText(shown_, mask_));
     setCursorPosition(0); // show the start of a long text, not its end
 }
 
@@ -189,8 +190,10 @@ void DBEdit::commit()
     if (link_.updating() || !link_.table())
         return;
     QVariant v;
-    if (convert(&v)) // a text that is none keeps the last good value
+    if (convert(&v))
         link_.write(v);
+    else if (link_.table()->state() != store::State::Browse)
+        link_.write(shown_); // "123/" is no number: not even its "123" is kept
 }
 
 // ---------------------------------------------------------------- date edit
@@ -203,6 +206,8 @@ DBDateEdit::DBDateEdit(QWidget *parent) : DateField(parent), link_(this, [this] 
         const QDate d = date();
         if (d.isValid() || text().trimmed().isEmpty())
             link_.write(d);
+        else if (link_.table()->state() != store::State::Browse)
+            link_.write(shown_); // a date half typed is none: the record keeps the shown one
     });
 }
 
@@ -210,7 +215,11 @@ void DBDateEdit::bind(store::Table *table, const QString &field) { link_.bind(ta
 
 bool DBDateEdit::typedOk() const { return text().trimmed().isEmpty() || date().isValid(); }
 
-void DBDateEdit::show() { setDate(link_.value().toDate()); }
+void DBDateEdit::show()
+{
+    shown_ = link_.value().toDate();
+    setDate(shown_);
+}
 
 bool typedInputsOk(const QList<QWidget *> &fields)
 {

@@ -57,6 +57,7 @@ private:
     bool convert(QVariant *value) const;
     FieldLink link_;
     QString mask_;
+    QVariant shown_; // the record's value when it was last shown
 };
 
 // A bound date typed as text with a calendar drop-down. What the clerk typed
@@ -75,6 +76,7 @@ public:
 private:
     void show();
     FieldLink link_;
+    QDate shown_;
 };
 
 // Check box with the values it stores when ticked and unticked ("T"/"N", "1"/"0").
