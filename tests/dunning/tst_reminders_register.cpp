@@ -372,6 +372,10 @@ void TestRemindersRegister::headerEditor_data()
     QTest::newRow("date emptied") << "Data" << "" << "Nie określono daty lub błędny format." << 611.6 << 5;
     QTest::newRow("delivery date not a date") << "Data_dor" << "1.05." << "Nie określono daty lub błędny format."
                                               << 611.6 << 5;
+    QTest::newRow("delivery date, year of two digits") << "Data_dor" << "19.01.20" << "Nie określono daty lub błędny format."
+                                                       << 611.6 << 5;
+    QTest::newRow("contractor number with a slash") << "K_numer" << "12/3" << "Nie określono daty lub błędny format."
+                                                    << 611.6 << 5;
 }
 
 void TestRemindersRegister::headerEditor()
