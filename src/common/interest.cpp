@@ -111,6 +111,19 @@ std::vector<InterestPeriod> interestPeriods(const Rates &rates, bool withBreaks,
         // Skip earlier rows of the same date: they are never in force.
         while (i > 0 && dayOf(rows[i - 1].from) == dayOf(rows[i].from))
             --i;
+        // The days before the first date are charged at the first row's rate,
+        // also when the first date has several rows.
+        if (i == 0 && end >= a) {
+            const qint64 days0 = countedDays(a, end, withBreaks, breaks);
+            InterestPeriod p0;
+            p0.from = QDate::fromJulianDay(a);
+            p0.to = QDate::fromJulianDay(end);
+            p0.days = int(days0);
+            p0.rate = rows[0].rate;
+            p0.interest = double(days0) * (amount * (rows[0].rate / 365.0) * 0.01);
+            out.push_back(p0);
+            end = a - 1;
+        }
     }
     std::reverse(out.begin(), out.end());
     return out;

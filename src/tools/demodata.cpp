@@ -2,6 +2,8 @@
 
 #include "records.h"
 
+#include "dunning/titles/titles.h"
+#include "dunning/reminders/reminders.h"
 #include "platform/store/table.h"
 
 #include <QDate>
@@ -121,6 +123,92 @@ const struct { const char *name; const char *code; } kVoivodeships[] = {
 };
 
 QString u(const char *s) { return QString::fromUtf8(s); }
+
+// Reminders of three contractors, by the documents of their receivables.
+const struct { int contractor; const char *documents[3]; } kReminders[] = {
+    {0, {"FV/2026/001", "FV/2026/014", "FV/2026/027"}},
+    {2, {"FV/2026/009", "FV/2026/033", nullptr}},
+    {4, {"DEC/2026/0342", nullptr, nullptr}},
+};
+
+// A few reminders, and two titles made from them: a TYT-2 of the first
+// reminder's positions and a TYT-1 of the last one's.
+QStringList addRemindersAndTitles(Database &db, const QList<qint64> &contractors, int year)
+{
+    QStringList lines;
+    if (countRows(db, QStringLiteral("upn")) > 0 || countRows(db, QStringLiteral("tytn")) > 0)
+        return lines;
+    Table ek(db, QStringLiteral("ek"));
+    ek.open();
+    dunning::Reminders reminders(db);
+    QList<qint64> made;
+    for (const auto &r : kReminders) {
+        QList<dunning::EntryForReminder> entries;
+        for (const char *document : r.documents) {
+            for (const Entry &e : kEntries) {
+                if (document && e.side == N && QLatin1String(e.ident) == QLatin1String(document)) {
+                    const QDate issued(year, e.month, e.day);
+                    entries << dunning::EntryForReminder{issued, u(e.ident), e.amount, issued.addDays(e.termDays)};
+                }
+            }
+        }
+        if (!ek.locate(QStringLiteral("Numer"), contractors[r.contractor]) || entries.isEmpty())
+            continue;
+        made << reminders.createFromEntries(ek, entries, QDate(year, 6, 15), 16.00, QStringLiteral("Należności zaległe"));
+    }
+    lines << QStringLiteral("Dodano przykładowe upomnienia: %1.").arg(made.size());
+    if (made.size() < 3)
+        return lines;
+
+    if (countRows(db, QStringLiteral("tytw")) == 0) {
+        Table tytw(db, QStringLiteral("tytw"));
+        tytw.open();
+        tytw.append();
+        const QVariantMap values = {
+            {QStringLiteral("Id_tytw"), 1},
+            {QStringLiteral("01_nip"), QStringLiteral("775-000-12-34")},
+            {QStringLiteral("05_numerS"), QStringLiteral("FN.3123.")},
+            {QStringLiteral("07_organ"), QStringLiteral("Naczelnik Urzędu Skarbowego w Łęczycy")},
+            {QStringLiteral("30_podstawa"), QStringLiteral("1")},
+            {QStringLiteral("31_rodzaj"), QStringLiteral("Należność wg dok. ")},
+            {QStringLiteral("35_odsetki"), QStringLiteral("2")},
+            {QStringLiteral("37_stopa_op"), QStringLiteral("T")},
+            {QStringLiteral("43_bank"), QStringLiteral("Bank Spółdzielczy w Przykładowie")},
+            {QStringLiteral("44_numer"), QStringLiteral("12 3456 0007 0000 0000 1234 5678")},
+            {QStringLiteral("46_zabezpieczona"), QStringLiteral("1")},
+            {QStringLiteral("51_przekazanie"), QStringLiteral("1")},
+            {QStringLiteral("29_akt"), QStringLiteral("Ustawa z dnia 29 sierpnia 1997 r. - Ordynacja podatkowa")},
+        };
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            tytw.setValue(it.key(), it.value());
+        tytw.post();
+    }
+    Table so(db, QStringLiteral("so"));
+    so.setIndexName(QStringLiteral("od_daty01"));
+    so.open();
+    const common::Rates rates = common::Rates::fromTable(so);
+    dunning::Titles titles(db, rates);
+    Table upn(db, QStringLiteral("upn"));
+    Table upp(db, QStringLiteral("upp"));
+    upn.open();
+    upp.setOrderFields({QStringLiteral("Id_upn"), QStringLiteral("Lp")});
+    upp.open();
+    int titleCount = 0;
+    for (qint64 idUpn : {made.first(), made.last()}) {
+        if (!upn.locate(QStringLiteral("Id_upn"), idUpn))
+            continue;
+        QList<dunning::PositionForTitle> positions;
+        for (upp.first(); !upp.eof(); upp.next())
+            if (upp.integer(QStringLiteral("Id_upn")) == idUpn)
+                positions << dunning::PositionForTitle{upp.integer(QStringLiteral("Id_upp")), upp.text(QStringLiteral("Faktura")),
+                                                       upp.date(QStringLiteral("Data_fakt")), upp.number(QStringLiteral("Kwota")),
+                                                       upp.date(QStringLiteral("Odsetki_od"))};
+        titles.createFromReminder(upn, positions, QDate(year, 9, 1));
+        ++titleCount;
+    }
+    lines << QStringLiteral("Dodano przykładowe tytuły wykonawcze: %1.").arg(titleCount);
+    return lines;
+}
 
 } // namespace
 
@@ -247,6 +335,7 @@ QStringList addDemoData(Database &db)
             {QStringLiteral("F_regon"), QStringLiteral("000000000")},
             {QStringLiteral("Up_przedrostek"), QStringLiteral("FN.3122.")},
             {QStringLiteral("koszt"), 16.00},
+            {QStringLiteral("opcje2"), QStringLiteral("1")}, // interest runs on the whole principal
             {QStringLiteral("u_platnosc_info"),
              QStringLiteral("Wpłaty należy dokonać na rachunek Urzędu Gminy Przykładowo "
                             "nr 12 3456 0007 0000 0000 1234 5678 lub w kasie urzędu.")},
@@ -270,6 +359,7 @@ QStringList addDemoData(Database &db)
         param.post();
         lines << QStringLiteral("Wpisano przykładowe dane urzędu.");
     }
+    lines << addRemindersAndTitles(db, numbers, year);
     return lines;
 }
 

@@ -69,6 +69,10 @@ void TestInterest::cases_data()
     QTest::newRow("to before from") << r13 << false << d(2024, 1, 31) << d(2024, 1, 1) << 1000.0 << Breaks{} << 0.0 << false;
     QTest::newRow("same date twice: the last row") << QList<Rates::Row>{{d(2020, 1, 1), 5.0}, {d(2020, 1, 1), 13.0}} << false
                                                    << d(2024, 5, 1) << d(2024, 5, 1) << 1000.0 << Breaks{} << day13 << false;
+    // 30-31 December at the first row's 5 % (1,00), 1-2 January at the last row's 10 % (2,00).
+    QTest::newRow("earliest date twice, period starts before it")
+        << QList<Rates::Row>{{d(2024, 1, 1), 5.0}, {d(2024, 1, 1), 10.0}} << false << d(2023, 12, 30) << d(2024, 1, 2)
+        << 3650.0 << Breaks{} << 3.0 << true;
 }
 
 void TestInterest::cases()

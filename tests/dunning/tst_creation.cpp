@@ -69,6 +69,7 @@ class TestCreation : public QObject {
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
     void positionsInDateOrderWithSums();
+    void entryWithoutDueDateIsNamed();
     void costZero();
     void nothingSelected();
     void offeredByAccountOption_data();
@@ -118,6 +119,23 @@ void TestCreation::positionsInDateOrderWithSums()
     // The entry now shows the reminder it went into.
     QVERIFY(DM->Tsfkrn1->first());
     QCOMPARE(DM->Tupp2->integer(QStringLiteral("Numer_up")), 7);
+}
+
+void TestCreation::entryWithoutDueDateIsNamed()
+{
+    Creation c;
+    DM->DSP().execute(QStringLiteral("UPDATE sfkrn SET datpla = NULL WHERE id_fkrn = 3"));
+    c.choose(5);
+    c.select({0, 1, 2});
+    testing::typeKeys(FCupom->dateEdit()->lineEdit(), QStringLiteral("\b\b\b\b\b\b\b\b\b\b3.06.2024"));
+    QCOMPARE(FCupom->dateEdit()->value(), QDate(2024, 6, 3));
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Zapisy bez daty płatności: FV/20.\n"
+                                "Ich pozycje nie mają daty \"Odsetki od\", więc odsetki od nich nie są naliczane. "
+                                "Datę można wpisać w pozycji upomnienia."));
+    QVERIFY(FCupom->createReminder());
+    QVERIFY2(p.done(), qPrintable(p.report()));
+    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upp WHERE odsetki_od IS NULL")), 1);
 }
 
 void TestCreation::costZero()
@@ -177,7 +195,8 @@ void TestCreation::failureInTheMiddleWritesNothing()
     FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
     c.select({0, 1, 2});
     ScriptedPrompter p;
-    p.expectInfo(QStringLiteral("Nie utworzono upomnienia. Żadne dane nie zostały zapisane."));
+    p.expectInfo(QStringLiteral("Nie utworzono upomnienia. Żadne dane nie zostały zapisane.\n"
+                                "Nie zapisano rekordu w tabeli \"upp\": awaria dysku Unable to fetch row"));
     QVERIFY(!FCupom->createReminder());
     QVERIFY2(p.done(), qPrintable(p.report()));
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upn")), 0);

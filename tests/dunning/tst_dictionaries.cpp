@@ -59,6 +59,8 @@ private Q_SLOTS:
     void openFromMainWindow();
     void newRowNumberedFromParam_data();
     void newRowNumberedFromParam();
+    void newRowWithoutNumberIsNotAdded_data() { newRowNumberedFromParam_data(); }
+    void newRowWithoutNumberIsNotAdded();
     void rateRows_data();
     void rateRows();
     void officeChoiceKeptAfterCancel();
@@ -167,6 +169,31 @@ void TestDictionaries::newRowNumberedFromParam()
     QCOMPARE(s.read(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), rows + 1);
     QCOMPARE(s.read(QStringLiteral("SELECT nazwa FROM %1 WHERE %2 = %3").arg(table, key).arg(kept)).toString(),
              QStringLiteral("Nowy wpis"));
+}
+
+void TestDictionaries::newRowWithoutNumberIsNotAdded()
+{
+    QFETCH(int, code);
+    QFETCH(QString, window);
+    QFETCH(QString, table);
+    Session s;
+    ScriptedPrompter p;
+    DialogScript d;
+    QVERIFY(s.app->startUp());
+    const int rows = s.read(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    s.sql(QStringLiteral("CREATE TRIGGER zablokuj BEFORE UPDATE ON param BEGIN SELECT RAISE(ABORT, 'licznik zablokowany'); END"));
+    p.expectError(QStringLiteral("Błąd bazy danych: licznik zablokowany Unable to fetch row"));
+    bool browsing = false;
+    d.expect(window, [&](QDialog *dlg) {
+        auto *w = static_cast<common::TFDictionary *>(dlg);
+        w->navigator()->click(DBNavigator::Insert);
+        browsing = w->table()->state() == store::State::Browse;
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    FMenu->runAction(code);
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(browsing);
+    QCOMPARE(s.read(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), rows);
 }
 
 void TestDictionaries::rateRows_data()

@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace dunning;
@@ -191,6 +192,7 @@ private Q_SLOTS:
     void previewMarksOnlyWhenPrinted();
     void printRange_data();
     void printRange();
+    void rangeGoesOnAfterAnuluj();
     void rangeDialogFromMainWindow();
     void grandTotalFromPrintedSum_data();
     void grandTotalFromPrintedSum();
@@ -273,7 +275,7 @@ void TestPrintouts::printWithCopy_data()
     QTest::newRow("never printed: both, no question") << 5 << -1 << QList<bool>{} << 2 << true << "";
     QTest::newRow("printed, Tak: both") << 6 << int(Answer::Yes) << QList<bool>{} << 2 << true << "";
     QTest::newRow("printed, Nie: the copy") << 6 << int(Answer::No) << QList<bool>{} << 1 << true << "";
-    QTest::newRow("printed, Anuluj: nothing") << 6 << int(Answer::Cancel) << QList<bool>{} << 0 << true << "";
+    QTest::newRow("printed, Anuluj: the copy") << 6 << int(Answer::Cancel) << QList<bool>{} << 1 << true << "";
     QTest::newRow("printer refuses: not marked") << 5 << -1 << QList<bool>{false} << 0 << false
                                                  << "Nie można wydrukować raportu.";
     QTest::newRow("copy refused: the original's mark stays")
@@ -399,6 +401,30 @@ void TestPrintouts::printRange()
         QCOMPARE(f.wyslane(n), n == 6 || printed.contains(QString::number(n)));
     // The register stays on the reminder it was on.
     QCOMPARE(DM->Tupn->integer(QStringLiteral("Numer")), 10);
+}
+
+void TestPrintouts::rangeGoesOnAfterAnuluj()
+{
+    Printouts f;
+    f.on(10);
+    Printer pr;
+    ScriptedPrompter p;
+    p.expectQuestion(QStringLiteral("Upomnienie było drukowane - kontynuować ?"), Answer::Cancel);
+    Fprint_range->show();
+    QApplication::setActiveWindow(Fprint_range);
+    QVERIFY(QTest::qWaitForWindowActive(Fprint_range));
+    testing::type(Fprint_range->fromEdit(), QStringLiteral("5"));
+    testing::type(Fprint_range->toEdit(), QStringLiteral("8"));
+    QTest::mouseClick(Fprint_range->withCopyBox(), Qt::LeftButton);
+    QVERIFY(Fprint_range->withCopyBox()->isChecked());
+    const auto buttons = Fprint_range->findChildren<QPushButton *>();
+    const auto print = std::find_if(buttons.begin(), buttons.end(), [](QPushButton *b) { return b->text() == QStringLiteral("Drukuj"); });
+    QVERIFY(print != buttons.end());
+    QTest::mouseClick(*print, Qt::LeftButton);
+    Fprint_range->hide();
+    VERIFY_SCRIPTS(p, p);
+    // Reminder 6 was printed before: only its original is left out.
+    QCOMPARE(pr.numbers(), (QStringList{"5", "5", "6", "8", "8"}));
 }
 
 void TestPrintouts::rangeDialogFromMainWindow()

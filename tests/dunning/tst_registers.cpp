@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -87,6 +88,8 @@ private Q_SLOTS:
     void addEntryCancelled();
     void editorChecks_data();
     void editorChecks();
+    void halfTypedDateOnEnterThenEmptied();
+    void numberThatCannotBeDrawnAddsNothing();
     void searchEntries_data();
     void searchEntries();
 };
@@ -142,6 +145,8 @@ void TestRegisters::validationInOrder_data()
     QTest::newRow("post office") << "Miasto_poczta" << "" << "Brak poczty !";
     QTest::newRow("street") << "Adres" << "" << "Brak adresu !";
     QTest::newRow("number taken") << "Numer" << "2" << "Podany numer kontrahenta już istnieje !.";
+    QTest::newRow("number with a slash") << "Numer" << "12/3" << "Nie określono daty lub błędny format.";
+    QTest::newRow("issued on, half typed") << "Dow_wydany_dnia" << "19.01.20" << "Nie określono daty lub błędny format.";
 }
 
 void TestRegisters::validationInOrder()
@@ -373,6 +378,7 @@ void TestRegisters::editorChecks_data()
     QTest::newRow("amount not a number") << "KWOTAW" << "12zł3" << "Nie określono daty lub błędny format.";
     QTest::newRow("text") << "TRESC_" << "" << "Brak tytułu należności.";
     QTest::newRow("due date half typed") << "DATPLA" << "31.12.20" << "Nie określono daty lub błędny format.";
+    QTest::newRow("document number with a slash") << "NUMDOW" << "123/2024" << "Nie określono daty lub błędny format.";
 }
 
 void TestRegisters::editorChecks()
@@ -386,18 +392,11 @@ void TestRegisters::editorChecks()
     p.expectQuestion(QStringLiteral("Anulować zmiany ?"), Answer::Yes);
     DialogScript d;
     d.expect(QStringLiteral("TFEsfkrn"), [&](QDialog *dlg) {
-        if (auto *date = dlg->findChild<widgets::DBDateEdit *>(field)) {
-            // Typed over a date, as a person would, and left unfinished.
-            date->setValue(QDate(2024, 12, 31));
-            QTest::keyClick(date, Qt::Key_End);
-            for (int i = 0; i < 12 && date->text().size() > value.size(); ++i)
-                QTest::keyClick(date, Qt::Key_Backspace);
-            if (date->text() != value)
-                return int(QDialog::Rejected); // the script could not type it
-        } else {
-            fill(dlg, field, value);
-        }
+        fill(dlg, field, value);
         DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        // Refused: the editor is open and shows what was typed.
+        if (!dlg->isVisible() || testing::typingField(dlg, field)->text() != value)
+            return int(QDialog::Accepted);
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
     DM->Tsfkrn->first();
@@ -406,6 +405,60 @@ void TestRegisters::editorChecks()
     DM->Tsfkrn->refresh();
     QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/1")); // nothing stored
     QCOMPARE(DM->Tsfkrn->money(QStringLiteral("KWOTAW")), 100.0);
+    QCOMPARE(DM->Tsfkrn->integer(QStringLiteral("NUMDOW")), 1);
+    QVERIFY(DM->Tsfkrn->isEmpty(QStringLiteral("DATPLA")));
+}
+
+void TestRegisters::halfTypedDateOnEnterThenEmptied()
+{
+    Registers r;
+    DM->DSP().execute(QStringLiteral("UPDATE sfkrn SET datpla = '2024-03-01' WHERE id_fkrn = 1"));
+    DM->Tsfkrn->refresh();
+    QVERIFY(DM->Tsfkrn->locate(QStringLiteral("IDENT_"), QStringLiteral("FV/1")));
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Nie określono daty lub błędny format."));
+    DialogScript d;
+    d.expect(QStringLiteral("TFEsfkrn"), [](QDialog *dlg) -> int {
+        QLineEdit *due = testing::typingField(dlg, QStringLiteral("DATPLA"));
+        if (due->text() != QLatin1String("1.03.2024"))
+            return int(QDialog::Rejected);
+        QTest::mouseClick(due, Qt::LeftButton);
+        QTest::keyClick(due, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(due, QStringLiteral("19.01.20"));
+        QTest::keyClick(due, Qt::Key_Return);
+        if (!dlg->isVisible() || due->text() != QLatin1String("19.01.20"))
+            return int(QDialog::Rejected);
+        // Emptied, it is the empty date.
+        QTest::keyClick(due, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(due, Qt::Key_Delete);
+        QTest::keyClick(due, Qt::Key_Return);
+        return dlg->result();
+    });
+    FBsfkrn->change();
+    VERIFY_SCRIPTS(p, d);
+    DM->Tsfkrn->refresh();
+    QVERIFY(DM->Tsfkrn->locate(QStringLiteral("IDENT_"), QStringLiteral("FV/1")));
+    QVERIFY(DM->Tsfkrn->isEmpty(QStringLiteral("DATPLA")));
+}
+
+void TestRegisters::numberThatCannotBeDrawnAddsNothing()
+{
+    Registers r;
+    DM->DSP().execute(QStringLiteral("CREATE TRIGGER zablokuj BEFORE UPDATE ON param "
+                                     "BEGIN SELECT RAISE(ABORT, 'licznik zablokowany'); END"));
+    ScriptedPrompter p;
+    p.expectError(QStringLiteral("Błąd bazy danych: licznik zablokowany Unable to fetch row"));
+    DialogScript d;
+    d.expect(QStringLiteral("TFBek"), [](QDialog *) {
+        DM->Tek->moveTo(3);
+        return int(QDialog::Accepted);
+    });
+    FMenu->runAction(31);
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(DM->Tsfkrn->state(), store::State::Browse);
+    QSqlQuery q = DM->DSP().run(QStringLiteral("SELECT COUNT(*) FROM sfkrn"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 3);
 }
 
 void TestRegisters::searchEntries_data()

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -66,7 +67,18 @@ private Q_SLOTS:
     void titleParametersStartEmptyAndCancel();
     void untickingLogInWritesN();
     void controlsRouteToActions();
+    void logInThatCannotBeDoneEndsTheProgram();
+    void noInputBeforeLogIn();
+    void logInTickedCountsFromTheNextStart();
+    void administratorRefusesWhatDoesNotConvert_data();
+    void administratorRefusesWhatDoesNotConvert();
+    void administratorShowsRefusedSave();
+    void parametersSavedOverNumberDrawnMeanwhile();
+    void parametersRefuseHalfTypedNumbers_data();
+    void parametersRefuseHalfTypedNumbers();
 };
+
+static void typeInto(QDialog *d, const QString &name, const QString &text) { testing::fill(d, name, text); }
 
 void TestRivovo::freshStartShowsAboutOnlyAndBacksUpAtExit()
 {
@@ -250,12 +262,12 @@ void TestRivovo::administratorCancelKeepsCounters()
     DM->Tparam->first();
     const qint64 before = DM->Tparam->integer(QStringLiteral("Id_upn"));
     p.expectQuestion(QStringLiteral("Uwaga - polecenie tylko dla administratora programu. Przerwać ?"), Answer::Yes);
-    p.expectQuestion(QStringLiteral("Przerwać ?"), Answer::No);
+    p.expectQuestion(QStringLiteral("Uwaga - polecenie tylko dla administratora programu. Przerwać ?"), Answer::No);
     d.expect(QStringLiteral("TFadmin"), [](QDialog *dlg) {
         setText(dlg, QStringLiteral("Id_upn"), QStringLiteral("777"));
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
-    p.expectQuestion(QStringLiteral("Przerwać ?"), Answer::No);
+    p.expectQuestion(QStringLiteral("Uwaga - polecenie tylko dla administratora programu. Przerwać ?"), Answer::No);
     d.expect(QStringLiteral("TFadmin"), [](QDialog *dlg) {
         setText(dlg, QStringLiteral("Id_eus"), QStringLiteral("55"));
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
@@ -364,6 +376,7 @@ void TestRivovo::parametersCancelDropsNumbering()
 void TestRivovo::titleParametersStartEmptyAndCancel()
 {
     Session s;
+    s.sql(QStringLiteral("DELETE FROM tytw")); // the demo data brings a template
     ScriptedPrompter p;
     DialogScript d;
     QVERIFY(s.app->startUp());
@@ -424,6 +437,9 @@ void TestRivovo::controlsRouteToActions()
     ScriptedPrompter p;
     DialogScript d;
     QVERIFY(s.app->startUp());
+    d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
+    FMenu->show();
+    FMenu->onActivate();
     // Node, menu item and tool button of one action open the same window.
     d.expect(QStringLiteral("TFHelp"), [](QDialog *dlg) {
         auto *help = static_cast<TFHelp *>(dlg);
@@ -444,17 +460,207 @@ void TestRivovo::controlsRouteToActions()
             help = *it;
     QVERIFY(help);
     FMenu->tree()->setCurrentItem(help);
-    FMenu->toolButton(10)->click();                                          // "Pomoc"
+    QTest::mouseClick(FMenu->toolButton(10), Qt::LeftButton); // "Pomoc"
     FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("Informacja"))->trigger();
     FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("O programie"))->trigger();
     // A group node opens nothing, and neither does an action not built yet.
     FMenu->tree()->setCurrentItem(FMenu->tree()->topLevelItem(0));
-    QVERIFY(!FMenu->actionEnabled(22));
-    QVERIFY(!FMenu->toolButton(4)->isEnabled());
-    FMenu->runAction(22);
+    QVERIFY(!FMenu->actionEnabled(23));
+    QVERIFY(FMenu->toolButton(4)->isEnabled()); // "Tytuły"
+    FMenu->runAction(23);
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(FMenu->toolButton(11)->text(), QStringLiteral("Wyjście"));
 }
 
 QTEST_MAIN(TestRivovo)
 #include "tst_rivovo.moc"
+
+void TestRivovo::logInThatCannotBeDoneEndsTheProgram()
+{
+    Session s;
+    s.sql(QStringLiteral("UPDATE param SET checkauth = 'T'"));
+    s.sql(QStringLiteral("DROP TABLE \"user\""));
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Błąd startu."));
+    DialogScript d;
+    d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
+    QVERIFY(s.app->startUp());
+    FMenu->show();
+    FMenu->onActivate();
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(!FMenu->isVisible());
+    QVERIFY(!FMenu->inputEnabled());
+    QVERIFY(!flags().loginDone);
+}
+
+void TestRivovo::noInputBeforeLogIn()
+{
+    Session s;
+    s.sql(QStringLiteral("UPDATE param SET checkauth = 'T'"));
+    ScriptedPrompter p;
+    DialogScript d; // any window opened before the log-in fails the test
+    QVERIFY(s.app->startUp());
+    FMenu->show();
+    QApplication::setActiveWindow(nullptr);
+    // A click on "Opcje" before the window was first activated reaches nothing.
+    QTest::mouseClick(FMenu->toolButton(8), Qt::LeftButton);
+    QVERIFY(!FMenu->menuBar()->isEnabled());
+    QVERIFY(!FMenu->tree()->isEnabled());
+    QCOMPARE(DM->Tparam->state(), store::State::Browse);
+    VERIFY_SCRIPTS(p, d);
+    d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
+    d.expect(QStringLiteral("TFLogin"), [](QDialog *dlg) {
+        testing::type(static_cast<common::TFLogin *>(dlg)->passwordEdit(), QStringLiteral("wefro"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    FMenu->onActivate();
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(FMenu->inputEnabled());
+    QVERIFY(FMenu->toolButton(8)->isEnabled());
+}
+
+void TestRivovo::logInTickedCountsFromTheNextStart()
+{
+    Session s;
+    ScriptedPrompter p;
+    DialogScript d;
+    d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
+    QVERIFY(s.app->startUp());
+    s.sql(QStringLiteral("UPDATE param SET checkauth = 'T', _ver = _ver + 1"));
+    FMenu->show();
+    FMenu->onActivate();
+    FMenu->onActivate();
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(FMenu->inputEnabled());
+    s.end();
+    // The next start asks.
+    s.app = std::make_unique<Rivovo>();
+    d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
+    d.expect(QStringLiteral("TFLogin"), DialogScript::press(QStringLiteral("Anuluj")));
+    QVERIFY(s.app->startUp());
+    FMenu->show();
+    FMenu->onActivate();
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(!FMenu->isVisible());
+}
+
+void TestRivovo::administratorRefusesWhatDoesNotConvert_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("letters after digits") << "12a";
+    QTest::newRow("slash") << "123/2024";
+    QTest::newRow("emptied") << "";
+}
+
+void TestRivovo::administratorRefusesWhatDoesNotConvert()
+{
+    QFETCH(QString, typed);
+    Session s;
+    ScriptedPrompter p;
+    DialogScript d;
+    QVERIFY(s.app->startUp());
+    DM->Tparam->first();
+    const qint64 before = DM->Tparam->integer(QStringLiteral("Id_upn"));
+    p.expectQuestion(QStringLiteral("Uwaga - polecenie tylko dla administratora programu. Przerwać ?"), Answer::No);
+    p.expectInfo(QStringLiteral("Nie określono daty lub błędny format."));
+    d.expect(QStringLiteral("TFadmin"), [&](QDialog *dlg) {
+        typeInto(dlg, QStringLiteral("Id_upn"), typed);
+        DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        if (!dlg->isVisible() || testing::typingField(dlg, QStringLiteral("Id_upn"))->text() != typed)
+            return int(QDialog::Accepted);
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    FMenu->runAction(62);
+    VERIFY_SCRIPTS(p, d);
+    DM->Tparam->refresh();
+    QCOMPARE(DM->Tparam->integer(QStringLiteral("Id_upn")), before);
+}
+
+void TestRivovo::administratorShowsRefusedSave()
+{
+    Session s;
+    ScriptedPrompter p;
+    DialogScript d;
+    QVERIFY(s.app->startUp());
+    p.expectQuestion(QStringLiteral("Uwaga - polecenie tylko dla administratora programu. Przerwać ?"), Answer::No);
+    p.expectError(QStringLiteral("Rekord został w międzyczasie zmieniony przez inny program. "
+                                 "Zmiany nie zostały zapisane: anuluj edycję i wprowadź je ponownie."));
+    d.expect(QStringLiteral("TFadmin"), [&](QDialog *dlg) {
+        typeInto(dlg, QStringLiteral("Id_eus"), QStringLiteral("55"));
+        // Another program sets the same counter meanwhile.
+        s.sql(QStringLiteral("UPDATE param SET id_eus = 70, _ver = _ver + 1"));
+        QTest::keyClick(testing::typingField(dlg, QStringLiteral("Id_eus")), Qt::Key_Return);
+        if (!dlg->isVisible())
+            return int(QDialog::Accepted);
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    FMenu->runAction(62);
+    VERIFY_SCRIPTS(p, d);
+    DM->Tparam->refresh();
+    QCOMPARE(DM->Tparam->integer(QStringLiteral("Id_eus")), 70);
+}
+
+void TestRivovo::parametersSavedOverNumberDrawnMeanwhile()
+{
+    Session s;
+    ScriptedPrompter p;
+    DialogScript d;
+    QVERIFY(s.app->startUp());
+    qint64 drawn = 0;
+    d.expect(QStringLiteral("TFopcje"), [&](QDialog *dlg) {
+        typeInto(dlg, QStringLiteral("f_nazwa1"), QStringLiteral("Urząd Gminy Łęki"));
+        typeInto(dlg, QStringLiteral("koszt"), QStringLiteral("12,50"));
+        // Another program draws a reminder number from the same record.
+        store::Database other(QStringLiteral("other"), s.dir.path());
+        drawn = other.drawCounter(QStringLiteral("param"), QStringLiteral("Id_upn"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    FMenu->runAction(61);
+    VERIFY_SCRIPTS(p, d);
+    DM->Tparam->refresh();
+    QCOMPARE(DM->Tparam->text(QStringLiteral("f_nazwa1")), QStringLiteral("Urząd Gminy Łęki"));
+    QCOMPARE(DM->Tparam->money(QStringLiteral("koszt")), 12.5);
+    QCOMPARE(DM->Tparam->integer(QStringLiteral("Id_upn")), drawn + 1);
+}
+
+void TestRivovo::parametersRefuseHalfTypedNumbers_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("reminder cost") << "koszt" << "12zł5";
+    QTest::newRow("reminder number") << "up_numer" << "12/2024";
+}
+
+void TestRivovo::parametersRefuseHalfTypedNumbers()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    Session s;
+    ScriptedPrompter p;
+    DialogScript d;
+    QVERIFY(s.app->startUp());
+    DM->Tparam->first();
+    const QVariant before = DM->Tparam->value(field);
+    p.expectInfo(QStringLiteral("Nie określono daty lub błędny format."));
+    d.expect(QStringLiteral("TFopcje"), [&](QDialog *dlg) {
+        if (field == QLatin1String("up_numer"))
+            static_cast<TFopcje *>(dlg)->numbering();
+        else
+            typeInto(dlg, field, typed);
+        // The numbering window refused and was closed; the options are saved
+        // without the half-typed number.
+        DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        return dlg->isVisible() ? DialogScript::clickButton(dlg, QStringLiteral("Anuluj")) : int(QDialog::Accepted);
+    });
+    if (field == QLatin1String("up_numer")) {
+        d.expect(QStringLiteral("TFnumer"), [&](QDialog *dlg) {
+            typeInto(dlg, field, typed);
+            DialogScript::clickButton(dlg, QStringLiteral("OK"));
+            return dlg->isVisible() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        });
+    }
+    FMenu->runAction(61);
+    VERIFY_SCRIPTS(p, d);
+    DM->Tparam->refresh();
+    QCOMPARE(DM->Tparam->value(field), before);
+}

@@ -1,6 +1,9 @@
 #include "scripted.h"
 
+#include "platform/widgets/datefield.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QWidget>
@@ -44,7 +47,7 @@ prompt::Answer ScriptedPrompter::next(Kind kind, const QString &text)
         return prompt::Answer::Cancel;
     }
     const Step s = steps_.takeFirst();
-    if (s.kind != kind || !text.contains(s.text))
+    if (s.kind != kind || text != s.text)
         failures_ << QStringLiteral("expected %1 \"%2\", got %3 \"%4\"")
                          .arg(QLatin1String(names[s.kind]), s.text, QLatin1String(names[kind]), text);
     return s.answer;
@@ -83,7 +86,16 @@ DialogScript::DialogScript() : previous_(widgets::dialogRunner())
             return int(QDialog::Rejected);
         }
         d->setResult(QDialog::Rejected);
-        return s.handler(d);
+        // Shown and active as under exec(), so that clicks and Tab move the
+        // focus and fields are left the way a person leaves them.
+        d->show();
+        d->activateWindow();
+        QApplication::setActiveWindow(d);
+        if (!QTest::qWaitForWindowActive(d))
+            failures_ << QStringLiteral("dialog %1 did not become active").arg(name);
+        const int result = s.handler(d);
+        d->hide();
+        return result;
     });
 }
 
@@ -100,7 +112,9 @@ int DialogScript::clickButton(QDialog *d, const QString &buttonText)
     d->setResult(QDialog::Rejected);
     for (QAbstractButton *b : d->findChildren<QAbstractButton *>()) {
         if (b->text().remove(QLatin1Char('&')) == buttonText) {
-            b->click();
+            if (!b->isVisible() || !b->isEnabled())
+                qWarning("button \"%s\" of %s cannot be pressed", qPrintable(buttonText), d->metaObject()->className());
+            QTest::mouseClick(b, Qt::LeftButton);
             return d->result();
         }
     }
@@ -121,11 +135,44 @@ QString DialogScript::report() const
     return lines.join(QLatin1Char('\n'));
 }
 
+QLineEdit *typingField(QWidget *window, const QString &name)
+{
+    QWidget *w = window->findChild<QWidget *>(name);
+    if (auto *date = qobject_cast<widgets::DateField *>(w))
+        return date->lineEdit();
+    return qobject_cast<QLineEdit *>(w);
+}
+
+void type(QLineEdit *e, const QString &text)
+{
+    QTest::mouseClick(e, Qt::LeftButton);
+    if (!e->hasFocus())
+        e->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(e, Qt::Key_Backspace);
+    typeKeys(e, text);
+    QTest::keyClick(e, Qt::Key_Tab);
+}
+
+void typeKeys(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(w, char(c.unicode()));
+        } else {
+            // Polish letters have no key code of their own here: the key
+            // event carries the letter as its text, as a keyboard layout does.
+            QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
 void fill(QDialog *dialog, const QString &name, const QString &text)
 {
-    auto *e = dialog->findChild<QLineEdit *>(name);
+    QLineEdit *e = typingField(dialog, name);
     QVERIFY2(e, qPrintable(QStringLiteral("no field %1 in %2").arg(name, dialog->objectName())));
-    e->setText(text);
+    type(e, text);
 }
 
 void shot(QWidget *window, const QString &name)

@@ -4,6 +4,7 @@
 #include "platform/widgets/prompt.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QList>
 #include <QString>
@@ -27,7 +28,7 @@ public:
     explicit ScriptedPrompter(Mode mode = Script);
     ~ScriptedPrompter() override;
 
-    // Expect a message whose text contains `text` (or equals it when `exact`).
+    // Expect a message, a question or an error box of exactly this text.
     ScriptedPrompter &expectInfo(const QString &text);
     ScriptedPrompter &expectQuestion(const QString &text, prompt::Answer answer);
     ScriptedPrompter &expectError(const QString &text);
@@ -87,8 +88,16 @@ private:
     widgets::DialogRunner previous_;
 };
 
-// Types a text into the line edit of that object name inside a dialog; a
-// missing field fails the test.
+// The line edit a person types into for the field of that object name (a
+// line edit, or the text of a date field); nullptr when there is none.
+QLineEdit *typingField(QWidget *window, const QString &name);
+// Types as a clerk does: clicks into the field, selects what is there, erases
+// it, types `text` key by key and leaves the field with Tab.
+void type(QLineEdit *edit, const QString &text);
+// Key by key into whatever has `w`, Polish letters included.
+void typeKeys(QWidget *w, const QString &text);
+// type() into the field of that object name inside a dialog; a missing field
+// fails the test.
 void fill(QDialog *dialog, const QString &name, const QString &text);
 
 // Saves a picture of a window when ORDAX_SHOT_DIR names a folder, so that a

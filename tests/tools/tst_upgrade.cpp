@@ -269,6 +269,17 @@ private Q_SLOTS:
             QVERIFY(scalar(db, QStringLiteral("SELECT COUNT(*) FROM sfkrn WHERE KWNDAT_1 = 221 AND NALZAP = 78")).toInt() >= 1);
             QVERIFY(scalar(db, QStringLiteral("SELECT COUNT(*) FROM ek WHERE Nazwa LIKE '%ż%' OR Miasto = 'Łódź'")).toInt() >= 1);
             QCOMPARE(scalar(db, QStringLiteral("SELECT f_nazwa1 FROM param")).toString(), QStringLiteral("Urząd Gminy Przykładowo"));
+
+            // Reminders of receivables, and one title of each kind made from them.
+            QCOMPARE(tools::countRows(db, QStringLiteral("upn")), 3);
+            QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM upp WHERE faktura NOT IN "
+                                               "(SELECT ident_ FROM sfkrn WHERE nalzap = 78)")).toInt(), 0);
+            QCOMPARE(scalar(db, QStringLiteral("SELECT GROUP_CONCAT(typ, ',') FROM (SELECT typ FROM tytn ORDER BY typ)")).toString(),
+                     QStringLiteral("1,2"));
+            QCOMPARE(tools::countRows(db, QStringLiteral("tytn_n")), 2);
+            QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM upp WHERE tytul = 1")).toInt(), 4);
+            QCOMPARE(scalar(db, QStringLiteral("SELECT tyt_numer FROM param")).toInt(), 3);
+            QVERIFY(scalar(db, QStringLiteral("SELECT MIN(r37_kwota_odsetek) FROM tytn WHERE typ = '2'")).toDouble() > 0);
             before = testing::dump(db);
         }
 

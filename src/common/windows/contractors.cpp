@@ -395,6 +395,8 @@ void TFEek::prepare(bool adding)
 bool TFEek::validate()
 {
     store::Table &ek = *v_.ek;
+    if (!widgets::typedInputsOk(this))
+        return false;
     try {
         // An empty number would slip past the duplicate check: it counts as missing.
         if (ek.isEmpty(QStringLiteral("Numer")) || ek.integer(QStringLiteral("Numer")) < 0) {

@@ -162,7 +162,7 @@ void changePassword(TFChPass &dialog, const QString &checkAuth, store::Table &us
 
 // ---------------------------------------------------------------- administrator
 
-TFadmin::TFadmin(store::Table *param, QWidget *parent) : QDialog(parent)
+TFadmin::TFadmin(store::Table *param, QWidget *parent) : QDialog(parent), param_(param)
 {
     setObjectName(QStringLiteral("TFadmin"));
     setWindowTitle(QStringLiteral("Administrator"));
@@ -194,8 +194,28 @@ TFadmin::TFadmin(store::Table *param, QWidget *parent) : QDialog(parent)
     w->addWidget(text);
     col->addWidget(warn);
     auto *buttons = okCancel(this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFadmin::okClicked);
     col->addWidget(buttons);
+}
+
+void TFadmin::okClicked()
+{
+    if (!widgets::typedInputsOk(this))
+        return;
+    // An emptied counter would make the next number 0.
+    for (auto *e : findChildren<widgets::DBEdit *>()) {
+        if (e->text().trimmed().isEmpty()) {
+            widgets::showMessage(QStringLiteral("Nie określono daty lub błędny format."));
+            e->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    try {
+        param_->post();
+        accept();
+    } catch (const std::exception &e) {
+        widgets::showError(e);
+    }
 }
 
 void runAdministrator(TFadmin &dialog, store::Table &param)
@@ -206,11 +226,10 @@ void runAdministrator(TFadmin &dialog, store::Table &param)
             return;
         param.first();
         param.edit();
-        if (widgets::execDialog(&dialog) == QDialog::Accepted)
-            param.post();
-        else
+        if (widgets::execDialog(&dialog) != QDialog::Accepted)
             param.cancel();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        widgets::showError(e);
         if (param.isOpen() && param.state() != store::State::Browse)
             param.cancel();
     }

@@ -57,10 +57,16 @@ class TFadmin : public QDialog {
     Q_OBJECT
 public:
     TFadmin(store::Table *param, QWidget *parent = nullptr);
+
+private:
+    // Refuses counters that are empty or not numbers, then posts "param"; a
+    // refused post is shown and the window stays open.
+    void okClicked();
+    store::Table *param_;
 };
 
-// The administrator command: asks, puts "param" into edit, shows the window,
-// posts on "OK" and cancels otherwise. Errors are swallowed.
+// The administrator command: asks, puts "param" into edit, shows the window
+// (whose "OK" posts) and cancels otherwise.
 void runAdministrator(TFadmin &dialog, store::Table &param);
 
 } // namespace common

@@ -295,20 +295,14 @@ void TDM::TuppCalcFields(store::RowRef &r)
 
 void TDM::TeusNewRecord(store::Table &t)
 {
-    try {
-        t.setInteger(QStringLiteral("Id_eus"), db_->drawCounter(QStringLiteral("param"), QStringLiteral("Id_eus")));
-    } catch (const store::Error &e) {
-        prompt::swallowed("TDM::TeusNewRecord", e);
-    }
+    // A failure reaches whoever appends: the record is then not added.
+    t.setInteger(QStringLiteral("Id_eus"), db_->drawCounter(QStringLiteral("param"), QStringLiteral("Id_eus")));
 }
 
 void TDM::TewojNewRecord(store::Table &t)
 {
-    try {
-        t.setInteger(QStringLiteral("Id_ewoj"), db_->drawCounter(QStringLiteral("param"), QStringLiteral("Id_ewoj")));
-    } catch (const store::Error &e) {
-        prompt::swallowed("TDM::TewojNewRecord", e);
-    }
+    // A failure reaches whoever appends: the record is then not added.
+    t.setInteger(QStringLiteral("Id_ewoj"), db_->drawCounter(QStringLiteral("param"), QStringLiteral("Id_ewoj")));
 }
 
 } // namespace dunning

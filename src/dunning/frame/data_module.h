@@ -16,6 +16,8 @@ struct Flags {
     bool dataModuleFailed = false;
     bool summaryPrintRunning = false;
     bool loginDone = false;
+    // "CheckAuth" as it was at start-up: a change takes effect at the next start.
+    bool loginRequired = false;
     bool InterestInfoMode = false;
 };
 Flags &flags();

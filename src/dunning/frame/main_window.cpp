@@ -84,6 +84,9 @@ TFMenu::TFMenu(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(central);
 
     registerOwnActions();
+    // Nothing can be clicked before the first activation has run (and the
+    // log-in with it): a click could leave "param" in edit under the log-in.
+    setInputEnabled(false);
     resize(820, 660);
     if (QScreen *s = QApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
@@ -353,12 +356,23 @@ void TFMenu::updateStatistics()
     }
 }
 
+void TFMenu::setInputEnabled(bool enabled)
+{
+    inputEnabled_ = enabled;
+    menuBar()->setEnabled(enabled);
+    if (centralWidget())
+        centralWidget()->setEnabled(enabled);
+    for (QToolBar *bar : findChildren<QToolBar *>())
+        bar->setEnabled(enabled);
+}
+
 void TFMenu::onActivate()
 {
     if (activating_ || !DM)
         return;
     activating_ = true;
     Flags &f = flags();
+    const bool loginPending = f.loginRequired && !f.loginDone;
     try {
         f.InterestInfoMode = false;
         if (!f.versionChecked) {
@@ -381,25 +395,30 @@ void TFMenu::onActivate()
                 widgets::execDialog(FAbout);
             f.firstActivationPending = false;
         }
-        if (!f.loginDone) {
-            DM->Tparam->first();
-            if (DM->Tparam->text(QStringLiteral("CheckAuth")) == QLatin1String("T")) {
-                DM->Tuser->open();
-                DM->Tuser->first();
-                FLogin->setUsers(DM->Tuser);
-                FLogin->passwordEdit()->clear();
-                if (widgets::execDialog(FLogin) != QDialog::Accepted) {
-                    activating_ = false;
-                    close();
-                    return;
-                }
-                f.loginDone = true;
+        if (loginPending) {
+            DM->Tuser->open();
+            DM->Tuser->first();
+            FLogin->setUsers(DM->Tuser);
+            FLogin->passwordEdit()->clear();
+            if (widgets::execDialog(FLogin) != QDialog::Accepted) {
+                activating_ = false;
+                close();
+                return;
             }
+            f.loginDone = true;
         }
-        DM->Tparam->first();
+        if (DM->Tparam->state() == store::State::Browse)
+            DM->Tparam->first();
     } catch (const std::exception &) {
         widgets::showMessage(QStringLiteral("Błąd startu."));
+        if (loginPending && !f.loginDone) {
+            // Nobody works in the program without the log-in it asks for.
+            activating_ = false;
+            close();
+            return;
+        }
     }
+    setInputEnabled(true);
     activating_ = false;
 }
 

@@ -31,8 +31,10 @@ public:
     void changePassword();
     void exitProgram(); // "Wyjście"
 
-    // The activation block: version check, About, log-in.
+    // The activation block: version check, About, log-in. Until it has run
+    // through (with the log-in when one is required) the window takes no input.
     void onActivate();
+    bool inputEnabled() const { return inputEnabled_; }
     void updateStatistics();
 
     QTreeWidget *tree() const { return tree_; }
@@ -51,6 +53,7 @@ private:
     void buildTree();
     void refreshEnabled();
     void registerOwnActions();
+    void setInputEnabled(bool enabled);
 
     std::map<int, std::function<void()>> handlers_;
     std::map<int, QList<QObject *>> controls_; // controls that run each code
@@ -58,6 +61,7 @@ private:
     QLineEdit *stats_[4] = {};
     QList<QToolButton *> tools_;
     bool activating_ = false;
+    bool inputEnabled_ = true;
 };
 
 extern TFMenu *FMenu;

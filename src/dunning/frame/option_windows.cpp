@@ -34,7 +34,12 @@ QPushButton *addOk(QDialog *d, QBoxLayout *layout, bool withCancel = false)
     auto *box = new QDialogButtonBox(d);
     QPushButton *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    // A number or date typed so that it does not convert is refused here,
+    // before the caller posts what the form holds.
+    QObject::connect(ok, &QPushButton::clicked, d, [d] {
+        if (widgets::typedInputsOk(d))
+            d->accept();
+    });
     if (withCancel)
         QObject::connect(box->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole),
                          &QPushButton::clicked, d, &QDialog::reject);

@@ -13,6 +13,7 @@
 #include "dunning/reminders/reminder_print_actions.h"
 #include "dunning/reminders/reminder_register.h"
 #include "dunning/frame/option_windows.h"
+#include "dunning/titles/title_register.h"
 
 #include "common/windows/contractors.h"
 
@@ -36,15 +37,6 @@ namespace {
 
 
 
-const QString kTytOpis = QStringLiteral(
-    "Ewidencja tytułów wykonawczych pokazuje wystawione tytuły.\n\n"
-    "Tytuł można utworzyć z pozycji upomnienia (w ewidencji upomnień) albo dodać tutaj, bez związku "
-    "z upomnieniem, i wypełnić ręcznie.\n\n"
-    "Tytuł edytuje się częściami, tak jak są ułożone na urzędowym formularzu: każda część ma własne "
-    "okno z polami o numerach formularza.\n\n"
-    "Przy drukowaniu można wybrać zakres stron tytułu, a każdą stronę obejrzeć na ekranie przed "
-    "wydrukiem.");
-
 const QString kSfkrnOpis = QStringLiteral(
     "Ewidencja zapisów nie rozliczonych zawiera faktury i inne należności, które czekają na zapłatę, "
     "a obok nich nie rozliczone wpłaty kontrahentów.\n\n"
@@ -61,6 +53,7 @@ Rivovo::~Rivovo()
     // Windows go first (the main window's end starts the backup), then the data.
     delete FHelp;
     FHelp = nullptr;
+    releaseTitleWindows();
     delete FEsfkrn;
     FEsfkrn = nullptr;
     delete Ffind_sfkrn;
@@ -143,6 +136,12 @@ bool Rivovo::startUp()
         launcher::startProgram(QStringLiteral("Upgrade.exe"));
         return false;
     }
+    try {
+        DM->Tparam->first();
+        flags().loginRequired = DM->Tparam->text(QStringLiteral("CheckAuth")) == QLatin1String("T");
+    } catch (const std::exception &) {
+        flags().loginRequired = true; // unreadable: the log-in fails and the program ends
+    }
     Fopcje_upow = new TFopcje_upow(DM->Tparam, FMenu);
 
     FBsfkrn = new TFBsfkrn(FMenu);
@@ -168,7 +167,7 @@ bool Rivovo::startUp()
     voivodeships_ = new common::TFBewoj(DM->Tewoj, FMenu);
     FHopis_upom = new TFHopis(QStringLiteral("FHopis_upom"), QStringLiteral("Upomnienia - opis"),
                               TFHupom::kLines.join(QLatin1Char('\n')), FMenu);
-    FHopis_tyt = new TFHopis(QStringLiteral("FHopis_tyt"), QStringLiteral("Tytuły wykonawcze - opis"), kTytOpis, FMenu);
+    FHopis_tyt = new TFHtytul(FMenu, QStringLiteral("FHopis_tyt"));
     FHopis_sfkrn = new TFHopis(QStringLiteral("FHopis_sfkrn"), QStringLiteral("Zapisy nie rozliczone - opis"),
                                kSfkrnOpis, FMenu);
     FHopis_nowe = new TFHopis(QStringLiteral("FHopis_nowe"), QStringLiteral("Nowe upomnienie - opis"), newReminderHelpText(), FMenu);
@@ -183,6 +182,8 @@ bool Rivovo::startUp()
     FIupn = new TFIupn(FMenu);
     FHupom = new TFHupom(FMenu);
     Fprint_range = new TFprint_range(FMenu);
+    createTitleWindows(FMenu);
+    registerTitleActions();
     // Printer troubles reach the user like every other message.
     report::printSeams().showError = [](QWidget *, const QString &message) { widgets::showError(message); };
     registerReminderPrintouts();

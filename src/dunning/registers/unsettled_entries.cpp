@@ -272,19 +272,16 @@ void addUnsettledEntry()
         return;
     store::Table *s = DM->Tsfkrn;
     try {
+        // The number first: an entry without one is never offered for editing.
+        const qint64 id = DM->DSP().drawCounter(QStringLiteral("param"), QStringLiteral("Id_sfkrn"));
         s->append();
-        try {
-            s->setInteger(QStringLiteral("Id_FKRN"),
-                          DM->DSP().drawCounter(QStringLiteral("param"), QStringLiteral("Id_sfkrn")));
-            s->setValue(QStringLiteral("ID_KOP"), DM->Tek->value(QStringLiteral("Numer")));
-            s->setInteger(QStringLiteral("NALZAP"), common::kEntryReceivable);
-            s->setInteger(QStringLiteral("KWNDAT_1"), common::kDebitAccountByHand);
-        } catch (const std::exception &e) {
-            prompt::swallowed("addUnsettledEntry", e);
-        }
+        s->setInteger(QStringLiteral("Id_FKRN"), id);
+        s->setValue(QStringLiteral("ID_KOP"), DM->Tek->value(QStringLiteral("Numer")));
+        s->setInteger(QStringLiteral("NALZAP"), common::kEntryReceivable);
+        s->setInteger(QStringLiteral("KWNDAT_1"), common::kDebitAccountByHand);
         widgets::execDialog(FEsfkrn);
     } catch (const std::exception &e) {
-        prompt::swallowed("addUnsettledEntry", e);
+        widgets::showError(e);
     }
     if (s->isOpen() && s->state() != store::State::Browse)
         s->cancel();
@@ -324,18 +321,8 @@ TFEsfkrn::TFEsfkrn(QWidget *parent) : QDialog(parent)
 void TFEsfkrn::okClicked()
 {
     store::Table *s = DM->Tsfkrn;
-    // Bound edits keep their last good value under text that is none: such a
-    // text must not pass for a saved date or amount.
-    for (const char *f : {"DATDOW", "DATPLA", "DATDOK"}) {
-        if (!widgets::dateTyped(findChild<widgets::DBDateEdit *>(QString::fromLatin1(f)))) {
-            widgets::showMessage(QStringLiteral("Nie określono daty lub błędny format."));
-            return;
-        }
-    }
-    if (!widgets::numberTyped(amount_->text())) {
-        widgets::showMessage(QStringLiteral("Nie określono daty lub błędny format."));
+    if (!widgets::typedInputsOk(this))
         return;
-    }
     try {
         if (s->isEmpty(QStringLiteral("NUMDOW"))) {
             widgets::showMessage(QStringLiteral("Brak numeru."));

@@ -171,7 +171,7 @@ bool TFCupom::createReminder()
         widgets::showMessage(QStringLiteral("Błędny koszt upomnienia."));
         return false;
     }
-    if (!widgets::dateTyped(date_) || !date_->value().isValid()) {
+    if (!date_->value().isValid()) {
         widgets::showMessage(QStringLiteral("Nie określono daty lub błędny format."));
         return false;
     }
@@ -190,6 +190,8 @@ bool TFCupom::createReminder()
         const qint64 id = reminders.createFromEntries(*DM->Tek, entries, date_->value(), cost, description_->text());
         DM->Tupn->refresh();
         DM->Tupn->locate(QStringLiteral("Id_upn"), id);
+        if (const QString note = Reminders::missingDueDateNote(entries); !note.isEmpty())
+            widgets::showMessage(note);
         return true;
     } catch (const std::exception &e) {
         // Nothing was written: the creation runs as one transaction.

@@ -148,13 +148,8 @@ bool printCurrentReminder(bool withCopy)
 {
     store::Table *h = DM->Tupn;
     const qint64 id = h->integer(QStringLiteral("Id_upn"));
-    bool original = true;
-    if (h->logical(QStringLiteral("Wyslane"))) {
-        const widgets::Answer a = widgets::ask(kPrintedQuestion);
-        if (a == widgets::Answer::Cancel)
-            return false;
-        original = a == widgets::Answer::Yes;
-    }
+    const bool original =
+        !h->logical(QStringLiteral("Wyslane")) || widgets::ask(kPrintedQuestion) == widgets::Answer::Yes;
     const int runs = (original ? 1 : 0) + (withCopy ? 1 : 0);
     if (runs == 0)
         return true;

@@ -14,8 +14,8 @@ void printRegister();             // "Ewidencja", action 15
 
 // Prints the form of the reminder under the cursor of the register straight
 // to the printer, and its copy when asked. A printed reminder asks first;
-// "Nie" leaves out only the original. False when the user cancelled or the
-// printer refused: a range stops there.
+// any answer but "Tak" leaves out only the original. False when the printer
+// refused: a range stops there.
 bool printCurrentReminder(bool withCopy);
 
 // Sets the register's print buttons and the main window's actions 14, 15, 16.

@@ -283,13 +283,10 @@ void TFBupom::remove()
         if (widgets::ask(QStringLiteral("Usunąć rekord ?")) != widgets::Answer::Yes)
             return;
         bool decrease = false;
-        if (t->recNo() == t->recordCount()) {
-            // Both questions come before any write; "Anuluj" leaves everything as it was.
-            const widgets::Answer a = widgets::ask(QStringLiteral("Zmniejszyc numer kolejny upomnienia ?"));
-            if (a == widgets::Answer::Cancel)
-                return;
-            decrease = a == widgets::Answer::Yes;
-        }
+        // Both questions come before any write. The deletion was already
+        // confirmed: only "Tak" lowers the number, any other answer keeps it.
+        if (t->recNo() == t->recordCount())
+            decrease = widgets::ask(QStringLiteral("Zmniejszyc numer kolejny upomnienia ?")) == widgets::Answer::Yes;
         reminders().remove(t->integer(QStringLiteral("Id_upn")), decrease);
         t->refresh();
     } catch (const std::exception &e) {
@@ -443,7 +440,9 @@ TFEupn::TFEupn(QWidget *parent) : QDialog(parent)
 void TFEupn::okClicked()
 {
     store::Table *t = DM->Tupn;
-    if (!widgets::dateTyped(data_) || !widgets::dateTyped(dataDor_) || data_->value().isNull() || !widgets::numberTyped(koszty_->text())) {
+    if (!widgets::typedInputsOk(this))
+        return;
+    if (data_->value().isNull()) {
         widgets::showMessage(kBadFormat);
         return;
     }
@@ -514,18 +513,14 @@ void TFEupp::okClicked()
             widgets::showMessage(QStringLiteral("Brak numeru faktury."));
             return;
         }
-        if (!widgets::numberTyped(kwota_->text()) || !widgets::numberTyped(kwotaOd_->text())) {
-            widgets::showMessage(kBadFormat);
+        if (!widgets::typedInputsOk({kwota_, kwotaOd_}))
             return;
-        }
         if (p->number(QStringLiteral("Kwota")) == 0.0) {
             widgets::showMessage(QStringLiteral("Brak kwoty."));
             return;
         }
-        if (!widgets::dateTyped(dataFakt_) || !widgets::dateTyped(odsetkiOd_)) {
-            widgets::showMessage(kBadFormat);
+        if (!widgets::typedInputsOk(this))
             return;
-        }
         done(QDialog::Accepted);
     } catch (const std::exception &e) {
         widgets::showError(e);

@@ -4,6 +4,8 @@
 #include "platform/text/currency.h"
 #include "platform/text/dates.h"
 
+#include <QStringList>
+
 namespace dunning {
 
 using text::Currency;
@@ -55,6 +57,20 @@ QList<qint64> Reminders::coveredByRange(store::Table &headers, qint64 from, qint
     }
     headers.enableControls();
     return ids;
+}
+
+QString Reminders::missingDueDateNote(const QList<EntryForReminder> &entries)
+{
+    QStringList idents;
+    for (const EntryForReminder &e : entries)
+        if (!e.datpla.isValid())
+            idents << e.ident.trimmed();
+    if (idents.isEmpty())
+        return QString();
+    return QStringLiteral("Zapisy bez daty płatności: %1.\n"
+                          "Ich pozycje nie mają daty \"Odsetki od\", więc odsetki od nich nie są naliczane. "
+                          "Datę można wpisać w pozycji upomnienia.")
+        .arg(idents.join(QStringLiteral(", ")));
 }
 
 void Reminders::copyContractor(store::Table &upn, const store::FieldReader &ek)

@@ -63,6 +63,10 @@ public:
 
     // The day interest starts: the day after the due date.
     static QDate interestFrom(const QDate &dueDate);
+    // What the clerk is told after creation when some entries had no due
+    // date: their positions have no "Odsetki_od" and carry no interest until
+    // one is typed in. Empty when every entry had one.
+    static QString missingDueDateNote(const QList<EntryForReminder> &entries);
 
 private:
     static void startPosition(store::Table &upp, qint64 idUpp, qint64 lp, const QVariant &idUpn,

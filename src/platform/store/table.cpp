@@ -855,13 +855,20 @@ void Table::append()
         editBuf_.values[i] = Database::fromStorage(layout_->field(i), QVariant());
     calculate(editBuf_);
     setState(State::Insert);
-    // A detail's new record takes the link values of its master.
-    if (master_) {
-        for (int i = 0; i < detailFields_.size(); ++i)
-            setValue(detailFields_[i], master_->value(masterFields_[i]));
+    try {
+        // A detail's new record takes the link values of its master.
+        if (master_) {
+            for (int i = 0; i < detailFields_.size(); ++i)
+                setValue(detailFields_[i], master_->value(masterFields_[i]));
+        }
+        if (onNewRecord_)
+            onNewRecord_(*this);
+    } catch (...) {
+        // A record whose new-record rule failed (no number drawn) is not added.
+        editBuf_ = Record{};
+        setState(State::Browse);
+        throw;
     }
-    if (onNewRecord_)
-        onNewRecord_(*this);
     moved();
 }
 
@@ -874,6 +881,7 @@ void Table::edit()
     if (keys_.empty() || cur_ < 0)
         throw Error(QStringLiteral("Brak rekordu do zmiany."));
     editBuf_ = fetchById(keys_[cur_]);
+    readBuf_ = editBuf_;
     // The row as it is now, so that the form shows what it will change.
     const int page = cur_ / kPage;
     auto it = pages_.find(page);
@@ -949,10 +957,14 @@ void Table::post()
         editBuf_.ver = 1;
         curId_ = id;
     } else {
-        // Only what changed is written, and only over the version that was read.
-        Record old;
+        // Only the columns this user changed are written, over the row as it is
+        // now: another program may have changed other columns meanwhile (a
+        // counter drawn from the same record) without costing the clerk the
+        // typing. A column both changed is refused: that is a lost update.
+        Transaction tx(db_);
+        Record now;
         try {
-            old = fetchById(editBuf_.id);
+            now = fetchById(editBuf_.id);
         } catch (const Error &) {
             throw Error(QStringLiteral("Rekord został w międzyczasie usunięty przez inny program. Zmiany nie zostały zapisane."));
         }
@@ -960,20 +972,24 @@ void Table::post()
         QVariantMap params;
         for (int i = 0; i < n; ++i) {
             const FieldDef &f = layout_->field(i);
-            const QVariant nv = Database::toStorage(f, editBuf_.values[i]);
-            if (f.type == FieldType::AutoInc || nv == Database::toStorage(f, old.values[i]))
+            if (f.type == FieldType::AutoInc)
                 continue;
+            const QVariant mine = Database::toStorage(f, editBuf_.values[i]);
+            const QVariant read = Database::toStorage(f, readBuf_.values.value(i));
+            const QVariant current = Database::toStorage(f, now.values[i]);
+            if (mine == read || mine == current)
+                continue;
+            if (current != read)
+                throw Error(QStringLiteral("Rekord został w międzyczasie zmieniony przez inny program. "
+                                           "Zmiany nie zostały zapisane: anuluj edycję i wprowadź je ponownie."));
             const QString p = QStringLiteral("v%1").arg(i);
             sets << QStringLiteral("%1 = :%2").arg(layout_->sqlColumn(i), p);
-            params.insert(p, nv);
+            params.insert(p, mine);
         }
-        if (old.ver != editBuf_.ver)
-            throw Error(QStringLiteral("Rekord został w międzyczasie zmieniony przez inny program. "
-                                       "Zmiany nie zostały zapisane: anuluj edycję i wprowadź je ponownie."));
         if (!sets.isEmpty()) {
             sets << QStringLiteral("_ver = _ver + 1");
             params.insert(QStringLiteral("id"), editBuf_.id);
-            params.insert(QStringLiteral("ver"), editBuf_.ver);
+            params.insert(QStringLiteral("ver"), now.ver);
             QSqlQuery q = db_.run(QStringLiteral("UPDATE %1 SET %2 WHERE _id = :id AND _ver = :ver")
                                       .arg(layout_->sqlTable(), sets.join(QLatin1String(", "))),
                                   params);
@@ -981,6 +997,7 @@ void Table::post()
                 throw Error(QStringLiteral("Rekord został w międzyczasie zmieniony przez inny program. "
                                            "Zmiany nie zostały zapisane: anuluj edycję i wprowadź je ponownie."));
         }
+        tx.commit();
         curId_ = editBuf_.id;
     }
     setState(State::Browse);
@@ -995,6 +1012,7 @@ void Table::cancel()
     if (state_ != State::Edit && state_ != State::Insert)
         return;
     editBuf_ = Record{};
+    readBuf_ = Record{};
     setState(State::Browse);
     pages_.clear();
     pageLru_.clear();

@@ -208,6 +208,7 @@ private:
     Record empty_;
 
     Record editBuf_;
+    Record readBuf_; // the row as edit() read it: what this user changed is measured against it
     QVector<CalcField> calc_;
     CalcHandler calcHandler_;
     Event onNewRecord_, beforeDelete_, beforePost_;

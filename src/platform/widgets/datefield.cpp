@@ -37,6 +37,12 @@ QDate DateField::date() const { return parseDate(edit_->text()); }
 
 void DateField::setDate(const QDate &date) { edit_->setText(text::formatDate(date)); }
 
+void DateField::setReadOnly(bool readOnly)
+{
+    edit_->setReadOnly(readOnly);
+    button_->setEnabled(!readOnly);
+}
+
 void DateField::normalise()
 {
     const QDate d = date();

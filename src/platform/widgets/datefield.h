@@ -20,6 +20,7 @@ public:
     void setText(const QString &text);
     QDate date() const; // null when empty or not a date
     void setDate(const QDate &date);
+    void setReadOnly(bool readOnly);
     QLineEdit *lineEdit() const { return edit_; }
     QToolButton *calendarButton() const { return button_; }
     void showCalendar();

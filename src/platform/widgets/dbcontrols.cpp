@@ -2,11 +2,14 @@
 
 #include "platform/text/dates.h"
 #include "platform/text/format.h"
+#include "forms.h"
+#include "prompt.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QLocale>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -35,7 +38,9 @@ QString displayText(const QVariant &value, const QString &mask)
 QDate parseDate(const QString &text)
 {
     const QString s = text.trimmed();
-    if (s.isEmpty())
+    // A year of two digits is a date half typed, never the first century.
+    static const QRegularExpression wholeYear(QStringLiteral("(^|\\D)\\d{4}($|\\D)"));
+    if (s.isEmpty() || !wholeYear.match(s).hasMatch())
         return QDate();
     QDate d = QLocale().toDate(s, QLocale::ShortFormat);
     if (!d.isValid())
@@ -130,34 +135,27 @@ void DBEdit::bind(store::Table *table, const QString &field)
 
 void DBEdit::show()
 {
-    setText(widgets::displayText(link_.value(), mask_));
+    shown_ = link_.value();
+    setText(widgets::displayText(shown_, mask_));
     setCursorPosition(0); // show the start of a long text, not its end
 }
 
-void DBEdit::commit()
+bool DBEdit::convert(QVariant *value) const
 {
-    if (link_.updating() || !link_.table())
-        return;
     const store::Table *t = link_.table();
-    const int i = t->layout().indexOf(link_.field());
+    const int i = t ? t->layout().indexOf(link_.field()) : -1;
     const store::FieldType type = i >= 0 ? t->layout().field(i).type : store::FieldType::Alpha;
     const QString s = text().trimmed();
-    QVariant v;
     switch (type) {
     case store::FieldType::Number:
     case store::FieldType::Money: {
         if (s.isEmpty())
             break;
-        QString clean = s;
-        clean.remove(QChar(0x00A0)).remove(QLatin1Char(' ')).remove(QStringLiteral("zł"));
-        bool ok = false;
-        double d = QLocale().toDouble(clean, &ok);
-        if (!ok)
-            d = clean.toDouble(&ok);
-        if (!ok)
-            return; // half-typed number: keep the last good value
-        v = d;
-        break;
+        double d = 0;
+        if (!parseAmount(s, &d))
+            return false;
+        *value = d;
+        return true;
     }
     case store::FieldType::LongInt:
     case store::FieldType::ShortInt: {
@@ -166,44 +164,82 @@ void DBEdit::commit()
         bool ok = false;
         const qlonglong n = s.toLongLong(&ok);
         if (!ok)
-            return;
-        v = n;
-        break;
+            return false;
+        *value = n;
+        return true;
     }
     case store::FieldType::Date:
-        v = parseDate(s);
-        break;
+        *value = parseDate(s);
+        return s.isEmpty() || value->toDate().isValid();
     default:
-        v = text();
+        *value = text();
+        return true;
     }
-    link_.write(v);
+    *value = QVariant();
+    return true;
+}
+
+bool DBEdit::typedOk() const
+{
+    QVariant v;
+    return convert(&v);
+}
+
+void DBEdit::commit()
+{
+    if (link_.updating() || !link_.table())
+        return;
+    QVariant v;
+    if (convert(&v))
+        link_.write(v);
+    else if (link_.table()->state() != store::State::Browse)
+        link_.write(shown_); // "123/" is no number: not even its "123" is kept
 }
 
 // ---------------------------------------------------------------- date edit
 
-QDate DBDateEdit::blankDate() { return QDate(1899, 12, 30); }
-
-DBDateEdit::DBDateEdit(QWidget *parent) : QDateEdit(parent), link_(this, [this] { show(); })
+DBDateEdit::DBDateEdit(QWidget *parent) : DateField(parent), link_(this, [this] { show(); })
 {
-    setCalendarPopup(true);
-    setMinimumDate(blankDate());
-    setSpecialValueText(QStringLiteral(" "));
-    setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    setDate(blankDate());
-    connect(this, &QDateEdit::dateChanged, this, [this] { link_.write(value()); });
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+        if (link_.updating() || !link_.table())
+            return;
+        const QDate d = date();
+        if (d.isValid() || text().trimmed().isEmpty())
+            link_.write(d);
+        else if (link_.table()->state() != store::State::Browse)
+            link_.write(shown_); // a date half typed is none: the record keeps the shown one
+    });
 }
 
 void DBDateEdit::bind(store::Table *table, const QString &field) { link_.bind(table, field); }
 
-QDate DBDateEdit::value() const
+bool DBDateEdit::typedOk() const { return text().trimmed().isEmpty() || date().isValid(); }
+
+void DBDateEdit::show()
 {
-    const QDate d = date();
-    return d == blankDate() ? QDate() : d;
+    shown_ = link_.value().toDate();
+    setDate(shown_);
 }
 
-void DBDateEdit::setValue(const QDate &d) { setDate(d.isValid() ? d : blankDate()); }
+bool typedInputsOk(const QList<QWidget *> &fields)
+{
+    QWidget *bad = nullptr;
+    for (QWidget *w : fields) {
+        if (auto *e = qobject_cast<DBEdit *>(w); e && !e->isReadOnly() && !e->typedOk())
+            bad = e;
+        else if (auto *d = qobject_cast<DBDateEdit *>(w); d && !d->lineEdit()->isReadOnly() && !d->typedOk())
+            bad = d->lineEdit();
+        if (bad)
+            break;
+    }
+    if (!bad)
+        return true;
+    showMessage(QStringLiteral("Nie określono daty lub błędny format."));
+    bad->setFocus(Qt::OtherFocusReason);
+    return false;
+}
 
-void DBDateEdit::show() { setValue(link_.value().toDate()); }
+bool typedInputsOk(QWidget *form) { return typedInputsOk(form->findChildren<QWidget *>()); }
 
 // ---------------------------------------------------------------- check box
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "datefield.h"
 #include "platform/store/table.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -37,6 +37,10 @@ private:
     bool updating_ = false;
 };
 
+// Writes what is typed as soon as it converts to the column's type. A text
+// that does not ("123/2024" in a number, "12zł3" in an amount) stays on the
+// screen as typed and the record keeps its last good value, until the form's
+// "OK" refuses it (typedInputsOk).
 class DBEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -44,28 +48,35 @@ public:
     void bind(store::Table *table, const QString &field);
     // Display mask for numbers ("###,###,##0.00"); the text is read back in the locale.
     void setDisplayMask(const QString &mask) { mask_ = mask; link_.refresh(); }
+    // The text is empty or converts to the column's type.
+    bool typedOk() const;
 
 private:
     void show();
     void commit();
+    bool convert(QVariant *value) const;
     FieldLink link_;
     QString mask_;
-    bool dirty_ = false;
+    QVariant shown_; // the record's value when it was last shown
 };
 
-// Date edit with a calendar drop-down; an empty date shows as blank.
-class DBDateEdit : public QDateEdit {
+// A bound date typed as text with a calendar drop-down. What the clerk typed
+// stays exactly as typed (leaving the field never puts the old date back); an
+// emptied field writes the empty date.
+class DBDateEdit : public DateField {
     Q_OBJECT
 public:
     explicit DBDateEdit(QWidget *parent = nullptr);
     void bind(store::Table *table, const QString &field);
-    QDate value() const; // null when blank
-    void setValue(const QDate &d);
-    static QDate blankDate();
+    QDate value() const { return date(); } // null when empty or not a date
+    void setValue(const QDate &d) { setDate(d); }
+    // The text is empty or a whole date.
+    bool typedOk() const;
 
 private:
     void show();
     FieldLink link_;
+    QDate shown_;
 };
 
 // Check box with the values it stores when ticked and unticked ("T"/"N", "1"/"0").
@@ -141,7 +152,16 @@ private:
 QString displayText(const QVariant &value, const QString &mask = QString());
 
 // A date typed by the user: the locale's short form ("5.03.2024"), one-digit
-// day and month ("5.3.2024") or ISO ("2024-03-05"). Null when it is none of these.
+// day and month ("5.3.2024") or ISO ("2024-03-05"), always with the whole
+// year. Null when it is none of these ("19.01.20" is none).
 QDate parseDate(const QString &text);
+
+// Checks every bound edit and date edit inside `form` that can be typed into:
+// when one holds text that is not a value of its column, says "Nie określono
+// daty lub błędny format.", puts the cursor there and returns false. Every
+// form's "OK" calls it before anything is saved.
+bool typedInputsOk(QWidget *form);
+// The same for these fields only, where a form checks in a given order.
+bool typedInputsOk(const QList<QWidget *> &fields);
 
 } // namespace widgets

@@ -68,15 +68,6 @@ DBNavigator *browseNavigator(store::Table *table, DBGrid *grid, QWidget *parent)
     return nav;
 }
 
-bool dateTyped(DBDateEdit *edit)
-{
-    if (edit->text().trimmed().isEmpty()) {
-        edit->setValue(QDate());
-        return true;
-    }
-    return edit->hasAcceptableInput();
-}
-
 bool parseAmount(const QString &text, double *value)
 {
     QString s = text.trimmed();
@@ -90,11 +81,6 @@ bool parseAmount(const QString &text, double *value)
     if (ok && value)
         *value = v;
     return ok;
-}
-
-bool numberTyped(const QString &text)
-{
-    return text.trimmed().isEmpty() || parseAmount(text, nullptr);
 }
 
 } // namespace widgets

@@ -31,11 +31,6 @@ std::pair<QPushButton *, QPushButton *> addOkCancel(QDialog *dialog, QBoxLayout 
 // The navigator of a register: first, prior, next, last, refresh.
 DBNavigator *browseNavigator(store::Table *table, DBGrid *grid, QWidget *parent);
 
-// Bound edits keep the last good value while the text is not one, so a form's
-// "OK" asks these before it saves: false means the text typed is no date or
-// number and would be lost. An emptied date edit becomes the empty date.
-bool dateTyped(DBDateEdit *edit);
-bool numberTyped(const QString &text);
 // An amount as a clerk types it ("1 234,56", "12 zł"); false when it is none.
 bool parseAmount(const QString &text, double *value);
 

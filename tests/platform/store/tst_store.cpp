@@ -44,6 +44,7 @@ private Q_SLOTS:
     void calcFieldsAndEvents();
     void cancelledAppendWritesNothing();
     void lostUpdateRefused();
+    void othersColumnsKept();
     void transactionsNest();
     void countersDrawnOnce();
     void twoProcessesAppendDistinctNumbers();
@@ -610,6 +611,35 @@ void TestStore::lostUpdateRefused()
     mine.post();
     theirs.refresh();
     QCOMPARE(theirs.money(QStringLiteral("Kwota")), 4.0);
+}
+
+void TestStore::othersColumnsKept()
+{
+    fillItems({{"a", 1, QDate(2024, 1, 1), QVariant()}});
+    Database other(QStringLiteral("other"), dir_->path());
+    Table mine(*db_, kItems);
+    Table theirs(other, kItems);
+    mine.open();
+    theirs.open();
+    mine.edit();
+    theirs.edit();
+    theirs.setMoney(QStringLiteral("Kwota"), 2); // a counter drawn meanwhile, say
+    theirs.post();
+    mine.setText(QStringLiteral("Nazwa"), QStringLiteral("b"));
+    mine.setDate(QStringLiteral("Data"), QDate()); // emptied
+    mine.post();
+    theirs.refresh();
+    QCOMPARE(theirs.text(QStringLiteral("Nazwa")), QStringLiteral("b"));
+    QVERIFY(theirs.isEmpty(QStringLiteral("Data")));
+    QCOMPARE(theirs.money(QStringLiteral("Kwota")), 2.0);
+    // Both set the same value: nothing is lost, nothing refused.
+    mine.edit();
+    theirs.edit();
+    theirs.setText(QStringLiteral("Nazwa"), QStringLiteral("c"));
+    theirs.post();
+    mine.setText(QStringLiteral("Nazwa"), QStringLiteral("c"));
+    mine.post();
+    QCOMPARE(mine.text(QStringLiteral("Nazwa")), QStringLiteral("c"));
 }
 
 void TestStore::transactionsNest()

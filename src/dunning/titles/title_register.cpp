@@ -1,0 +1,484 @@
+#include "title_register.h"
+
+#include "title_editor.h"
+#include "title_kind_dialogs.h"
+#include "titles.h"
+
+#include "common/windows/contractors.h"
+#include "dunning/frame/data_module.h"
+#include "dunning/frame/shared_windows.h"
+#include "dunning/frame/main_window.h"
+#include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/dbgrid.h"
+#include "platform/widgets/forms.h"
+#include "platform/widgets/navigator.h"
+#include "platform/widgets/prompt.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace dunning {
+
+TFBtytul *FBtytul = nullptr;
+TFfind_tyt *Ffind_tyt = nullptr;
+TFItytn *FItytn = nullptr;
+TFHtytul *FHtytul = nullptr;
+TFctype_add *FCtype_add = nullptr;
+TFEfakt *FEfakt = nullptr;
+
+namespace {
+
+const QString kZl = QStringLiteral("###,###,##0 zł .00 gr");
+const QString kNumber = QStringLiteral("###,###,##0.00");
+
+Titles titles() { return Titles(DM->DSP(), DM->rates->rates()); }
+
+void backToBrowse()
+{
+    for (store::Table *t : {DM->Ttytn, DM->Ttytn_n})
+        if (t->isOpen() && t->state() != store::State::Browse)
+            t->cancel();
+}
+
+// The display mask of a column of "tytn".
+QString maskOf(const QString &field)
+{
+    if (field.endsWith(QLatin1String("_stopa")) || field == QLatin1String("Rozliczone_kwota"))
+        return kNumber;
+    for (const char *suffix : {"_kwota", "_kwota_od", "_kwota_odsetek", "_koszty"})
+        if (field.endsWith(QLatin1String(suffix)))
+            return kZl;
+    return QString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- register
+
+TFBtytul::TFBtytul(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFBtytul"));
+    setWindowTitle(QStringLiteral("Tytuły wykonawcze"));
+    store::Table *t = DM->Ttytn;
+    auto *col = new QVBoxLayout(this);
+
+    grid_ = new widgets::DBGrid(this);
+    grid_->setObjectName(QStringLiteral("titles"));
+    grid_->setTable(t);
+    QList<widgets::GridColumn> columns;
+    for (int i = 0; i < t->layout().fieldCount(); ++i) {
+        const QString name = t->layout().field(i).name;
+        widgets::GridColumn c{name, name, 0, maskOf(name)};
+        if (name == QLatin1String("Anulowane_S")) {
+            c.alignment = Qt::AlignCenter;
+            c.bold = true;
+        }
+        columns << c;
+    }
+    grid_->setColumns(columns);
+    const int cancelledColumn = t->layout().indexOf(QStringLiteral("Anulowane"));
+    grid_->tableModel()->setTextColour([cancelledColumn](const store::Record &row, int) {
+        return row.values.value(cancelledColumn).toBool() ? QColor(Qt::red) : QColor();
+    });
+    col->addWidget(grid_, 1);
+    auto *navRow = new QHBoxLayout;
+    navRow->addWidget(widgets::browseNavigator(t, grid_, this));
+    navRow->addSpacing(16);
+    navRow->addWidget(new QLabel(QStringLiteral("Opis"), this));
+    navRow->addWidget(widgets::boundEdit(t, QStringLiteral("Opis"), this, 50, true), 1);
+    col->addLayout(navRow);
+
+    auto *sort = new QGroupBox(QStringLiteral("Sortowanie"), this);
+    sort->setObjectName(QStringLiteral("Sortowanie"));
+    auto *sg = new QGridLayout(sort);
+    sort_ = new QButtonGroup(sort);
+    const char *items[] = {"Wg numeru", "Wg daty", "Wg NIP-u zob.", "Wg daty zob.", "Wg kwoty zob."};
+    for (int i = 0; i < 5; ++i) {
+        auto *r = new QRadioButton(QString::fromUtf8(items[i]), sort);
+        sort_->addButton(r, i);
+        sg->addWidget(r, 0, i);
+    }
+    sort_->button(0)->setChecked(true);
+    connect(sort_, &QButtonGroup::idClicked, this, &TFBtytul::setSortOrder);
+    col->addWidget(sort);
+
+    auto *buttons = new QHBoxLayout;
+    connect(widgets::addButton(QStringLiteral("Dodaj"), this, buttons), &QPushButton::clicked, this, &TFBtytul::addTitle);
+    connect(widgets::addButton(QStringLiteral("Zmień"), this, buttons), &QPushButton::clicked, this, &TFBtytul::change);
+    connect(widgets::addButton(QStringLiteral("Usuń"), this, buttons), &QPushButton::clicked, this, &TFBtytul::remove);
+    connect(widgets::addButton(QStringLiteral("Anuluj"), this, buttons), &QPushButton::clicked, this,
+            &TFBtytul::cancelOrRestore);
+    connect(widgets::addButton(QStringLiteral("Szukaj"), this, buttons), &QPushButton::clicked, this, &TFBtytul::search);
+    connect(widgets::addButton(QStringLiteral("Szczegóły"), this, buttons), &QPushButton::clicked, this, &TFBtytul::details);
+    buttons->addSpacing(16);
+    hooks_ << std::pair{widgets::addButton(QStringLiteral("Drukuj"), this, buttons), &TFBtytul::print};
+    hooks_ << std::pair{widgets::addButton(QStringLiteral("Ewidencja"), this, buttons), &TFBtytul::printRegister};
+    buttons->addStretch();
+    connect(widgets::addButton(QStringLiteral("Pomoc"), this, buttons), &QPushButton::clicked, this, &TFBtytul::help);
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(ok);
+    col->addLayout(buttons);
+
+    for (const auto &[button, function] : hooks_) {
+        button->setObjectName(button->text());
+        auto fn = function;
+        connect(button, &QPushButton::clicked, this, [this, fn] {
+            if (!(this->*fn))
+                return;
+            try {
+                (this->*fn)();
+            } catch (const std::exception &e) {
+                widgets::showError(e);
+            }
+        });
+    }
+    updateButtons();
+    resize(1000, 560);
+}
+
+void TFBtytul::updateButtons()
+{
+    for (const auto &[button, function] : hooks_)
+        button->setEnabled(bool(this->*function));
+}
+
+void TFBtytul::showEvent(QShowEvent *e)
+{
+    updateButtons();
+    setSortOrder(sortOrder());
+    QDialog::showEvent(e);
+}
+
+bool TFBtytul::event(QEvent *e)
+{
+    // Another window may have changed the order of the shared view meanwhile.
+    if (e->type() == QEvent::WindowActivate)
+        setSortOrder(sortOrder());
+    return QDialog::event(e);
+}
+
+int TFBtytul::sortOrder() const { return sort_->checkedId(); }
+
+void TFBtytul::setSortOrder(int item)
+{
+    static const char *const indexes[] = {"5_numer1", "6_data1", "13_nip1", "32_okres1", "33_kwota1"};
+    if (item < 0 || item > 4)
+        return;
+    if (sort_->checkedId() != item)
+        sort_->button(item)->setChecked(true);
+    try {
+        store::Table *t = DM->Ttytn;
+        if (t->state() != store::State::Browse)
+            return;
+        if (t->indexName() != QLatin1String(indexes[item]))
+            t->setIndexName(QString::fromLatin1(indexes[item]));
+        t->refresh();
+    } catch (const std::exception &e) {
+        widgets::showError(e);
+    }
+}
+
+void TFBtytul::addTitle() { AddTitle(); }
+
+void TFBtytul::change()
+{
+    store::Table *t = DM->Ttytn;
+    store::Table *n = DM->Ttytn_n;
+    try {
+        if (t->recordCount() == 0)
+            return;
+        t->edit();
+        if (n->recordCount() == 0) {
+            // A title written without its section N record gets one now.
+            const qint64 id = DM->DSP().drawCounter(QStringLiteral("param"), QStringLiteral("Id_tytn_n"));
+            n->append();
+            n->setInteger(QStringLiteral("Id_tytn_n"), id);
+            n->setValue(QStringLiteral("Id_tytn"), t->value(QStringLiteral("Id_tytn")));
+        } else {
+            n->edit();
+        }
+        if (widgets::execDialog(FEtytn) == QDialog::Accepted)
+            titles().post(*t, *n);
+        else
+            Titles::cancel(*t, *n);
+    } catch (const std::exception &e) {
+        backToBrowse();
+        widgets::showError(e);
+    }
+    backToBrowse();
+}
+
+void TFBtytul::remove()
+{
+    store::Table *t = DM->Ttytn;
+    try {
+        if (t->recordCount() == 0)
+            return;
+        if (widgets::ask(QStringLiteral("Usunąć tytuł ?")) != widgets::Answer::Yes)
+            return;
+        // Both questions come before any write. The deletion was already
+        // confirmed: only "Tak" lowers the number, any other answer keeps it.
+        bool decrease = false;
+        if (t->recNo() == t->recordCount())
+            decrease = widgets::ask(QStringLiteral("Zmniejszyc numer kolejny tytułu ?")) == widgets::Answer::Yes;
+        titles().remove(t->integer(QStringLiteral("Id_tytn")), decrease);
+        t->refresh();
+    } catch (const std::exception &e) {
+        widgets::showError(e);
+    }
+}
+
+void TFBtytul::cancelOrRestore()
+{
+    store::Table *t = DM->Ttytn;
+    try {
+        if (t->recordCount() == 0)
+            return;
+        const bool cancelled = t->logical(QStringLiteral("Anulowane"));
+        if (widgets::ask(cancelled ? QStringLiteral("Przywrócić tytuł ?") : QStringLiteral("Anulować tytuł ?"))
+            != widgets::Answer::Yes)
+            return;
+        Titles::setCancelled(*t, !cancelled);
+    } catch (const std::exception &e) {
+        backToBrowse();
+        widgets::showError(e);
+    }
+}
+
+void TFBtytul::search() { widgets::execDialog(Ffind_tyt); }
+
+void TFBtytul::details()
+{
+    try {
+        if (DM->Ttytn->recordCount() == 0)
+            return;
+        widgets::execDialog(FItytn);
+    } catch (const std::exception &) {
+    }
+}
+
+void TFBtytul::help()
+{
+    if (FHtytul)
+        widgets::execDialog(FHtytul);
+}
+
+// ---------------------------------------------------------------- AddTitle
+
+void AddTitle()
+{
+    if (!FBek || FBek->choose(QStringLiteral("Wybierz kontrahenta tytułu wykonawczego"), 1) != QDialog::Accepted)
+        return;
+    store::Table *t = DM->Ttytn;
+    store::Table *n = DM->Ttytn_n;
+    try {
+        if (DM->Tek->recordCount() == 0)
+            return;
+        if (widgets::execDialog(FCtype_add) != QDialog::Accepted)
+            return;
+        const TitleKind kind = FCtype_add->kind();
+        TitleData data;
+        if (kind == TitleKind::Tyt1) {
+            if (widgets::execDialog(FEfakt) != QDialog::Accepted)
+                return;
+            data = FEfakt->data();
+        }
+        Titles rules = titles();
+        // The numbers stay used whatever becomes of the title.
+        const TitleNumbers numbers = rules.drawNumbers();
+        t->append();
+        t->setInteger(QStringLiteral("Id_tytn"), numbers.idTytn);
+        n->append();
+        const FillNotes notes = rules.fillForContractor(*t, *n, numbers, *DM->Tek, kind, data, QDate::currentDate());
+        if (notes.missingRate)
+            widgets::showMessage(QStringLiteral("Brak przedziału czasowego w tabeli stawek !"));
+        if (widgets::execDialog(FEtytn) == QDialog::Accepted) {
+            rules.post(*t, *n);
+            t->locate(QStringLiteral("Id_tytn"), numbers.idTytn);
+        } else {
+            Titles::cancel(*t, *n);
+        }
+    } catch (const std::exception &e) {
+        backToBrowse();
+        widgets::showError(e);
+    }
+    backToBrowse();
+}
+
+void showTitleRegister(qint64 idTytn)
+{
+    if (!FBtytul)
+        return;
+    if (idTytn != 0) {
+        try {
+            DM->Ttytn->refresh();
+            DM->Ttytn->locate(QStringLiteral("Id_tytn"), idTytn);
+        } catch (const std::exception &) {
+        }
+    }
+    widgets::execDialog(FBtytul);
+}
+
+// ---------------------------------------------------------------- search
+
+TFfind_tyt::TFfind_tyt(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFfind_tyt"));
+    setWindowTitle(QStringLiteral("Szukaj"));
+    auto *col = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    numer_ = new QLineEdit(this);
+    numer_->setObjectName(QStringLiteral("Numer"));
+    form->addRow(QStringLiteral("Numer"), numer_);
+    col->addLayout(form);
+    const auto [ok, cancel] = widgets::addOkCancel(this, col);
+    connect(ok, &QPushButton::clicked, this, &TFfind_tyt::okClicked);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setMinimumWidth(280);
+}
+
+void TFfind_tyt::showEvent(QShowEvent *e)
+{
+    numer_->selectAll();
+    numer_->setFocus();
+    QDialog::showEvent(e);
+}
+
+void TFfind_tyt::okClicked()
+{
+    const QString typed = numer_->text().trimmed();
+    bool isNumber = false;
+    const qint64 number = typed.toLongLong(&isNumber);
+    if (!typed.isEmpty() && !isNumber) {
+        widgets::showMessage(QStringLiteral("Numer tytułu musi być liczbą całkowitą."));
+        return;
+    }
+    store::Table *t = DM->Ttytn;
+    bool found = false;
+    if (isNumber) {
+        t->disableControls();
+        try {
+            found = t->locate(QStringLiteral("05_numer"), number);
+        } catch (const std::exception &) {
+        }
+        t->enableControls();
+    }
+    if (!found) {
+        widgets::showMessage(QStringLiteral("Nie znaleziono rekordu."));
+        return;
+    }
+    accept();
+}
+
+// ---------------------------------------------------------------- details
+
+TFItytn::TFItytn(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFItytn"));
+    setWindowTitle(QStringLiteral("Tytuł wykonawczy - szczegóły"));
+    store::Table *t = DM->Ttytn;
+    auto *col = new QVBoxLayout(this);
+    auto *header = new QGroupBox(QStringLiteral("Nagłówek"), this);
+    auto *hf = new QFormLayout(header);
+    hf->addRow(QStringLiteral("NIP wierzyciela"), widgets::boundEdit(t, QStringLiteral("01_nip"), header, 13, true));
+    hf->addRow(QStringLiteral("Numer tytułu"), widgets::boundEdit(t, QStringLiteral("05_numerS"), header, 15, true));
+    hf->addRow(QStringLiteral("Data"), widgets::boundEdit(t, QStringLiteral("06_data"), header, 10, true));
+    col->addWidget(header);
+    auto *form = new QFormLayout;
+    const std::pair<const char *, const char *> rows[] = {
+        {"7.organ egzekucyjny", "07_organ"},
+        {"10.Nazwa pełna / Nazwisko, pierwsze imię, drugie imię", "10_nazwa"},
+        {"13.NIP", "13_nip"},
+        {"14.REGON / PESEL", "14_regon"},
+        {"15.Telefon", "15_telefon"},
+        {"16.Przedsiębiorstwo, zajęcie, zawód lub pracodaawca zobowiązanego", "16_przedsiebiorstwo"},
+        {"23.Ulica", "23_ulica"},
+        {"24.Nr domu", "24_dom"},
+        {"25.Nr lokalu", "25_lokal"},
+        {"26.Miejscowość", "26_miejscowosc"},
+        {"27.Kod pocztowy", "27_kod"},
+        {"28.Poczta", "28_poczta"},
+        {"49.Upomnienie doręczono w dniu", "49_doreczono"},
+        {"53.Data", "53_data"}};
+    for (const auto &[label, field] : rows)
+        form->addRow(QString::fromUtf8(label), widgets::boundEdit(t, QString::fromLatin1(field), this, 40, true));
+    col->addLayout(form);
+    auto *box = new QDialogButtonBox(this);
+    auto *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    col->addWidget(box);
+}
+
+// ---------------------------------------------------------------- help
+
+const QStringList TFHtytul::kLines = {
+    QStringLiteral("Dialog TYTUŁY WYKONAWCZE pozwala na przeglądanie wystawionych dokumentów. Możemy użyć przycisku "
+                   "DODAJ, aby utworzyć tytuł "),
+    QStringLiteral("nie związany z żadnym upomnieniem. Jednak wygodniej jest użyć okna dialogowego przeglądania "
+                   "upomnień, w którym do danej pozycji "),
+    QStringLiteral("można wygenerować tytuł wykonawczy automatycznie."),
+    QStringLiteral("Edycja tytułu polega na wybraniu sekcji dokumentu i zmianie jego parametrów."),
+    QStringLiteral("Po wciśnięciu przycisku DRUKUJ pojawi się dialog z wyborem zakresu drukowania. Przyciski po prawej "
+                   "stronie pozwalają na podgląd każdej "),
+    QStringLiteral("ze stron tytułu."),
+    QString(),
+};
+
+TFHtytul::TFHtytul(QWidget *parent, const QString &objectName)
+    : TFHopis(objectName, QStringLiteral("Tytuły wykonawcze - opis"), kLines.join(QLatin1Char('\n')), parent)
+{
+    resize(640, 300);
+}
+
+// ---------------------------------------------------------------- program
+
+void createTitleWindows(QWidget *parent)
+{
+    FBtytul = new TFBtytul(parent);
+    FEtytn = new TFEtytn(parent);
+    FItytn = new TFItytn(parent);
+    Ffind_tyt = new TFfind_tyt(parent);
+    FEfakt = new TFEfakt(parent);
+    FHtytul = new TFHtytul(parent);
+    FCtype_add = new TFctype_add(parent);
+}
+
+void releaseTitleWindows()
+{
+    delete FCtype_add;
+    FCtype_add = nullptr;
+    delete FHtytul;
+    FHtytul = nullptr;
+    delete FEfakt;
+    FEfakt = nullptr;
+    delete Ffind_tyt;
+    Ffind_tyt = nullptr;
+    delete FItytn;
+    FItytn = nullptr;
+    delete FEtytn;
+    FEtytn = nullptr;
+    delete FBtytul;
+    FBtytul = nullptr;
+}
+
+void registerTitleActions()
+{
+    FMenu->setActionHandler(21, [] { AddTitle(); });
+    FMenu->setActionHandler(22, [] { showTitleRegister(); });
+}
+
+} // namespace dunning
