@@ -266,7 +266,8 @@ void TFBtytul::details()
         if (DM->Ttytn->recordCount() == 0)
             return;
         widgets::execDialog(FItytn);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        prompt::swallowed("TFBtytul::details", e);
     }
 }
 
@@ -326,7 +327,8 @@ void showTitleRegister(qint64 idTytn)
         try {
             DM->Ttytn->refresh();
             DM->Ttytn->locate(QStringLiteral("Id_tytn"), idTytn);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            prompt::swallowed("showTitleRegister", e);
         }
     }
     widgets::execDialog(FBtytul);
@@ -372,7 +374,8 @@ void TFfind_tyt::okClicked()
         t->disableControls();
         try {
             found = t->locate(QStringLiteral("05_numer"), number);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            prompt::swallowed("TFfind_tyt::okClicked", e);
         }
         t->enableControls();
     }
