@@ -11,6 +11,7 @@
 #include "uupom.h"
 #include "uwindows.h"
 #include "titles/title_register.h"
+#include "titles/title_file_command.h"
 
 #include "common/contractors.h"
 
@@ -185,6 +186,7 @@ bool Rivovo::startUp()
     // Printer troubles reach the user like every other message.
     report::printSeams().showError = [](QWidget *, const QString &message) { widgets::showError(message); };
     registerReminderPrintouts();
+    registerTitleFileCommand();
 
     FMenu->setActionHandler(12, [] { createReminderFromEntries(); });
     TFCupom::openRegister = [](qint64 idUpn) { showReminderRegister(idUpn); };
