@@ -12,6 +12,8 @@
 #include "uwindows.h"
 #include "titles/title_register.h"
 #include "titles/title_file_command.h"
+#include "maintenance/data_deletion_dialog.h"
+#include "maintenance/loader_choice.h"
 
 #include "common/contractors.h"
 
@@ -54,6 +56,10 @@ Rivovo::~Rivovo()
     delete FHelp;
     FHelp = nullptr;
     releaseTitleWindows();
+    delete FDelData;
+    FDelData = nullptr;
+    delete FLoadChoice;
+    FLoadChoice = nullptr;
     delete FEsfkrn;
     FEsfkrn = nullptr;
     delete Ffind_sfkrn;
@@ -187,6 +193,10 @@ bool Rivovo::startUp()
     report::printSeams().showError = [](QWidget *, const QString &message) { widgets::showError(message); };
     registerReminderPrintouts();
     registerTitleFileCommand();
+    FDelData = new TFDelData(FMenu);
+    FLoadChoice = new TFLoadChoice(FMenu);
+    FMenu->setActionHandler(51, [] { chooseLoader(); });
+    FMenu->setActionHandler(102, [] { deleteData(); });
 
     FMenu->setActionHandler(12, [] { createReminderFromEntries(); });
     TFCupom::openRegister = [](qint64 idUpn) { showReminderRegister(idUpn); };
