@@ -12,6 +12,7 @@
 #include "uwindows.h"
 #include "titles/title_register.h"
 #include "titles/title_file_command.h"
+#include "titles/title_print_dialog.h"
 #include "maintenance/data_deletion_dialog.h"
 #include "maintenance/loader_choice.h"
 
@@ -55,6 +56,7 @@ Rivovo::~Rivovo()
     // Windows go first (the main window's end starts the backup), then the data.
     delete FHelp;
     FHelp = nullptr;
+    releaseTitlePrinting();
     releaseTitleWindows();
     delete FDelData;
     FDelData = nullptr;
@@ -189,6 +191,7 @@ bool Rivovo::startUp()
     Fprint_range = new TFprint_range(FMenu);
     createTitleWindows(FMenu);
     registerTitleActions();
+    registerTitlePrinting(FMenu);
     // Printer troubles reach the user like every other message.
     report::printSeams().showError = [](QWidget *, const QString &message) { widgets::showError(message); };
     registerReminderPrintouts();
