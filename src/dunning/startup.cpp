@@ -13,6 +13,7 @@
 #include "titles/title_register.h"
 #include "titles/title_file_command.h"
 #include "titles/title_print_dialog.h"
+#include "titles/title_printouts.h"
 #include "maintenance/data_deletion_dialog.h"
 #include "maintenance/loader_choice.h"
 
@@ -192,6 +193,8 @@ bool Rivovo::startUp()
     createTitleWindows(FMenu);
     registerTitleActions();
     registerTitlePrinting(FMenu);
+    registerTitleRegisterPrintout();
+    FMenu->setActionHandler(23, [] { PrintTitleRegister(); });
     // Printer troubles reach the user like every other message.
     report::printSeams().showError = [](QWidget *, const QString &message) { widgets::showError(message); };
     registerReminderPrintouts();

@@ -2,6 +2,9 @@
 #include "dunning/titles/title_print_dialog.h"
 #include "dunning/titles/title_register.h"
 #include "dunning/udm.h"
+#include "dunning/ufind_period.h"
+#include "dunning/ufmenu.h"
+#include "platform/report/preview.h"
 #include "platform/launcher/launcher.h"
 #include "platform/report/render.h"
 #include "scripted.h"
@@ -34,9 +37,16 @@ struct Windows {
         {
             store::Database db(QStringLiteral("setup"), dir.path());
             db.execute(QStringLiteral(
-                "INSERT INTO tytn (id_tytn, typ, 05_numer, 05_numerS, 06_data, anulowane, anulowane_s) VALUES "
-                "(1, '1', 12, 'T/12', '2024-07-01', 0, ''), (2, '2', 11, 'T/11', '2024-07-02', 1, 'X'), "
-                "(3, '1', 10, 'T/10', '2024-07-03', 0, ''), (4, '2', 13, 'T/13', '2024-07-04', 0, '')"));
+                "INSERT INTO tytn (id_tytn, typ, 05_numer, 05_numerS, 06_data, anulowane, anulowane_s, 33_kwota, R33_kwota, "
+                "R43_kwota, R53_kwota, R63_kwota, 10_nazwa, R31_rodzaj, R32_okres, R32_okresS) VALUES "
+                "(1, '1', 12, 'T/12', '2024-07-01', 0, '', 100, 100, NULL, NULL, NULL, 'Łucja', 'FV/1', '2024-03-01', ''), "
+                "(2, '2', 11, 'T/11', '2024-07-02', 1, 'X', NULL, 1000, NULL, NULL, NULL, 'Anulowany', '', NULL, ''), "
+                "(3, '1', 10, 'T/10', '2024-07-03', 0, '', 50.5, 50.5, NULL, NULL, NULL, 'Żaneta', 'FV/2', NULL, '2023'), "
+                "(4, '2', 13, 'T/13', '2024-07-04', 0, '', 999, 10, 20, 30, 40, 'Spółka', 'FV/3', NULL, '')"));
+            db.execute(QStringLiteral("UPDATE tytw SET 07_organ = 'Naczelnik'"));
+            db.execute(QStringLiteral("INSERT INTO tytw (id_tytw, 07_organ) SELECT 1, 'Naczelnik' "
+                                      "WHERE NOT EXISTS (SELECT 1 FROM tytw)"));
+            db.execute(QStringLiteral("UPDATE param SET t_nazwa = 'Gmina Łask', t_miasto = 'Łask'"));
         }
         qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
         launcher::setStarterForTests([](const QString &) { return 33; });
@@ -93,6 +103,7 @@ private Q_SLOTS:
     void oddAndEvenPages();
     void range_data();
     void range();
+    void registerPrintout();
 };
 
 void TestTitlePrintWindow::oddAndEvenPages()
@@ -167,6 +178,52 @@ void TestTitlePrintWindow::range()
     VERIFY_SCRIPTS(prompts, dialogs);
     QCOMPARE(w.printed, printed);
     QCOMPARE(DM->Ttytn->integer(QStringLiteral("05_numer")), 12);
+}
+
+void TestTitlePrintWindow::registerPrintout()
+{
+    Windows w;
+    DM->Ttytn->setIndexName(QStringLiteral("6_data1"));
+    DM->Ttytn->refresh();
+    DialogScript dialogs;
+    dialogs.expect(QStringLiteral("TFfind_period"), [](QDialog *d) {
+        QTest::mouseClick(Ffind_period->kindButton(TFfind_period::ByNumbers), Qt::LeftButton, {}, QPoint(5, 5));
+        for (QLineEdit *e : {Ffind_period->numberFromEdit(), Ffind_period->numberToEdit()}) {
+            e->setFocus();
+            QTest::keyClicks(e, e == Ffind_period->numberFromEdit() ? QStringLiteral("10") : QStringLiteral("13"));
+            QTest::keyClick(e, Qt::Key_Tab);
+        }
+        return DialogScript::clickButton(d, QStringLiteral("OK"));
+    });
+    dialogs.expect(QStringLiteral("TFfind_us"), DialogScript::press(QStringLiteral("OK")));
+    report::Document doc;
+    dialogs.expect(QStringLiteral("report::PreviewDialog"), [&doc](QDialog *d) {
+        doc = static_cast<report::PreviewDialog *>(d)->document();
+        return int(QDialog::Rejected);
+    });
+    FMenu->runAction(23);
+    VERIFY_SCRIPTS(w.strictPrompts, dialogs);
+    QVERIFY(!doc.isEmpty());
+    const report::Page &p = doc.pages.first();
+    QCOMPARE(p.orientation, QPageLayout::Landscape);
+    QCOMPARE(p.find(QStringLiteral("title"))->text, QStringLiteral("EWIDENCJA TYTUŁÓW WYKONAWCZYCH"));
+    QCOMPARE(p.find(QStringLiteral("authority"))->text, QStringLiteral("Organ egzekucyjny: Naczelnik"));
+    QCOMPARE(p.find(QStringLiteral("t_nazwa"))->text, QStringLiteral("Gmina Łask"));
+    QStringList numbers;
+    for (const report::Item *i : p.findAll(QStringLiteral("05_numerS")))
+        numbers << i->text;
+    QCOMPARE(numbers, (QStringList{"T/10", "T/12", "T/13"})); // the cancelled 11 left out
+    QCOMPARE(p.find(QStringLiteral("count"))->text, QStringLiteral("3"));
+    QCOMPARE(p.find(QStringLiteral("total"))->text, QStringLiteral("250,50"));
+    QStringList rows;
+    for (const report::Item *i : p.findAll(QStringLiteral("row1")))
+        rows << i->text;
+    QCOMPARE(rows, (QStringList{"FV/2, 2023", "FV/1, 1.03.2024", "FV/3"}));
+    // The register is back as it was: every title, in its order.
+    QCOMPARE(DM->Ttytn->recordCount(), 4);
+    QVERIFY(!DM->Ttytn->isFiltered());
+    if (const QByteArray out = qgetenv("ORDAX_REGISTER_PDF"); !out.isEmpty())
+        QVERIFY(report::writePdf(doc, QString::fromLocal8Bit(out)));
 }
 
 QTEST_MAIN(TestTitlePrintWindow)
