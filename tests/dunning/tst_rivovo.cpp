@@ -492,9 +492,9 @@ void TestRivovo::controlsRouteToActions()
     FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("O programie"))->trigger();
     // A group node opens nothing, and neither does an action not built yet.
     FMenu->tree()->setCurrentItem(FMenu->tree()->topLevelItem(0));
-    QVERIFY(!FMenu->actionEnabled(23));
+    QVERIFY(!FMenu->actionEnabled(34));
     QVERIFY(FMenu->toolButton(4)->isEnabled()); // "Tytuły"
-    FMenu->runAction(23);
+    FMenu->runAction(34);
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(FMenu->toolButton(11)->text(), QStringLiteral("Wyjście"));
 }
