@@ -14,6 +14,7 @@
 #include "titles/title_file_command.h"
 #include "titles/title_print_dialog.h"
 #include "titles/title_printouts.h"
+#include "titles/unsettled_listings.h"
 #include "maintenance/data_deletion_dialog.h"
 #include "maintenance/loader_choice.h"
 
@@ -195,6 +196,7 @@ bool Rivovo::startUp()
     registerTitlePrinting(FMenu);
     registerTitleRegisterPrintout();
     FMenu->setActionHandler(23, [] { PrintTitleRegister(); });
+    registerUnsettledListings();
     // Printer troubles reach the user like every other message.
     report::printSeams().showError = [](QWidget *, const QString &message) { widgets::showError(message); };
     registerReminderPrintouts();

@@ -4,6 +4,7 @@
 #include "dunning/ufmenu.h"
 #include "dunning/uupom.h"
 #include "platform/launcher/launcher.h"
+#include "platform/report/preview.h"
 #include "platform/widgets/dbgrid.h"
 #include "scripted.h"
 #include "tools/upgrade.h"
@@ -109,6 +110,7 @@ private Q_SLOTS:
     void deletionDialogKeepsItsValuesAndRefusesBadDates();
     void newTitleButton_data();
     void newTitleButton();
+    void unsettledListings();
 };
 
 void TestMaintenanceWindows::loaderChoice_data()
@@ -286,6 +288,41 @@ void TestMaintenanceWindows::newTitleButton()
     QCOMPARE(QFile::exists(w.dir.filePath(QStringLiteral("tytul.xml"))), made);
     QCOMPARE(w.ids(QStringLiteral("SELECT Typ FROM tytn")),
              !made ? QString() : rows.size() == 1 ? QStringLiteral("1") : QStringLiteral("2"));
+}
+
+void TestMaintenanceWindows::unsettledListings()
+{
+    Windows w;
+    DM->DSP().execute(QStringLiteral("UPDATE upn SET kwota = 1234.5 WHERE id_upn = 3"));
+    DM->DSP().execute(QStringLiteral("INSERT INTO tytn (id_tytn, id_upn, id_upp, a05_numerS, a13_nip) VALUES "
+                                     "(1, 3, 31, 'TW/41', '725-000-00-01'), (2, 3, 32, 'TW/42', '')"));
+    QList<report::Document> docs;
+    DialogScript dialogs;
+    for (int i = 0; i < 2; ++i)
+        dialogs.expect(QStringLiteral("report::PreviewDialog"), [&docs](QDialog *d) {
+            docs << static_cast<report::PreviewDialog *>(d)->document();
+            return int(QDialog::Rejected);
+        });
+    FMenu->runAction(33);
+    FMenu->runAction(34);
+    VERIFY_SCRIPTS(w.strictPrompts, dialogs);
+    QCOMPARE(docs.size(), 2);
+    const report::Page &list = docs[0].pages.first();
+    QCOMPARE(list.find(QStringLiteral("title"))->text,
+             QStringLiteral("ZESTAWIENIE ZAPISÓW NIE ROZLICZONYCH - UPOMNIEŃ - TYTUŁÓW WYK."));
+    QCOMPARE(list.findAll(QStringLiteral("IDENT_")).size(), 1);
+    QCOMPARE(list.find(QStringLiteral("A05_numerS"))->text, QStringLiteral("TW/41"));
+    QCOMPARE(list.find(QStringLiteral("sum"))->text, QStringLiteral("1\u00A0234,50"));
+    // Only the entry with a reminder, with the reminder and both titles made from it.
+    const report::Page &summary = docs[1].pages.first();
+    QCOMPARE(summary.findAll(QStringLiteral("IDENT_")).size(), 1);
+    QCOMPARE(summary.find(QStringLiteral("IDENT_"))->text, QStringLiteral("FV/1"));
+    QCOMPARE(summary.find(QStringLiteral("reminder"))->text, QStringLiteral("12   1.05.2024   1\u00A0234,50"));
+    QCOMPARE(summary.find(QStringLiteral("titles"))->text, QStringLiteral("TW/41\nTW/42"));
+    QCOMPARE(summary.find(QStringLiteral("sum"))->text, QStringLiteral("100,00 zł"));
+    QCOMPARE(summary.find(QStringLiteral("page"))->text, QStringLiteral("strona nr 1"));
+    QVERIFY(!flags().summaryPrintRunning);
+    QCOMPARE(DM->Tsfkrn->recordCount(), 2);
 }
 
 QTEST_MAIN(TestMaintenanceWindows)
