@@ -82,6 +82,7 @@ TFTprint::TFTprint(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("TFTprint"));
     setWindowTitle(QStringLiteral("Drukowanie tytułu wykonawczego"));
     auto *col = new QVBoxLayout(this);
+    col->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog frame
     auto pageButtons = [this](const QString &title, const QString &prefix, auto action) {
         auto *g = new QGroupBox(title, this);
         auto *grid = new QGridLayout(g);
