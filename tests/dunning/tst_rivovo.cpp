@@ -463,11 +463,11 @@ void TestRivovo::controlsRouteToActions()
     QTest::mouseClick(FMenu->toolButton(10), Qt::LeftButton); // "Pomoc"
     FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("Informacja"))->trigger();
     FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("O programie"))->trigger();
-    // A group node opens nothing, and neither does an action not built yet.
+    // A group node opens nothing; every action of the window is built now.
     FMenu->tree()->setCurrentItem(FMenu->tree()->topLevelItem(0));
-    QVERIFY(!FMenu->actionEnabled(23));
+    for (int code : {11, 12, 13, 14, 15, 16, 21, 22, 23, 31, 32, 33, 34, 41, 42, 43, 44, 51, 61, 62, 71, 72, 74, 101, 102})
+        QVERIFY2(FMenu->actionEnabled(code), qPrintable(QString::number(code)));
     QVERIFY(FMenu->toolButton(4)->isEnabled()); // "Tytuły"
-    FMenu->runAction(23);
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(FMenu->toolButton(11)->text(), QStringLiteral("Wyjście"));
 }

@@ -14,7 +14,7 @@ enum Action : int {
     PrintReminderStatement = 16,     // "Drukuj zestawienie"
     NewTitle = 21,
     TitleRegister = 22,
-    PrintTitleRegister = 23,
+    TitleRegisterPrintout = 23,       // PrintTitleRegister
     NewUnsettledEntry = 31,
     UnsettledEntriesRegister = 32,
     PrintUnsettledEntries = 33,      // the list of entries with their reminders and titles

@@ -14,6 +14,12 @@
 #include "dunning/reminders/reminder_register.h"
 #include "dunning/frame/option_windows.h"
 #include "dunning/titles/title_register.h"
+#include "dunning/titles/title_file_command.h"
+#include "dunning/titles/title_print_dialog.h"
+#include "dunning/titles/title_printouts.h"
+#include "dunning/titles/unsettled_listings.h"
+#include "dunning/maintenance/data_deletion_dialog.h"
+#include "dunning/maintenance/loader_choice.h"
 
 #include "common/windows/contractors.h"
 
@@ -53,7 +59,12 @@ Rivovo::~Rivovo()
     // Windows go first (the main window's end starts the backup), then the data.
     delete FHelp;
     FHelp = nullptr;
+    releaseTitlePrinting();
     releaseTitleWindows();
+    delete FDelData;
+    FDelData = nullptr;
+    delete FLoadChoice;
+    FLoadChoice = nullptr;
     delete FEsfkrn;
     FEsfkrn = nullptr;
     delete Ffind_sfkrn;
@@ -184,9 +195,18 @@ bool Rivovo::startUp()
     Fprint_range = new TFprint_range(FMenu);
     createTitleWindows(FMenu);
     registerTitleActions();
+    registerTitlePrinting(FMenu);
+    registerTitleRegisterPrintout();
+    FMenu->setActionHandler(TitleRegisterPrintout, [] { PrintTitleRegister(); });
+    registerUnsettledListings();
     // Printer troubles reach the user like every other message.
     report::printSeams().showError = [](QWidget *, const QString &message) { widgets::showError(message); };
     registerReminderPrintouts();
+    registerTitleFileCommand();
+    FDelData = new TFDelData(FMenu);
+    FLoadChoice = new TFLoadChoice(FMenu);
+    FMenu->setActionHandler(LoadData, [] { chooseLoader(); });
+    FMenu->setActionHandler(DeleteData, [] { deleteData(); });
 
     FMenu->setActionHandler(ReminderFromEntries, [] { createReminderFromEntries(); });
     TFCupom::openRegister = [](qint64 idUpn) { showReminderRegister(idUpn); };

@@ -480,8 +480,8 @@ void releaseTitleWindows()
 
 void registerTitleActions()
 {
-    FMenu->setActionHandler(21, [] { AddTitle(); });
-    FMenu->setActionHandler(22, [] { showTitleRegister(); });
+    FMenu->setActionHandler(NewTitle, [] { AddTitle(); });
+    FMenu->setActionHandler(TitleRegister, [] { showTitleRegister(); });
 }
 
 } // namespace dunning

@@ -1,0 +1,66 @@
+#include "title_file_command.h"
+
+#include "title_xml.h"
+
+#include "dunning/frame/data_module.h"
+#include "dunning/reminders/reminder_register.h"
+#include "platform/launcher/launcher.h"
+#include "platform/widgets/dbgrid.h"
+#include "platform/widgets/prompt.h"
+
+#include <QDir>
+
+namespace dunning {
+
+void CreateXmlFile()
+{
+    const QList<int> rows = FBupom->positionsGrid()->selectedRecNos();
+    if (rows.isEmpty()) {
+        widgets::showMessage(QStringLiteral("Brak zaznaczenia pozycji."));
+        return;
+    }
+    try {
+        store::Table *upp = DM->Tupp;
+        QList<PositionForTitle> positions;
+        for (int recNo : rows) {
+            const store::Record &r = upp->rowAt(recNo - 1);
+            auto at = [&](const char *field) { return r.values[upp->fieldIndex(QString::fromLatin1(field))]; };
+            positions << PositionForTitle{at("Id_upp").toLongLong(), at("Faktura").toString(), at("Data_fakt").toDate(),
+                                          at("Kwota").toDouble(), at("Odsetki_od").toDate()};
+        }
+        if (!DM->Tsfkrn->locate(QStringLiteral("IDENT_"), positions.first().faktura)
+            && widgets::ask(QStringLiteral("Brak faktury w ew. dok. nie rozliczonych.\rKontynuować ?"))
+                   != widgets::Answer::Yes)
+            return;
+        TitleHandOff handOff(DM->DSP(), DM->rates->rates());
+        handOff.create(*DM->Tupn, positions, QDate::currentDate(), QDir::current().filePath(QString::fromLatin1(kTitleFileName)));
+        const qint64 current = upp->integer(QStringLiteral("Id_upp"));
+        upp->refresh();
+        upp->locate(QStringLiteral("Id_upp"), current);
+        for (store::Table *t : {DM->Ttytn, DM->Ttytn_n})
+            if (t->isOpen())
+                t->refresh();
+    } catch (const std::exception &e) {
+        // Nothing of the title was stored and the previous file is still there.
+        const auto *se = dynamic_cast<const store::Error *>(&e);
+        widgets::showError(QStringLiteral("Nie utworzono tytułu ani pliku tytul.xml.\n")
+                           + (se ? se->message() : QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void createTitleAndStartOrdwix()
+{
+    CreateXmlFile();
+    // Started whatever happened above; Ordwix finds the file of the last run.
+    launcher::startProgram(QString::fromLatin1(kOrdwixCommand));
+}
+
+void registerTitleFileCommand()
+{
+    if (!FBupom)
+        return;
+    FBupom->createTitle = createTitleAndStartOrdwix;
+    FBupom->updateButtons();
+}
+
+} // namespace dunning

@@ -1,0 +1,230 @@
+#include "dunning/frame/startup.h"
+#include "dunning/titles/title_print_dialog.h"
+#include "dunning/titles/title_register.h"
+#include "dunning/frame/data_module.h"
+#include "dunning/registers/period_choice.h"
+#include "dunning/frame/main_window.h"
+#include "platform/report/preview.h"
+#include "platform/launcher/launcher.h"
+#include "platform/report/render.h"
+#include "scripted.h"
+#include "tools/upgrade.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace dunning;
+using testing::DialogScript;
+using testing::ScriptedPrompter;
+
+// Titles 10 (TYT-1), 11 (TYT-2, cancelled), 12 (TYT-1) and 13 (TYT-2); every
+// page that reaches the printer is recorded as "form number page".
+struct Windows {
+    QTemporaryDir dir;
+    ScriptedPrompter strictPrompts;
+    DialogScript strictDialogs;
+    std::unique_ptr<Rivovo> app;
+    QStringList printed;
+    report::PrintSeams previousSeams = report::printSeams();
+    Windows()
+    {
+        tools::upgradeDatabase(dir.path(), false);
+        {
+            store::Database db(QStringLiteral("setup"), dir.path());
+            db.execute(QStringLiteral(
+                "INSERT INTO tytn (id_tytn, typ, 05_numer, 05_numerS, 06_data, anulowane, anulowane_s, 33_kwota, R33_kwota, "
+                "R43_kwota, R53_kwota, R63_kwota, 10_nazwa, R31_rodzaj, R32_okres, R32_okresS) VALUES "
+                "(1, '1', 12, 'T/12', '2024-07-01', 0, '', 100, 100, NULL, NULL, NULL, 'Łucja', 'FV/1', '2024-03-01', ''), "
+                "(2, '2', 11, 'T/11', '2024-07-02', 1, 'X', NULL, 1000, NULL, NULL, NULL, 'Anulowany', '', NULL, ''), "
+                "(3, '1', 10, 'T/10', '2024-07-03', 0, '', 50.5, 50.5, NULL, NULL, NULL, 'Żaneta', 'FV/2', NULL, '2023'), "
+                "(4, '2', 13, 'T/13', '2024-07-04', 0, '', 999, 10, 20, 30, 40, 'Spółka', 'FV/3', NULL, '')"));
+            db.execute(QStringLiteral("UPDATE tytw SET 07_organ = 'Naczelnik'"));
+            db.execute(QStringLiteral("INSERT INTO tytw (id_tytw, 07_organ) SELECT 1, 'Naczelnik' "
+                                      "WHERE NOT EXISTS (SELECT 1 FROM tytw)"));
+            db.execute(QStringLiteral("UPDATE param SET t_nazwa = 'Gmina Łask', t_miasto = 'Łask'"));
+        }
+        qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
+        launcher::setStarterForTests([](const QString &) { return 33; });
+        app = std::make_unique<Rivovo>();
+        app->startUp();
+        report::printSeams().defaultPrinter = [](QPrinter &) { return true; };
+        report::printSeams().send = [this](const report::Document &doc, QPrinter &) {
+            for (const report::Page &p : doc.pages) {
+                QString corner;
+                for (const report::Item &i : p.items)
+                    if (i.text.startsWith(QLatin1String("TYT-")))
+                        corner = i.text.section(QLatin1Char(' '), 0, 0).left(5) + QLatin1Char(' ')
+                                 + i.text.section(QLatin1Char(' '), -1).left(1);
+                printed << corner.replace(QLatin1Char(' '), QLatin1Char(' ') + doc.title.section(QLatin1Char(' '), 2, 2)
+                                                                + QLatin1Char(' '));
+            }
+            return true;
+        };
+        DM->Ttytn->setIndexName(QStringLiteral("5_numer1"));
+        DM->Ttytn->refresh();
+    }
+    ~Windows()
+    {
+        report::printSeams() = previousSeams;
+        app.reset();
+        launcher::setStarterForTests({});
+        qunsetenv("KW_RIVOVO");
+    }
+};
+
+static void tick(QDialog *d, const QString &text, int nth = 0)
+{
+    QList<QAbstractButton *> found;
+    for (auto *b : d->findChildren<QAbstractButton *>())
+        if (b->text() == text)
+            found << b;
+    QVERIFY2(found.size() > nth, qPrintable(text));
+    QTest::mouseClick(found[nth], Qt::LeftButton, {}, QPoint(5, found[nth]->height() / 2));
+}
+
+static void typeInto(QDialog *d, const QString &name, const QString &text)
+{
+    auto *e = d->findChild<QLineEdit *>(name);
+    QVERIFY(e);
+    e->setFocus();
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Tab);
+}
+
+class TestTitlePrintWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void oddAndEvenPages();
+    void range_data();
+    void range();
+    void registerPrintout();
+};
+
+void TestTitlePrintWindow::oddAndEvenPages()
+{
+    Windows w;
+    QVERIFY(DM->Ttytn->locate(QStringLiteral("05_numer"), 13));
+    DialogScript dialogs;
+    dialogs.expect(QStringLiteral("TFTprint"), [](QDialog *d) {
+        tick(d, QStringLiteral("Drukuj stronę 5"));
+        tick(d, QStringLiteral("Drukuj z kopią"));
+        tick(d, QStringLiteral("(1,3,5) Drukuj strony nieparzyste"));
+        tick(d, QStringLiteral("(2,4,6) Drukuj strony parzyste"));
+        tick(d, QStringLiteral("Strona 6"), 1); // the second group prints
+        return DialogScript::clickButton(d, QStringLiteral("Koniec"));
+    });
+    FBtytul->print();
+    VERIFY_SCRIPTS(w.strictPrompts, dialogs);
+    QCOMPARE(w.printed, (QStringList{"TYT-2 T/13 1", "TYT-2 T/13 3", "TYT-2 T/13 5", "TYT-2 T/13 1", "TYT-2 T/13 3",
+                                     "TYT-2 T/13 5", "TYT-2 T/13 2", "TYT-2 T/13 4", "TYT-2 T/13 2", "TYT-2 T/13 4",
+                                     "TYT-2 T/13 6"}));
+}
+
+void TestTitlePrintWindow::range_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("ticks"); // radio choice and boxes clicked
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("printed");
+    QTest::newRow("10 to 12, odd only, cancelled too")
+        << "10" << "12" << "Tylko nieparzyste" << QString()
+        << QStringList{"TYT-1 T/10 1", "TYT-1 T/10 3", "TYT-1 T/11 1", "TYT-1 T/11 3", "TYT-1 T/12 1", "TYT-1 T/12 3"};
+    QTest::newRow("12 to 13, every page with 6 and a copy")
+        << "12" << "13" << QStringLiteral("Drukuj stronę 6") << QString()
+        << QStringList{"TYT-1 T/12 1", "TYT-1 T/12 2", "TYT-1 T/12 3", "TYT-1 T/12 4", "TYT-1 T/12 6",
+                       "TYT-1 T/12 1", "TYT-1 T/12 2", "TYT-1 T/12 3", "TYT-1 T/12 4", "TYT-1 T/12 6",
+                       "TYT-1 T/13 1", "TYT-1 T/13 2", "TYT-1 T/13 3", "TYT-1 T/13 4", "TYT-1 T/13 6",
+                       "TYT-1 T/13 1", "TYT-1 T/13 2", "TYT-1 T/13 3", "TYT-1 T/13 4", "TYT-1 T/13 6"};
+    QTest::newRow("start above the end") << "12" << "10" << QString() << QStringLiteral("Błąd zakresu...")
+                                         << QStringList();
+    QTest::newRow("no number") << "1x" << "10" << QString() << QStringLiteral("Błąd zakresu...") << QStringList();
+    QTest::newRow("empty start") << QString() << "10" << QString() << QStringLiteral("Brak zakresu...") << QStringList();
+    QTest::newRow("no such start") << "7" << "13" << QString() << QString() << QStringList();
+}
+
+void TestTitlePrintWindow::range()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, ticks);
+    QFETCH(QString, message);
+    QFETCH(QStringList, printed);
+    Windows w;
+    QVERIFY(DM->Ttytn->locate(QStringLiteral("05_numer"), 12)); // a TYT-1 title chooses the pages
+    ScriptedPrompter prompts;
+    if (!message.isEmpty())
+        prompts.expectInfo(message);
+    DialogScript dialogs;
+    dialogs.expect(QStringLiteral("TFTprint"), [&](QDialog *d) {
+        typeInto(d, QStringLiteral("OdNumeru"), from);
+        typeInto(d, QStringLiteral("DoNumeru"), to);
+        if (ticks == QStringLiteral("Drukuj stronę 6")) {
+            tick(d, ticks, 1);
+            tick(d, QStringLiteral("Drukuj z kopią"), 1);
+        } else if (!ticks.isEmpty()) {
+            tick(d, ticks);
+        }
+        tick(d, QStringLiteral("Drukuj"));
+        return DialogScript::clickButton(d, QStringLiteral("Koniec"));
+    });
+    FBtytul->print();
+    VERIFY_SCRIPTS(prompts, dialogs);
+    QCOMPARE(w.printed, printed);
+    QCOMPARE(DM->Ttytn->integer(QStringLiteral("05_numer")), 12);
+}
+
+void TestTitlePrintWindow::registerPrintout()
+{
+    Windows w;
+    DM->Ttytn->setIndexName(QStringLiteral("6_data1"));
+    DM->Ttytn->refresh();
+    DialogScript dialogs;
+    dialogs.expect(QStringLiteral("TFfind_period"), [](QDialog *d) {
+        QTest::mouseClick(Ffind_period->kindButton(TFfind_period::ByNumbers), Qt::LeftButton, {}, QPoint(5, 5));
+        for (QLineEdit *e : {Ffind_period->numberFromEdit(), Ffind_period->numberToEdit()}) {
+            e->setFocus();
+            QTest::keyClicks(e, e == Ffind_period->numberFromEdit() ? QStringLiteral("10") : QStringLiteral("13"));
+            QTest::keyClick(e, Qt::Key_Tab);
+        }
+        return DialogScript::clickButton(d, QStringLiteral("OK"));
+    });
+    dialogs.expect(QStringLiteral("TFfind_us"), DialogScript::press(QStringLiteral("OK")));
+    report::Document doc;
+    dialogs.expect(QStringLiteral("report::PreviewDialog"), [&doc](QDialog *d) {
+        doc = static_cast<report::PreviewDialog *>(d)->document();
+        return int(QDialog::Rejected);
+    });
+    FMenu->runAction(23);
+    VERIFY_SCRIPTS(w.strictPrompts, dialogs);
+    QVERIFY(!doc.isEmpty());
+    const report::Page &p = doc.pages.first();
+    QCOMPARE(p.orientation, QPageLayout::Landscape);
+    QCOMPARE(p.find(QStringLiteral("title"))->text, QStringLiteral("EWIDENCJA TYTUŁÓW WYKONAWCZYCH"));
+    QCOMPARE(p.find(QStringLiteral("authority"))->text, QStringLiteral("Organ egzekucyjny: Naczelnik"));
+    QCOMPARE(p.find(QStringLiteral("t_nazwa"))->text, QStringLiteral("Gmina Łask"));
+    QStringList numbers;
+    for (const report::Item *i : p.findAll(QStringLiteral("05_numerS")))
+        numbers << i->text;
+    QCOMPARE(numbers, (QStringList{"T/10", "T/12", "T/13"})); // the cancelled 11 left out
+    QCOMPARE(p.find(QStringLiteral("count"))->text, QStringLiteral("3"));
+    QCOMPARE(p.find(QStringLiteral("total"))->text, QStringLiteral("250,50"));
+    QStringList rows;
+    for (const report::Item *i : p.findAll(QStringLiteral("row1")))
+        rows << i->text;
+    QCOMPARE(rows, (QStringList{"FV/2, 2023", "FV/1, 1.03.2024", "FV/3"}));
+    // The register is back as it was: every title, in its order.
+    QCOMPARE(DM->Ttytn->recordCount(), 4);
+    QVERIFY(!DM->Ttytn->isFiltered());
+    if (const QByteArray out = qgetenv("ORDAX_REGISTER_PDF"); !out.isEmpty())
+        QVERIFY(report::writePdf(doc, QString::fromLocal8Bit(out)));
+}
+
+QTEST_MAIN(TestTitlePrintWindow)
+#include "tst_title_print_window.moc"
