@@ -58,6 +58,9 @@ TFEred::TFEred(store::Table *red, store::Table *ek, Decisions &rules, QWidget *p
     ekNazwa_ = ro();
     ekNazwa2_ = ro();
     ekNip_ = ro();
+    for (QLineEdit *e : {ekNazwa_, ekNazwa2_})
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(32, QLatin1Char('n'))));
+    ekNip_->setMinimumWidth(ekNip_->fontMetrics().horizontalAdvance(QString(15, QLatin1Char('n'))));
     wf->addRow(QStringLiteral("Numer"), ekNumer_);
     wf->addRow(QStringLiteral("Identyfikator (symbol)"), ekSymbol_);
     wf->addRow(QStringLiteral("Nazwa"), ekNazwa_);

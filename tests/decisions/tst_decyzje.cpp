@@ -6,6 +6,7 @@
 #include "decisions/small_dialogs.h"
 #include "decisions/startup.h"
 #include "platform/launcher/launcher.h"
+#include "platform/report/render.h"
 #include "platform/store/query.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
@@ -118,6 +119,7 @@ private Q_SLOTS:
     void searchAndSort();
     void contractorNamedByDecisionIsKept();
     void registersPrinted();
+    void parametersRefuseAHalfTypedDate();
 };
 
 void TestDecyzje::startAndExit()
@@ -235,6 +237,7 @@ void TestDecyzje::addDecisionTypedLikeAClerk()
         testing::fill(dlg, QStringLiteral("DataWaznosci"), QStringLiteral("31.02.2006"));
         QTest::mouseClick(e->okButton(), Qt::LeftButton); // a date that is none
         testing::fill(dlg, QStringLiteral("DataWaznosci"), QString());
+        testing::shot(dlg, QStringLiteral("decyzje-editor"));
         QTest::mouseClick(e->okButton(), Qt::LeftButton);
         return dlg->result();
     });
@@ -566,6 +569,8 @@ void TestDecyzje::registersPrinted()
     testing::fill(dlg, QStringLiteral("to"), QStringLiteral("31.03.2006"));
     report::Document doc = dlg->build();
     QCOMPARE(doc.pages.size(), 1);
+    if (qEnvironmentVariableIsSet("ORDAX_SHOT_DIR"))
+        report::writePdf(doc, qEnvironmentVariable("ORDAX_SHOT_DIR") + QStringLiteral("/decyzje-register.pdf"));
     QStringList texts;
     for (const report::Item &it : doc.pages.first().items)
         if (it.kind == report::Item::Kind::Text)
@@ -595,6 +600,36 @@ void TestDecyzje::registersPrinted()
     testing::fill(dlg, QStringLiteral("from"), QString());
     dlg->build();
     QVERIFY2(p.done(), qPrintable(p.report()));
+}
+
+void TestDecyzje::parametersRefuseAHalfTypedDate()
+{
+    Session s;
+    QVERIFY(s.start());
+    ScriptedPrompter p;
+    p.expectInfo(QString::fromUtf8("Nie określono daty lub błędny format."));
+    DialogScript d;
+    d.expect(QStringLiteral("TFparam"), [](QDialog *dlg) {
+        testing::fill(dlg, QStringLiteral("FNazwa1"), QStringLiteral("Starostwo Powiatowe"));
+        testing::fill(dlg, QStringLiteral("DataCykliczna"), QStringLiteral("1.01.20"));
+        DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        testing::fill(dlg, QStringLiteral("DataCykliczna"), QStringLiteral("1.01.2008"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    s.click(QStringLiteral("Opcje"));
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(s.value(QStringLiteral("SELECT fnazwa1 || ' ' || datacykliczna FROM rparam")).toString(),
+             QStringLiteral("Starostwo Powiatowe 2008-01-01"));
+    // Cancelled: nothing changes.
+    DialogScript c;
+    c.expect(QStringLiteral("TFparam"), [](QDialog *dlg) {
+        testing::fill(dlg, QStringLiteral("FNazwa1"), QStringLiteral("Inny"));
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    s.click(QStringLiteral("Opcje"));
+    QVERIFY2(c.done(), qPrintable(c.report()));
+    QCOMPARE(s.value(QStringLiteral("SELECT fnazwa1 FROM rparam")).toString(), QStringLiteral("Starostwo Powiatowe"));
+    QCOMPARE(s.dm()->Trparam->state(), store::State::Browse);
 }
 
 QTEST_MAIN(TestDecyzje)
