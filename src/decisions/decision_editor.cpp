@@ -176,7 +176,7 @@ bool TFEred::accept_()
     } catch (const store::Error &e) {
         // Refused (another program changed the decision meanwhile): told,
         // and what was typed stays in the window.
-        widgets::showMessage(e.message());
+        widgets::showError(e.message());
         return false;
     }
     accept();

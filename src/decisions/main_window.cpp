@@ -325,7 +325,7 @@ void TFMenu::setSort(int tab, int item)
         t->setIndexName(index.isEmpty() ? (tab == 0 ? QStringLiteral("Id_red00") : QStringLiteral("Id_ren00"))
                                          : index.first());
     } catch (const store::Error &e) {
-        widgets::showMessage(e.message());
+        widgets::showError(e.message());
     }
     if (sort_[tab][item] && !sort_[tab][item]->isChecked())
         sort_[tab][item]->setChecked(true);
@@ -387,7 +387,7 @@ void TFMenu::run(Action a)
             dm_->Trparam->first();
             dm_->Trparam->edit();
         } catch (const store::Error &e) {
-            widgets::showMessage(e.message());
+            widgets::showError(e.message());
             break;
         }
         if (widgets::execDialog(params_) != QDialog::Accepted && dm_->Trparam->state() != store::State::Browse)
@@ -427,7 +427,7 @@ void TFMenu::addDecision()
         decisions_->fillNew(*red, *dm_->Tek);
     } catch (const store::Error &e) {
         recover();
-        widgets::showMessage(e.message());
+        widgets::showError(e.message());
         return;
     }
     editor_->setRestricted(false);
@@ -473,7 +473,7 @@ void TFMenu::deleteDecision()
         decisions_->remove(red->integer(QStringLiteral("Id_red")));
     } catch (const store::Error &e) {
         recover();
-        widgets::showMessage(e.message());
+        widgets::showError(e.message());
     }
     refreshViews();
 }
@@ -508,7 +508,7 @@ void TFMenu::approveDecision()
         }
     } catch (const store::Error &e) {
         recover();
-        widgets::showMessage(e.message());
+        widgets::showError(e.message());
     }
     refreshViews();
 }
@@ -522,7 +522,7 @@ void TFMenu::generateCyclic()
             return;
         }
     } catch (const store::Error &e) {
-        widgets::showMessage(e.message());
+        widgets::showError(e.message());
         return;
     }
     if (widgets::ask(s("Wygenerować należności cykliczne ?")) != Answer::Yes)
@@ -533,7 +533,7 @@ void TFMenu::generateCyclic()
         cyclic_->run(runDates_->issued(), runDates_->due(), now);
     } catch (const store::Error &e) {
         // Nothing of the run stays: it can be started again.
-        widgets::showMessage(e.message());
+        widgets::showError(e.message());
         return;
     }
     refreshViews();
@@ -610,7 +610,7 @@ void TFMenu::settle()
             refreshViews();
         }
     } catch (const store::Error &e) {
-        widgets::showMessage(e.message());
+        widgets::showError(e.message());
         refreshViews();
     }
 }
@@ -644,7 +644,7 @@ void TFMenu::handOver()
         }
         handover_->handOver(id, now);
     } catch (const store::Error &e) {
-        widgets::showMessage(e.message());
+        widgets::showError(e.message());
         refreshViews();
         return;
     }

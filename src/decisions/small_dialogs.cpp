@@ -49,7 +49,7 @@ bool TFparam::okClicked()
             rparam_->post();
     } catch (const store::Error &e) {
         // A refused post is told; what was typed stays in the window.
-        widgets::showMessage(e.message());
+        widgets::showError(e.message());
         return false;
     }
     accept();

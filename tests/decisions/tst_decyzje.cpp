@@ -120,6 +120,8 @@ private Q_SLOTS:
     void contractorNamedByDecisionIsKept();
     void registersPrinted();
     void parametersRefuseAHalfTypedDate();
+    void refusedPostIsShown();
+    void paymentsRegister();
 };
 
 void TestDecyzje::startAndExit()
@@ -630,6 +632,63 @@ void TestDecyzje::parametersRefuseAHalfTypedDate()
     QVERIFY2(c.done(), qPrintable(c.report()));
     QCOMPARE(s.value(QStringLiteral("SELECT fnazwa1 FROM rparam")).toString(), QStringLiteral("Starostwo Powiatowe"));
     QCOMPARE(s.dm()->Trparam->state(), store::State::Browse);
+}
+
+void TestDecyzje::refusedPostIsShown()
+{
+    Session s;
+    s.addDecision(7, QStringLiteral("12/2006"), QStringLiteral("-"), 100);
+    QVERIFY(s.start());
+    ScriptedPrompter p;
+    p.expectError(QString::fromUtf8("Rekord został w międzyczasie zmieniony przez inny program. "
+                                    "Zmiany nie zostały zapisane: anuluj edycję i wprowadź je ponownie."));
+    DialogScript d;
+    d.expect(QStringLiteral("TFEred"), [&s](QDialog *dlg) {
+        testing::fill(dlg, QStringLiteral("Kwota"), QStringLiteral("120"));
+        // Another workstation changes the amount meanwhile.
+        s.sql(QStringLiteral("UPDATE red SET kwota = 130, _ver = _ver + 1"));
+        QTest::mouseClick(static_cast<TFEred *>(dlg)->okButton(), Qt::LeftButton);
+        if (!dlg->isVisible())
+            return int(QDialog::Accepted);
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    s.click(QString::fromUtf8("Zmień"));
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(s.value(QStringLiteral("SELECT kwota FROM red")).toDouble(), 130.0);
+    QCOMPARE(s.dm()->Tred->state(), store::State::Browse);
+}
+
+void TestDecyzje::paymentsRegister()
+{
+    Session s;
+    s.sql(QStringLiteral("INSERT INTO ren (id_ren, id_red, numer, kwota, datawystawienia, dataplatnosci, datazaplaty,"
+                         " rozliczone, anulowane, ek_nazwa) VALUES"
+                         " (100, 7, '12/2006-1', 100, '2006-03-01', '2006-03-31', '2006-04-02', 'R', 'N', 'Zapłacił'),"
+                         " (101, 7, '12/2006-2', 80, '2006-03-05', '2006-04-15', NULL, '', 'N', 'Winien'),"
+                         " (102, 8, '13/2006-1', 70, '2006-03-06', '2006-04-15', NULL, '', 'T', 'Anulowany')"));
+    QVERIFY(s.start());
+    TFprint_rej *dlg = s.w()->paymentsDialog();
+    QVERIFY(dlg->onlyOpen()->isChecked());
+    testing::fill(dlg, QStringLiteral("from"), QStringLiteral("1.03.2006"));
+    testing::fill(dlg, QStringLiteral("to"), QStringLiteral("31.03.2006"));
+    auto texts = [dlg] {
+        QStringList out;
+        const report::Document doc = dlg->build();
+        for (const report::Item &it : doc.pages.first().items)
+            out << it.text;
+        return out;
+    };
+    QStringList t = texts();
+    QVERIFY(t.contains(QString::fromUtf8("REJETR PŁATNOŚCI - DECYZJE ZA ZAJĘCIE PASA DROGOWEGO DRÓG POWIATOWYCH")));
+    QVERIFY(t.contains(QStringLiteral("Winien")));
+    QVERIFY(!t.contains(QString::fromUtf8("Zapłacił")));
+    QVERIFY(!t.contains(QStringLiteral("Anulowany")));
+    QVERIFY(t.contains(QStringLiteral("80,00")));
+    QTest::mouseClick(dlg->onlyOpen(), Qt::LeftButton);
+    t = texts();
+    QVERIFY(t.contains(QString::fromUtf8("Zapłacił")));
+    QVERIFY(t.contains(QStringLiteral("2.04.2006")));
+    QVERIFY(t.contains(QStringLiteral("180,00")));
 }
 
 QTEST_MAIN(TestDecyzje)
