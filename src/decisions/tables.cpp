@@ -30,6 +30,7 @@ QList<IndexDef> registerIndexes()
 TableDef red()
 {
     TableDef t{"red", {longInt("Id_red")}, registerIndexes()};
+    t.indexes << index("Id_red00", {"Id_red"}); // the primary order
     t.fields << contractorCopy();
     t.fields << alpha("Typ", 1) << alpha("Droga", 40) << number("Kwota")
              << date("DataWystawienia") << date("DataOdbioru") << date("DataPlatnosci")
@@ -43,6 +44,8 @@ TableDef red()
 TableDef ren()
 {
     TableDef t{"ren", {longInt("Id_ren"), longInt("Id_red")}, registerIndexes()};
+    // The primary order, and the receivables of one decision.
+    t.indexes << index("Id_ren00", {"Id_ren"}) << index("Id_red00", {"Id_red"});
     t.fields << contractorCopy();
     t.fields << alpha("Typ", 1) << alpha("Droga", 40) << number("Kwota")
              << date("DataWystawienia") << date("DataPlatnosci") << date("DataZaplaty")

@@ -4,6 +4,9 @@
 
 #include "dunning/titles/titles.h"
 #include "dunning/reminders/reminders.h"
+#include "decisions/decisions.h"
+#include "decisions/handover.h"
+#include "decisions/payments.h"
 #include "platform/store/table.h"
 
 #include <QDate>
@@ -212,6 +215,69 @@ QStringList addRemindersAndTitles(Database &db, const QList<qint64> &contractors
 
 } // namespace
 
+// A handful of decisions of the road-lane fees: one-time and cyclic, approved
+// and not, paid, overdue and one handed over to the reminders.
+QStringList addDecisions(Database &db, const QList<qint64> &contractors, int year)
+{
+    QStringList lines;
+    if (countRows(db, QStringLiteral("red")) > 0)
+        return lines;
+    const struct {
+        int contractor; // index into the demo contractors
+        const char *number;
+        const char *typ;
+        const char *road;
+        double amount, cyclic;
+        int month, day;
+        bool approve, pay, handOver;
+    } kDecisions[] = {
+        {0, "GD.7011.1.%1", "-", "DP 2104E Przykładowo - Łęka", 1240.00, 0, 2, 2, true, true, false},
+        {1, "GD.7011.2.%1", "-", "DP 2110E ul. Polna", 386.40, 0, 2, 16, true, false, true},
+        {2, "GD.7011.3.%1", "C", "DP 2104E km 3+200 - reklama", 960.00, 480.00, 1, 12, true, true, false},
+        {3, "GD.7011.4.%1", "C", "DP 2117E zjazd", 150.00, 150.00, 3, 2, true, false, false},
+        {4, "GD.7011.5.%1", "-", "DP 2110E przyłącze wodociągowe", 212.80, 0, 11, 20, false, false, false},
+    };
+    decisions::Decisions rules(db);
+    Table ek(db, QStringLiteral("ek"));
+    ek.open();
+    Table red(db, QStringLiteral("red"));
+    red.open();
+    int approved = 0;
+    for (const auto &d : kDecisions) {
+        if (d.contractor >= contractors.size() || !ek.locate(QStringLiteral("Numer"), contractors[d.contractor]))
+            continue;
+        const QDate issued(year, d.month, d.day);
+        red.append();
+        rules.fillNew(red, ek);
+        red.setText(QStringLiteral("Numer"), QString::fromLatin1(d.number).arg(year));
+        red.setText(QStringLiteral("Typ"), QString::fromLatin1(d.typ));
+        red.setText(QStringLiteral("Droga"), u(d.road));
+        red.setNumber(QStringLiteral("Kwota"), d.amount);
+        red.setNumber(QStringLiteral("KwotaCykliczna"), d.cyclic);
+        red.setDate(QStringLiteral("DataWystawienia"), issued);
+        red.setDate(QStringLiteral("DataOdbioru"), issued.addDays(3));
+        red.setDate(QStringLiteral("DataPlatnosci"), decisions::Decisions::termAfterReceipt(issued.addDays(3)));
+        decisions::Decisions::copyContractor(red, ek);
+        red.post();
+        if (!d.approve)
+            continue;
+        const qint64 idRen = rules.approve(red.integer(QStringLiteral("Id_red")));
+        ++approved;
+        if (d.pay)
+            decisions::Payments(db).settle(idRen, issued.addDays(20));
+        if (d.handOver)
+            decisions::Handover(db).handOver(idRen, QDate(year, 12, 1));
+    }
+    db.execute(QStringLiteral("UPDATE rparam SET FNazwa1 = :n1, FNazwa2 = :n2, FAdres1 = :a1, FAdres2 = :a2, FNip = :nip"),
+               {{QStringLiteral("n1"), QStringLiteral("Starostwo Powiatowe w Przykładowie")},
+                {QStringLiteral("n2"), QStringLiteral("Zarząd Dróg Powiatowych")},
+                {QStringLiteral("a1"), QStringLiteral("ul. Główna 1")},
+                {QStringLiteral("a2"), QStringLiteral("99-199 Przykładowo")},
+                {QStringLiteral("nip"), QStringLiteral("775-000-56-78")}});
+    lines << QStringLiteral("Dodano przykładowe decyzje: %1 (zatwierdzone: %2).").arg(std::size(kDecisions)).arg(approved);
+    return lines;
+}
+
 QStringList addDemoData(Database &db)
 {
     QStringList lines;
@@ -360,6 +426,7 @@ QStringList addDemoData(Database &db)
         lines << QStringLiteral("Wpisano przykładowe dane urzędu.");
     }
     lines << addRemindersAndTitles(db, numbers, year);
+    lines << addDecisions(db, numbers, year);
     return lines;
 }
 

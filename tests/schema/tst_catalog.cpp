@@ -81,7 +81,7 @@ private Q_SLOTS:
             {"dparam", 20, 0}, {"detyp", 2, 0}, {"depar", 2, 0}, {"demiejsc", 2, 0},
             {"dedzial", 2, 0}, {"deplac", 2, 0}, {"dekonto", 3, 0}, {"desymbol", 4, 0},
             {"dver", 4, 0},
-            {"red", 24, 4}, {"ren", 21, 4}, {"rparam", 9, 0}, {"rver", 4, 0},
+            {"red", 24, 5}, {"ren", 21, 6}, {"rparam", 9, 0}, {"rver", 4, 0},
             {"viopt", 26, 0}, {"sfkzk", 5, 0},
         };
         for (const auto &r : rows)
@@ -189,6 +189,7 @@ private Q_SLOTS:
         QTest::newRow("ddknzo.Drok01") << "ddknzo" << "Drok01" << QStringList{"Drok"};
         QTest::newRow("ddknzo.Kma01") << "ddknzo" << "Kma01" << QStringList{"Kma"};
         QTest::newRow("red.Id_ek01") << "red" << "Id_ek01" << QStringList{"Id_ek"};
+        QTest::newRow("ren.Id_red00") << "ren" << "Id_red00" << QStringList{"Id_red"};
         QTest::newRow("ren.DataPlatnosci01") << "ren" << "DataPlatnosci01"
                                              << QStringList{"DataPlatnosci"};
     }

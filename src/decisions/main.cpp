@@ -1,0 +1,11 @@
+#include "startup.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Decyzje"));
+    decisions::Decyzje program;
+    return program.run();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace widgets { class DateField; }
+
+namespace decisions {
+
+// "Data zapłaty": today each time it is shown.
+class TFdata_zaplaty : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFdata_zaplaty(QWidget *parent = nullptr);
+    QDate date() const { return date_; }
+    widgets::DateField *dateEdit() const { return edit_; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void okClicked();
+    widgets::DateField *edit_;
+    QDate date_;
+};
+
+// "Rozliczenie": the amount due, the prepayment and what was paid; "OK"
+// computes the new prepayment.
+class TFrozliczenie : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrozliczenie(QWidget *parent = nullptr);
+    void setAmounts(double due, double prepayment);
+    double newPrepayment() const { return newPrepayment_; }
+    QLineEdit *paidEdit() const { return paid_; }
+    QLineEdit *dueEdit() const { return due_; }
+    QLineEdit *prepaymentEdit() const { return prepayment_; }
+
+private:
+    void okClicked();
+    QLineEdit *due_, *prepayment_, *paid_;
+    double dueValue_ = 0, prepaymentValue_ = 0, newPrepayment_ = 0;
+};
+
+// "Data należności": the dates of a yearly run of cyclic receivables.
+class TFdata_nal : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFdata_nal(QWidget *parent = nullptr);
+    QDate issued() const { return issued_; }
+    QDate due() const { return due_; }
+    widgets::DateField *issuedEdit() const { return issuedEdit_; }
+    widgets::DateField *dueEdit() const { return dueEdit_; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void okClicked();
+    widgets::DateField *issuedEdit_, *dueEdit_;
+    QDate issued_, due_;
+};
+
+} // namespace decisions
