@@ -17,6 +17,7 @@
 #include "platform/store/query.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/navigator.h"
+#include "platform/widgets/forms.h"
 #include "platform/widgets/prompt.h"
 
 #include <QAction>
@@ -288,16 +289,7 @@ QToolButton *TFMenu::toolButton(const QString &caption) const
 
 QAction *TFMenu::menuAction(const QString &menu, const QString &item) const
 {
-    for (QAction *top : menuBar()->actions()) {
-        if (top->text() != menu)
-            continue;
-        if (!top->menu())
-            return top;
-        for (QAction *a : top->menu()->actions())
-            if (a->text() == item)
-                return a;
-    }
-    return nullptr;
+    return widgets::menuAction(menuBar(), menu, item);
 }
 
 QRadioButton *TFMenu::sortButton(int tab, int item) const { return sort_[tab][item]; }

@@ -7,6 +7,7 @@
 #include "common/windows/login.h"
 #include "common/tables.h"
 #include "platform/launcher/launcher.h"
+#include "platform/widgets/forms.h"
 #include "platform/widgets/prompt.h"
 
 #include <QAction>
@@ -227,16 +228,7 @@ QToolButton *TFMenu::toolButton(int index) const { return tools_.value(index - 1
 
 QAction *TFMenu::menuAction(const QString &menu, const QString &item) const
 {
-    for (QAction *top : menuBar()->actions()) {
-        if (top->text() != menu)
-            continue;
-        if (!top->menu())
-            return top;
-        for (QAction *a : top->menu()->actions())
-            if (a->text() == item)
-                return a;
-    }
-    return nullptr;
+    return widgets::menuAction(menuBar(), menu, item);
 }
 
 void TFMenu::registerOwnActions()

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 
 namespace widgets {
@@ -66,6 +68,20 @@ DBNavigator *browseNavigator(store::Table *table, DBGrid *grid, QWidget *parent)
     nav->setVisibleButtons({DBNavigator::First, DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last,
                             DBNavigator::Refresh});
     return nav;
+}
+
+QAction *menuAction(const QMenuBar *bar, const QString &menu, const QString &item)
+{
+    for (QAction *top : bar->actions()) {
+        if (top->text() != menu)
+            continue;
+        if (!top->menu())
+            return top;
+        for (QAction *a : top->menu()->actions())
+            if (a->text() == item)
+                return a;
+    }
+    return nullptr;
 }
 
 bool parseAmount(const QString &text, double *value)

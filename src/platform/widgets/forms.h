@@ -5,7 +5,9 @@
 #include <QString>
 #include <utility>
 
+class QAction;
 class QBoxLayout;
+class QMenuBar;
 class QDialog;
 class QPushButton;
 class QWidget;
@@ -31,6 +33,9 @@ std::pair<QPushButton *, QPushButton *> addOkCancel(QDialog *dialog, QBoxLayout 
 // The navigator of a register: first, prior, next, last, refresh.
 DBNavigator *browseNavigator(store::Table *table, DBGrid *grid, QWidget *parent);
 
+// The item of a menu of the bar by their captions (the menu itself when it
+// has no items); nullptr when there is none.
+QAction *menuAction(const QMenuBar *bar, const QString &menu, const QString &item);
 // An amount as a clerk types it ("1 234,56", "12 zł"); false when it is none.
 bool parseAmount(const QString &text, double *value);
 
