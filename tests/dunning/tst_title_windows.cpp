@@ -148,7 +148,7 @@ static void section(QDialog *editor, char letter)
 {
     auto *b = editor->findChild<QPushButton *>(QStringLiteral("section%1").arg(QLatin1Char(letter)));
     QVERIFY(b);
-    b->click();
+    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 class TestTitleWindows : public QObject {
@@ -236,7 +236,8 @@ void TestTitleWindows::editorCancelLeavesNoTrace()
     DialogScript d;
     d.expect(QStringLiteral("TFBek"), pressOk);
     d.expect(QStringLiteral("TFctype_add"), [](QDialog *dlg) {
-        dlg->findChild<QRadioButton *>(QStringLiteral("TYT-2"))->click();
+        QRadioButton *tyt2 = dlg->findChild<QRadioButton *>(QStringLiteral("TYT-2"));
+        QTest::mouseClick(tyt2, Qt::LeftButton, {}, QPoint(8, tyt2->height() / 2));
         return pressOk(dlg);
     });
     d.expect(QStringLiteral("TFEtytn"), [&d](QDialog *dlg) {
@@ -401,8 +402,9 @@ void TestTitleWindows::computeInterestOfRowAndOffice()
         d.expect(QStringLiteral("TFEtytn_b2"), [](QDialog *b) {
             // 1 000 zł from 22.06 to 10.07.2024: 9 days at 10 %, 10 at 20 %.
             type(b, QStringLiteral("R35_kwota_od"), QStringLiteral("1000"));
-            b->findChild<QPushButton *>(QStringLiteral("Wylicz odsetki 1"))->click();
-            b->findChild<widgets::DBRadioGroup *>(QStringLiteral("35_odsetki"))->findChildren<QRadioButton *>().at(3)->click();
+            QTest::mouseClick(b->findChild<QPushButton *>(QStringLiteral("Wylicz odsetki 1")), Qt::LeftButton);
+            QRadioButton *given = b->findChild<widgets::DBRadioGroup *>(QStringLiteral("35_odsetki"))->findChildren<QRadioButton *>().at(3);
+            QTest::mouseClick(given, Qt::LeftButton, {}, QPoint(8, given->height() / 2)); // on its circle
             return pressOk(b);
         });
         section(dlg, 'B');
