@@ -529,54 +529,10 @@ void TFEupp::okClicked()
 
 // ---------------------------------------------------------------- search
 
-TFfind_upn::TFfind_upn(QWidget *parent) : QDialog(parent)
+TFfind_upn::TFfind_upn(QWidget *parent)
+    : widgets::NumberSearch(QStringLiteral("TFfind_upn"), DM->Tupn, QStringLiteral("Numer"),
+                            QStringLiteral("Numer upomnienia musi być liczbą całkowitą."), parent)
 {
-    setObjectName(QStringLiteral("TFfind_upn"));
-    setWindowTitle(QStringLiteral("Szukaj"));
-    auto *col = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    numer_ = new QLineEdit(this);
-    numer_->setObjectName(QStringLiteral("Numer"));
-    form->addRow(QStringLiteral("Numer"), numer_);
-    col->addLayout(form);
-    const auto [ok, cancel] = widgets::addOkCancel(this, col);
-    connect(ok, &QPushButton::clicked, this, &TFfind_upn::okClicked);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    setMinimumWidth(280);
-}
-
-void TFfind_upn::showEvent(QShowEvent *e)
-{
-    numer_->selectAll();
-    numer_->setFocus();
-    QDialog::showEvent(e);
-}
-
-void TFfind_upn::okClicked()
-{
-    const QString typed = numer_->text().trimmed();
-    bool isNumber = false;
-    const qint64 number = typed.toLongLong(&isNumber);
-    if (!typed.isEmpty() && !isNumber) {
-        widgets::showMessage(QStringLiteral("Numer upomnienia musi być liczbą całkowitą."));
-        return;
-    }
-    store::Table *t = DM->Tupn;
-    bool found = false;
-    if (isNumber) {
-        t->disableControls();
-        try {
-            found = t->locate(QStringLiteral("Numer"), number);
-        } catch (const std::exception &e) {
-            prompt::swallowed("TFfind_upn::okClicked", e);
-        }
-        t->enableControls();
-    }
-    if (!found) {
-        widgets::showMessage(QStringLiteral("Nie znaleziono rekordu."));
-        return;
-    }
-    accept();
 }
 
 // ---------------------------------------------------------------- details

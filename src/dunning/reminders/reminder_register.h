@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/number_search.h"
+
 #include "dunning/frame/option_windows.h"
 
 #include <QDialog>
@@ -94,18 +96,10 @@ private:
 };
 
 // "Szukaj": a reminder by its number.
-class TFfind_upn : public QDialog {
+class TFfind_upn : public widgets::NumberSearch {
     Q_OBJECT
 public:
     explicit TFfind_upn(QWidget *parent = nullptr);
-    QLineEdit *numberEdit() const { return numer_; }
-    void okClicked();
-
-protected:
-    void showEvent(QShowEvent *e) override;
-
-private:
-    QLineEdit *numer_;
 };
 
 // "Upomnienie - szczegóły": the current header, read only.

@@ -336,54 +336,10 @@ void showTitleRegister(qint64 idTytn)
 
 // ---------------------------------------------------------------- search
 
-TFfind_tyt::TFfind_tyt(QWidget *parent) : QDialog(parent)
+TFfind_tyt::TFfind_tyt(QWidget *parent)
+    : widgets::NumberSearch(QStringLiteral("TFfind_tyt"), DM->Ttytn, QStringLiteral("05_numer"),
+                            QStringLiteral("Numer tytułu musi być liczbą całkowitą."), parent)
 {
-    setObjectName(QStringLiteral("TFfind_tyt"));
-    setWindowTitle(QStringLiteral("Szukaj"));
-    auto *col = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    numer_ = new QLineEdit(this);
-    numer_->setObjectName(QStringLiteral("Numer"));
-    form->addRow(QStringLiteral("Numer"), numer_);
-    col->addLayout(form);
-    const auto [ok, cancel] = widgets::addOkCancel(this, col);
-    connect(ok, &QPushButton::clicked, this, &TFfind_tyt::okClicked);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    setMinimumWidth(280);
-}
-
-void TFfind_tyt::showEvent(QShowEvent *e)
-{
-    numer_->selectAll();
-    numer_->setFocus();
-    QDialog::showEvent(e);
-}
-
-void TFfind_tyt::okClicked()
-{
-    const QString typed = numer_->text().trimmed();
-    bool isNumber = false;
-    const qint64 number = typed.toLongLong(&isNumber);
-    if (!typed.isEmpty() && !isNumber) {
-        widgets::showMessage(QStringLiteral("Numer tytułu musi być liczbą całkowitą."));
-        return;
-    }
-    store::Table *t = DM->Ttytn;
-    bool found = false;
-    if (isNumber) {
-        t->disableControls();
-        try {
-            found = t->locate(QStringLiteral("05_numer"), number);
-        } catch (const std::exception &e) {
-            prompt::swallowed("TFfind_tyt::okClicked", e);
-        }
-        t->enableControls();
-    }
-    if (!found) {
-        widgets::showMessage(QStringLiteral("Nie znaleziono rekordu."));
-        return;
-    }
-    accept();
 }
 
 // ---------------------------------------------------------------- details

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/number_search.h"
+
 #include "dunning/frame/option_windows.h"
 
 #include <QDialog>
@@ -49,18 +51,10 @@ private:
 };
 
 // "Szukaj": a title by its number.
-class TFfind_tyt : public QDialog {
+class TFfind_tyt : public widgets::NumberSearch {
     Q_OBJECT
 public:
     explicit TFfind_tyt(QWidget *parent = nullptr);
-    QLineEdit *numberEdit() const { return numer_; }
-    void okClicked();
-
-protected:
-    void showEvent(QShowEvent *e) override;
-
-private:
-    QLineEdit *numer_;
 };
 
 // "Tytuł wykonawczy - szczegóły": the current title, read only.
