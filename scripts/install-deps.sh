@@ -10,6 +10,7 @@ PACKAGES=(
   libgl-dev
   unixodbc unixodbc-dev odbcinst libsqliteodbc
   sqlite3 libsqlite3-dev
+  libsodium-dev
   poppler-utils xvfb xauth
   fonts-dejavu-core
 )

@@ -1,8 +1,11 @@
 #include "common/passwords.h"
 
 #include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
 #include <QStringList>
+
+#include <sodium.h>
+
+#include <stdexcept>
 
 
 namespace common {
@@ -10,18 +13,28 @@ namespace common {
 namespace {
 
 const QLatin1String kScheme("pbkdf2-sha256");
-// Under 0.2 s per check on an office PC, paid once per log-in. The figure is
-// stored with each hash, so it can be raised later without breaking old ones.
-constexpr int kIterations = 100000;
-constexpr int kSaltBytes = 16;
-constexpr int kHashBytes = 32;
-// Refuse stored figures that would make a single check take minutes.
+const QLatin1String kArgonPrefix("$argon2id$");
+// libsodium's interactive figures: 64 MiB and a fraction of a second per
+// check, paid once per log-in. They are stored with each hash, so raising
+// them later only makes needsRehash true for the old ones.
+constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+// Refuse stored PBKDF2 figures that would make a single check take minutes.
 constexpr int kMaxIterations = 10000000;
 
 QByteArray passwordBytes(const QString &password)
 {
     return password.left(kPasswordLength).toUtf8();
 }
+
+void initSodium()
+{
+    static const int ready = sodium_init();
+    if (ready < 0)
+        throw std::runtime_error("libsodium could not be initialised");
+}
+
+bool verifyPbkdf2(const QString &password, const QString &stored);
 
 bool equalConstantTime(const QByteArray &a, const QByteArray &b)
 {
@@ -67,15 +80,44 @@ QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int 
 
 QString hashPassword(const QString &password)
 {
-    QByteArray salt(kSaltBytes, '\0');
-    QRandomGenerator::system()->generate(salt.begin(), salt.end());
-    const QByteArray hash = pbkdf2Sha256(passwordBytes(password), salt, kIterations, kHashBytes);
-    return QStringList{kScheme, QString::number(kIterations), QString::fromLatin1(salt.toBase64()),
-                       QString::fromLatin1(hash.toBase64())}
-        .join(QLatin1Char('$'));
+    initSodium();
+    const QByteArray bytes = passwordBytes(password);
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
+                          kOpsLimit, kMemLimit)
+        != 0)
+        throw std::runtime_error("out of memory while hashing a password");
+    return QString::fromLatin1(out);
 }
 
 bool verifyPassword(const QString &password, const QString &stored)
+{
+    if (stored.startsWith(kScheme))
+        return verifyPbkdf2(password, stored);
+    if (!stored.startsWith(kArgonPrefix))
+        return false;
+    initSodium();
+    const QByteArray hash = stored.toLatin1();
+    if (hash.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    const QByteArray bytes = passwordBytes(password);
+    return crypto_pwhash_str_verify(hash.constData(), bytes.constData(),
+                                    static_cast<unsigned long long>(bytes.size()))
+        == 0;
+}
+
+bool needsRehash(const QString &stored)
+{
+    if (!stored.startsWith(kArgonPrefix))
+        return true;
+    initSodium();
+    const QByteArray hash = stored.toLatin1();
+    return crypto_pwhash_str_needs_rehash(hash.constData(), kOpsLimit, kMemLimit) != 0;
+}
+
+namespace {
+
+bool verifyPbkdf2(const QString &password, const QString &stored)
 {
     const QStringList parts = stored.split(QLatin1Char('$'));
     if (parts.size() != 4 || parts[0] != kScheme)
@@ -95,6 +137,8 @@ bool verifyPassword(const QString &password, const QString &stored)
         pbkdf2Sha256(passwordBytes(password), salt.decoded, iterations, int(hash.decoded.size()));
     return equalConstantTime(computed, hash.decoded);
 }
+
+} // namespace
 
 QString initialPassword()
 {

@@ -3,6 +3,7 @@
 #include "prompter.h"
 #include "tfload.h"
 
+#include "platform/launcher/command_line.h"
 #include "platform/widgets/prompt.h"
 
 #include <QApplication>
@@ -12,6 +13,17 @@
 
 int main(int argc, char **argv)
 {
+    const launcher::CommandLine line{
+        QStringLiteral("Rivlo"),
+        QStringLiteral("Ładowanie danych z bazy zewnętrznej do bazy KW_RIVOVO."),
+        {{QStringLiteral("start"), {},
+          QStringLiteral("jedno ładowanie bez okna; komunikaty na standardowe wyjście błędów")},
+         {QStringLiteral("password-file"), QStringLiteral("PLIK"),
+          QStringLiteral("hasło do bazy KW_RIVOVO02_ODBC w pierwszym wierszu pliku,\n"
+                         "który może czytać tylko jego właściciel;\n"
+                         "bez tej opcji hasło jest czytane ze standardowego wejścia")}}};
+    if (const auto code = launcher::handleCommandLine(argc, argv, line))
+        return *code;
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

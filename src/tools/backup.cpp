@@ -57,6 +57,8 @@ QString writeBackup(const QString &directory)
     const QString partial = file + QStringLiteral(".part");
     QFile::remove(partial);
     try {
+        // Made empty first so that the copy never has wider permissions.
+        createDataFile(partial);
         // VACUUM INTO reads one snapshot, so writers in other programs neither
         // wait for the copy nor tear it.
         db.run(QStringLiteral("VACUUM INTO :file"), {{QStringLiteral("file"), partial}});

@@ -4,6 +4,7 @@
 #include "upgrade.h"
 #include "tools/tool_windows.h"
 
+#include "platform/launcher/command_line.h"
 #include "platform/store/database.h"
 
 #include <QApplication>
@@ -38,13 +39,19 @@ int usage(const QString &error, const QString &help)
 {
     QTextStream err(stderr);
     err << error << '\n' << help;
-    return 1;
+    return 2;
 }
 
 } // namespace
 
 int upgradeMain(int argc, char **argv)
 {
+    const launcher::CommandLine line{
+        QStringLiteral("Upgrade"), QStringLiteral("Tworzy lub uaktualnia bazę danych KW_RIVOVO."),
+        {{QStringLiteral("batch"), {}, QStringLiteral("praca bez okna; wynik na standardowym wyjściu")},
+         {QStringLiteral("demo"), {}, QStringLiteral("dodaje dane przykładowe do bazy bez kontrahentów")}}};
+    if (const auto code = launcher::handleCommandLine(argc, argv, line))
+        return *code;
     const bool batch = hasArgument(argc, argv, "--batch");
     auto app = makeApplication(argc, argv, !batch);
     QCoreApplication::setApplicationName(QStringLiteral("Upgrade"));
@@ -85,6 +92,12 @@ int upgradeMain(int argc, char **argv)
 
 int sejfoMain(int argc, char **argv)
 {
+    const launcher::CommandLine line{
+        QStringLiteral("Sejfo"), QStringLiteral("Kopia zapasowa i odtwarzanie bazy danych KW_RIVOVO."),
+        {{QStringLiteral("batch"), {}, QStringLiteral("praca bez okna; nazwa kopii na standardowym wyjściu")},
+         {QStringLiteral("restore"), QStringLiteral("PLIK"), QStringLiteral("odtwarza bazę danych z kopii")}}};
+    if (const auto code = launcher::handleCommandLine(argc, argv, line))
+        return *code;
     const bool batch = hasArgument(argc, argv, "--batch") || hasArgument(argc, argv, "--restore");
     auto app = makeApplication(argc, argv, !batch);
     QCoreApplication::setApplicationName(QStringLiteral("Sejfo"));

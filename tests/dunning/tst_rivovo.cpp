@@ -59,6 +59,8 @@ private Q_SLOTS:
     void logIn();
     void changePassword_data();
     void changePassword();
+    void loginRehashesOldHash_data();
+    void loginRehashesOldHash();
     void administratorCancelKeepsCounters();
     void filtersFollowAccountOption_data();
     void filtersFollowAccountOption();
@@ -251,6 +253,56 @@ void TestRivovo::changePassword()
         QVERIFY(!common::checkLogin(*DM->Tuser, QStringLiteral("admin"), QStringLiteral("wefro"), &message));
         QCOMPARE(message, QStringLiteral("Błędny użytkownik lub hasło ! ")); // no hint once changed
     }
+}
+
+void TestRivovo::loginRehashesOldHash_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("pbkdf2, right") << "pbkdf2" << "Tajne123" << true;
+    QTest::newRow("pbkdf2, wrong") << "pbkdf2" << "Tajne124" << false;
+    QTest::newRow("argon2id, right") << "argon2id" << "Tajne123" << true;
+    QTest::newRow("argon2id, wrong") << "argon2id" << "Tajne124" << false;
+}
+
+void TestRivovo::loginRehashesOldHash()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QString old;
+    if (kind == QLatin1String("pbkdf2")) {
+        // The form earlier versions stored: scheme, iterations, salt, hash.
+        const QByteArray salt("0123456789abcdef");
+        old = QStringLiteral("pbkdf2-sha256$100000$%1$%2")
+                  .arg(QString::fromLatin1(salt.toBase64()),
+                       QString::fromLatin1(
+                           common::pbkdf2Sha256("Tajne123", salt, 100000, 32).toBase64()));
+    } else {
+        old = common::hashPassword(QStringLiteral("Tajne123"));
+    }
+    Session s;
+    s.sql(QStringLiteral("UPDATE user SET password_hash = '%1'").arg(old));
+    QVERIFY(s.app->startUp());
+    DM->Tuser->open();
+    DM->Tuser->refresh();
+    QString message;
+    QCOMPARE(common::checkLogin(*DM->Tuser, QStringLiteral("admin"), typed, &message), accepted);
+    DM->Tuser->refresh();
+    DM->Tuser->first();
+    const QString hash = DM->Tuser->text(QStringLiteral("Password_hash"));
+    if (!accepted) {
+        QCOMPARE(message, QStringLiteral("Błędny użytkownik lub hasło ! "));
+        QCOMPARE(hash, old);
+        return;
+    }
+    QVERIFY2(hash.startsWith(QLatin1String("$argon2id$")), qPrintable(hash));
+    if (kind == QLatin1String("argon2id"))
+        QCOMPARE(hash, old); // already current: left as it is
+    QVERIFY(common::verifyPassword(QStringLiteral("Tajne123"), hash));
+    QVERIFY(!common::verifyPassword(QStringLiteral("Tajne124"), hash));
+    QVERIFY(common::checkLogin(*DM->Tuser, QStringLiteral("admin"), QStringLiteral("Tajne123"), nullptr));
 }
 
 void TestRivovo::administratorCancelKeepsCounters()

@@ -5,6 +5,15 @@
 
 using namespace common;
 
+// A hash as earlier versions stored it.
+static QString pbkdf2Hash(const QString &password)
+{
+    const QByteArray salt("0123456789abcdef");
+    return QStringLiteral("pbkdf2-sha256$100000$%1$%2")
+        .arg(QString::fromLatin1(salt.toBase64()),
+             QString::fromLatin1(pbkdf2Sha256(password.toUtf8(), salt, 100000, 32).toBase64()));
+}
+
 class TestAuth : public QObject
 {
     Q_OBJECT
@@ -74,16 +83,28 @@ private Q_SLOTS:
     {
         const QString a = hashPassword(QStringLiteral("wefro"));
         const QString b = hashPassword(QStringLiteral("wefro"));
-        QVERIFY(a.startsWith(QLatin1String("pbkdf2-sha256$")));
+        QVERIFY(a.startsWith(QLatin1String("$argon2id$")));
         QVERIFY(a != b);
         QVERIFY(verifyPassword(QStringLiteral("wefro"), b));
+        QVERIFY(!needsRehash(a));
+    }
+
+    void oldPbkdf2Hash()
+    {
+        const QString old = pbkdf2Hash(QStringLiteral("wefro"));
+        QVERIFY(verifyPassword(QStringLiteral("wefro"), old));
+        QVERIFY(!verifyPassword(QStringLiteral("wefra"), old));
+        QVERIFY(needsRehash(old));
+        // An Argon2id hash made with weaker figures is made again too.
+        QVERIFY(needsRehash(QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHQ$aGFzaA")));
     }
 
     void malformedStored_data()
     {
         QTest::addColumn<QString>("stored");
-        const QString good = hashPassword(QStringLiteral("wefro"));
+        const QString good = pbkdf2Hash(QStringLiteral("wefro"));
         const QStringList p = good.split(QLatin1Char('$'));
+        const QString argon = hashPassword(QStringLiteral("wefro"));
         QTest::newRow("empty") << QString();
         QTest::newRow("plain text") << QStringLiteral("wefro");
         QTest::newRow("other scheme") << QStringList{QStringLiteral("md5"), p[1], p[2], p[3]}.join(u'$');
@@ -92,6 +113,9 @@ private Q_SLOTS:
         QTest::newRow("bad base64") << QStringList{p[0], p[1], QStringLiteral("!!"), p[3]}.join(u'$');
         QTest::newRow("empty hash") << QStringList{p[0], p[1], p[2], QString()}.join(u'$');
         QTest::newRow("extra part") << good + QStringLiteral("$x");
+        QTest::newRow("argon2id cut short") << argon.left(argon.size() - 5);
+        QTest::newRow("argon2i") << QString(argon).replace(QStringLiteral("$argon2id$"), QStringLiteral("$argon2i$"));
+        QTest::newRow("argon2id too long") << argon + QString(200, u'A');
     }
 
     void malformedStored()

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace store;
 using testing::scalar;
 
@@ -19,6 +21,14 @@ QStringList dumpOf(const QString &directory)
 {
     Database db(QStringLiteral("dump"), directory);
     return testing::dump(db);
+}
+
+unsigned modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
 }
 
 void writeFile(const QString &path, const QByteArray &content)
@@ -42,6 +52,36 @@ private Q_SLOTS:
     }
 
     // Restored while another program keeps the database open and sees it.
+    void fileModes_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::newRow("umask 000") << 0000;
+        QTest::newRow("umask 022") << 0022;
+        QTest::newRow("umask 077") << 0077;
+    }
+
+    void fileModes()
+    {
+        QFETCH(int, umask);
+        const mode_t saved = ::umask(mode_t(umask));
+        QTemporaryDir tmp;
+        const QString dir = tmp.filePath(QStringLiteral("dane"));
+        tools::upgradeDatabase(dir);
+        QString backup;
+        {
+            // The journals exist while a connection writes.
+            Database db(QStringLiteral("modes"), dir);
+            db.run(QStringLiteral("UPDATE param SET checkauth = checkauth"));
+            QCOMPARE(modeOf(dir + QStringLiteral("/ordax.sqlite-wal")), 0660u);
+            QCOMPARE(modeOf(dir + QStringLiteral("/ordax.sqlite-shm")), 0660u);
+            backup = tools::backupDatabase(dir, 5);
+        }
+        ::umask(saved);
+        QCOMPARE(modeOf(dir), 0770u);
+        QCOMPARE(modeOf(dir + QStringLiteral("/ordax.sqlite")), 0660u);
+        QCOMPARE(modeOf(backup), 0660u);
+    }
+
     void backupThenRestoreGivesBackupState()
     {
         QTemporaryDir tmp;

@@ -30,7 +30,8 @@ private Q_SLOTS:
                                            << "Dodano przykładowych kontrahentów";
         QTest::newRow("upgrade unwritable") << "Upgrade" << QStringList{"--batch"} << "unwritable" << 1
                                             << "Nie udało się uaktualnić bazy danych";
-        QTest::newRow("upgrade bad option") << "Upgrade" << QStringList{"--batch", "--nic"} << "none" << 1 << "nic";
+        QTest::newRow("upgrade bad option") << "Upgrade" << QStringList{"--batch", "--nic"} << "none" << 2
+                                            << "Nieznana opcja: --nic";
         QTest::newRow("sejfo backup") << "Sejfo" << QStringList{"--batch"} << "database" << 0 << "/backups/ordax-";
         QTest::newRow("sejfo no database") << "Sejfo" << QStringList{"--batch"} << "none" << 1
                                            << "Nie znaleziono bazy danych";
@@ -76,6 +77,72 @@ private Q_SLOTS:
         QVERIFY2((exitCode == 0 ? out : err).contains(output), qPrintable(out + err));
         if (exitCode != 0)
             QVERIFY(!out.contains(QStringLiteral("aktualna")));
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err"); // its first line
+
+        const QStringList programs{"rivovo", "decyzje", "Rivlo", "Upgrade", "Sejfo"};
+        for (const QString &program : programs) {
+            QTest::newRow(qPrintable(program + " --version")) << program << QStringList{"--version"} << 0
+                                               << program + " 8.0.1\n" << "";
+            QTest::newRow(qPrintable(program + " --help")) << program << QStringList{"--help"} << 0
+                                            << "Użycie: " + program + " [opcje]" << "";
+            QTest::newRow(qPrintable(program + " unknown")) << program << QStringList{"--nic"} << 2 << ""
+                                             << "Nieznana opcja: --nic";
+            QTest::newRow(qPrintable(program + " single dash")) << program << QStringList{"-x"} << 2 << ""
+                                                 << "Nieznana opcja: -x";
+        }
+        QTest::newRow("help after a bad option") << "Upgrade" << QStringList{"--help", "--nic"} << 2 << ""
+                                                 << "Nieznana opcja: --nic";
+        QTest::newRow("switch given a value") << "Upgrade" << QStringList{"--batch=1"} << 2 << ""
+                                              << "Opcja --batch nie przyjmuje wartości.";
+        QTest::newRow("value missing") << "Rivlo" << QStringList{"--start", "--password-file"} << 2 << ""
+                                       << "Brak wartości opcji --password-file.";
+        QTest::newRow("value taken, then help") << "Sejfo" << QStringList{"--restore", "--nic", "--help"} << 0
+                                                << "Użycie: Sejfo [opcje]" << "";
+    }
+
+    void commandLine()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+
+        QTemporaryDir tmp;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // Any window would need this platform, which does not exist: the program would abort.
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("brak"));
+        env.insert(QStringLiteral("KW_RIVOVO"), tmp.filePath(QStringLiteral("dane")));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ORDAX_BIN_DIR "/") + program, arguments);
+        QVERIFY(p.waitForFinished(60000));
+        const QString stdOut = QString::fromLocal8Bit(p.readAllStandardOutput());
+        const QString stdErr = QString::fromLocal8Bit(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), exitCode);
+        if (exitCode == 0) {
+            QVERIFY(stdErr.isEmpty());
+            if (out.endsWith(u'\n'))
+                QCOMPARE(stdOut, out);
+            else
+                QCOMPARE(stdOut.section(u'\n', 0, 0), out);
+            if (arguments.contains(QStringLiteral("--help")))
+                QVERIFY(stdOut.contains(QStringLiteral("  --version  ")));
+        } else {
+            QVERIFY(stdOut.isEmpty());
+            QCOMPARE(stdErr.section(u'\n', 0, 0), err);
+            QCOMPARE(stdErr.section(u'\n', 1, 1), QStringLiteral("Użycie: %1 [opcje]").arg(program));
+        }
+        QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("dane"))));
     }
 
     void upgradeWindow()

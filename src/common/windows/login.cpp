@@ -60,6 +60,18 @@ bool checkLogin(store::Table &users, const QString &login, const QString &passwo
         const QString stored = users.text(QStringLiteral("Password_hash"));
         ok = verifyPassword(password, stored);
         initial = !ok && verifyPassword(initialPassword(), stored);
+        // Old PBKDF2 hashes become Argon2id at the first log-in that proves the password.
+        // A refused write leaves the old hash, which still works: the log-in stands.
+        if (ok && needsRehash(stored)) {
+            try {
+                users.edit();
+                users.setText(QStringLiteral("Password_hash"), hashPassword(password));
+                users.post();
+            } catch (const std::exception &) {
+                if (users.state() != store::State::Browse)
+                    users.cancel();
+            }
+        }
     }
     if (!ok && message) {
         *message = QStringLiteral("Błędny użytkownik lub hasło ! ");

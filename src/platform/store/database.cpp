@@ -14,6 +14,12 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace store {
 
 Error::Error(const QString &message)
@@ -57,6 +63,24 @@ QString Alias::databaseFile(const QString &directory)
     return QDir(directory).filePath(QString::fromLatin1(kDatabaseFileName));
 }
 
+// ---------------------------------------------------------------- data files
+
+void createDataFile(const QString &file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kDataFileMode);
+    // The mode given to open() passes through the umask; fchmod does not.
+    if (fd < 0 || ::fchmod(fd, kDataFileMode) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(path.constData());
+        }
+        throw Error(QStringLiteral("Nie można utworzyć pliku %1: %2").arg(file, why));
+    }
+    ::close(fd);
+}
+
 // ---------------------------------------------------------------- database
 
 Database::Database(const QString &connectionName, const QString &directory, bool create,
@@ -66,8 +90,15 @@ Database::Database(const QString &connectionName, const QString &directory, bool
     const QString file = Alias::databaseFile(directory);
     if (!create && !QFileInfo::exists(file))
         throw Error(QStringLiteral("Nie znaleziono bazy danych: %1").arg(file));
-    if (create && !QDir().mkpath(directory))
-        throw Error(QStringLiteral("Nie można utworzyć katalogu bazy danych: %1").arg(directory));
+    if (create && !QFileInfo::exists(directory)) {
+        if (!QDir().mkpath(directory)
+            || ::chmod(QFile::encodeName(directory).constData(), kDataDirectoryMode) != 0)
+            throw Error(QStringLiteral("Nie można utworzyć katalogu bazy danych: %1").arg(directory));
+    }
+    // SQLite gives the journals the mode of the database file, so a new file
+    // made here keeps them from others too.
+    if (create && !QFileInfo::exists(file))
+        createDataFile(file);
 
     if (QSqlDatabase::contains(connectionName))
         throw Error(QStringLiteral("Połączenie \"%1\" jest już otwarte.").arg(connectionName));

@@ -36,6 +36,13 @@ public:
     static constexpr const char *kDatabaseFileName = "ordax.sqlite";
 };
 
+// The database file, its journals and the backups: owner and group read and
+// write, others nothing, whatever the umask. A new data directory likewise.
+inline constexpr unsigned kDataFileMode = 0660;
+inline constexpr unsigned kDataDirectoryMode = 0770;
+// Creates an empty file with kDataFileMode; fails if it exists. Throws Error.
+void createDataFile(const QString &file);
+
 // One connection of a program to the database behind an alias.
 class Database : public QObject {
     Q_OBJECT
