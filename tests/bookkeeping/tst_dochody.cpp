@@ -147,6 +147,8 @@ private Q_SLOTS:
     void saveAndCopyOpensTheNextNumber();
     void postedDocumentChangesOnlyItsIdentifier_data();
     void postedDocumentChangesOnlyItsIdentifier();
+    void refusedIdentifierChangeIsShown();
+    void templateAndPicks();
     void postDeleteReverse();
     void postAllAsksTwiceAndRefusalIsShown();
     void closedPeriod();
@@ -425,6 +427,75 @@ void TestDochody::postedDocumentChangesOnlyItsIdentifier()
     s.click(QStringLiteral("Zmień"));
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(s.row("SELECT diden FROM ddkn"), after);
+}
+
+void TestDochody::refusedIdentifierChangeIsShown()
+{
+    Session s;
+    s.addDocument(7, QStringLiteral("K"));
+    QVERIFY(s.start());
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Dokument zatwierdzony !"))
+        .expectQuestion(QStringLiteral("Zmienić identyfikator ?"), prompt::Answer::Yes)
+        .expectError(QStringLiteral("Rekord został w międzyczasie zmieniony przez inny program. Zmiany nie zostały "
+                                    "zapisane: anuluj edycję i wprowadź je ponownie."));
+    DialogScript d;
+    d.expect(QStringLiteral("TFZmianaIden"), [&s](QDialog *dlg) {
+        // Another desk changes the identifier while this one types.
+        s.sql("UPDATE ddkn SET diden = 'FV/7-inny', _ver = _ver + 1");
+        testing::fill(dlg, QStringLiteral("Diden"), QStringLiteral("FV/7-popr"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    bool typedKept = false;
+    d.expect(QStringLiteral("TFZmianaIden"), [&typedKept](QDialog *dlg) {
+        typedKept = testing::typingField(dlg, QStringLiteral("Diden"))->text() == QLatin1String("FV/7-popr");
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    s.click(QStringLiteral("Zmień"));
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(typedKept);
+    QCOMPARE(s.row("SELECT diden FROM ddkn"), QStringLiteral("FV/7-inny"));
+    QCOMPARE(s.dm()->Tddkn->state(), store::State::Browse);
+}
+
+void TestDochody::templateAndPicks()
+{
+    Session s;
+    s.sql("INSERT INTO ddkn_w (numer, kwn, kma, ktyp, kkontrahent, dsymbol, dtresc, dkwotawn, kdzial)"
+          " VALUES (1, 221, 720, 1, 5, 'FV', 'Opłata targowa', 25, 3)");
+    s.sql("INSERT INTO detyp (numer, typ) VALUES (1, 'Opłata')");
+    QVERIFY(s.start());
+    DialogScript d;
+    d.expect(QStringLiteral("TFEdowod"), [&s](QDialog *dlg) {
+        auto *doc = static_cast<TFEdowod *>(dlg);
+        DialogScript inner;
+        inner.expect(QStringLiteral("TFEwzorce"), DialogScript::press(QStringLiteral("OK")));
+        // The accounts window: the clerk double-clicks the account 720.
+        inner.expect(QStringLiteral("TFEkonto"), [](QDialog *k) {
+            auto *w = static_cast<TFEwidencja *>(k);
+            int row = -1;
+            for (int r = 0; r < w->grid()->model()->rowCount(); ++r)
+                if (w->grid()->model()->index(r, 0).data().toString() == QLatin1String("720"))
+                    row = r;
+            const QModelIndex cell = w->grid()->model()->index(row, 1);
+            QTest::mouseDClick(w->grid()->viewport(), Qt::LeftButton, {}, w->grid()->visualRect(cell).center());
+            return k->result();
+        });
+        inner.expect(QStringLiteral("TFEplac"), DialogScript::press(QStringLiteral("Anuluj")));
+        QTest::mouseClick(doc->button(QStringLiteral("Wstaw wzorzec")), Qt::LeftButton);
+        QTest::mouseClick(doc->button(QStringLiteral("pick_Kwn")), Qt::LeftButton);
+        QTest::mouseClick(doc->button(QStringLiteral("pick_Kplacowka")), Qt::LeftButton);
+        if (!inner.done())
+            qWarning("%s", qPrintable(inner.report()));
+        testing::fill(dlg, QStringLiteral("Diden"), QStringLiteral("T/1"));
+        pressRadio(dlg, QStringLiteral("Należność"));
+        testing::fill(dlg, QStringLiteral("Dnumer"), QStringLiteral("40"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    s.click(QStringLiteral("Dodaj"));
+    VERIFY_SCRIPTS(s.strictPrompts, d);
+    QCOMPARE(s.row("SELECT dsymbol, dnumer, kwn, kma, ktyp, kkontrahent, kdzial, dtresc, dkwotawn, kplacowka FROM ddkn"),
+             QStringLiteral("FV|40|720|720|1|5|3|Opłata targowa|25|0"));
 }
 
 void TestDochody::postDeleteReverse()
