@@ -143,17 +143,22 @@ ParadoxFile::~ParadoxFile() = default;
 
 void ParadoxFile::fail(const QString &what) const
 {
-    QString text = QStringLiteral("Plik %1: %2").arg(fileName_, what);
-    if (doc_ && !doc_->lastError.isEmpty())
-        text += QStringLiteral(" (%1)").arg(doc_->lastError);
-    throw store::Error(text + QLatin1Char('.'));
+    throw store::Error(QStringLiteral("Plik %1: %2.").arg(fileName_, what));
+}
+
+void ParadoxFile::failAt(int field, const QString &what) const
+{
+    throw store::Error(QStringLiteral("Plik %1, rekord %2, kolumna \"%3\": %4.")
+                           .arg(fileName_)
+                           .arg(current_ + 1)
+                           .arg(fields_[field].name, what));
 }
 
 void ParadoxFile::read(int recno)
 {
     doc_->lastError.clear();
     if (recno < 0 || recno >= recordCount_ || !PX_get_record(doc_->px, recno, record_.data()))
-        fail(QStringLiteral("nie można odczytać rekordu %1").arg(recno + 1));
+        throw store::Error(QStringLiteral("Plik %1, rekord %2: nie można odczytać rekordu.").arg(fileName_).arg(recno + 1));
     current_ = recno;
 }
 
@@ -177,7 +182,7 @@ QByteArray ParadoxFile::bytes(int field) const
     char *value = nullptr;
     const int r = PX_get_data_alpha(doc_->px, const_cast<char *>(at(field)), fields_[field].length, &value);
     if (r < 0)
-        fail(QStringLiteral("rekord %1, kolumna \"%2\": nie można odczytać tekstu").arg(current_ + 1).arg(fields_[field].name));
+        failAt(field, QStringLiteral("nie można odczytać tekstu"));
     const QByteArray out = r > 0 && value ? QByteArray(value) : QByteArray();
     doc_->release(value);
     return out;
@@ -192,7 +197,7 @@ QByteArray ParadoxFile::memo(int field) const
     if (r < 0) {
         const QString why = PX_has_blob_file(doc_->px) ? QStringLiteral("nie można odczytać notatki")
                                                        : QStringLiteral("brak pliku notatek .MB");
-        fail(QStringLiteral("rekord %1, kolumna \"%2\": %3").arg(current_ + 1).arg(fields_[field].name, why));
+        failAt(field, why);
     }
     QByteArray out;
     if (r > 0 && value && size > 0) {

@@ -55,6 +55,7 @@ public:
 private:
     struct Doc;
     [[noreturn]] void fail(const QString &what) const;
+    [[noreturn]] void failAt(int field, const QString &what) const;
     const char *at(int field) const;
 
     QString fileName_;

@@ -303,7 +303,7 @@ public:
                     continue; // numbered anew by the store / a second column of one name
                 if (!fits(fields[i].kind, ours.type))
                     throw Error(QStringLiteral("Plik %1: kolumna \"%2\" (%3) nie pasuje do kolumny \"%4\" "
-                                               "tabeli %5 (%6). Import nie został wykonany.")
+                                               "tabeli %5 (%6).")
                                     .arg(s.file, fields[i].name, ParadoxFile::kindName(fields[i].kind), ours.name,
                                          p.layout->name(), ourTypeName(ours)));
                 taken << to;
@@ -412,8 +412,7 @@ private:
     {
         const ParadoxFile::Field &from = file.fields()[m.from];
         auto tooBig = [&](const QString &value) {
-            return Error(QStringLiteral("%1: wartość %2 nie mieści się w kolumnie bazy danych (%3). "
-                                        "Import nie został wykonany.")
+            return Error(QStringLiteral("%1: wartość %2 nie mieści się w kolumnie bazy danych (%3).")
                              .arg(whereRecord(file.fileName(), r, from.name), value, ourTypeName(ours)));
         };
         switch (ours.type) {
@@ -438,7 +437,7 @@ private:
                 bool ok = false;
                 value = t.toLongLong(&ok);
                 if (!ok)
-                    throw Error(QStringLiteral("%1: \"%2\" nie jest liczbą całkowitą. Import nie został wykonany.")
+                    throw Error(QStringLiteral("%1: \"%2\" nie jest liczbą całkowitą.")
                                     .arg(whereRecord(file.fileName(), r, from.name), t));
             } else if (from.kind == Kind::Number || from.kind == Kind::Money || from.kind == Kind::Bcd) {
                 const double d = file.number(m.from);
@@ -594,7 +593,7 @@ QList<ParadoxSource> findParadoxTables(const QString &folder, QStringList *notes
             continue;
         }
         if (byTable.contains(table))
-            throw Error(QStringLiteral("Katalog %1 zawiera dwa pliki tabeli %2: %3 i %4. Import nie został wykonany.")
+            throw Error(QStringLiteral("Katalog %1 zawiera dwa pliki tabeli %2: %3 i %4.")
                             .arg(folder, table, byTable.value(table), f.fileName()));
         byTable.insert(table, f.fileName());
         found << ParadoxSource{table, f.fileName(), memoFiles.value(f.completeBaseName().toLower())};

@@ -98,7 +98,7 @@ bool ParadoxImportPanel::importFrom(const QString &folder, bool replace)
         if (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
         progress_->setValue(0);
-        result_->setText(QStringLiteral("Import nie został wykonany."));
+        result_->setText(QStringLiteral("Import nie został wykonany; baza danych pozostała bez zmian."));
         widgets::showError(QStringLiteral("Nie udało się zaimportować danych: %1").arg(e.message()));
     }
     button_->setEnabled(true);

@@ -259,6 +259,160 @@ private Q_SLOTS:
         QCOMPARE(value(db, QStringLiteral("SELECT opis FROM ek WHERE numer = 8")).toString(), QString());
         QCOMPARE(value(db, QStringLiteral("SELECT nazwa FROM ek WHERE numer = 8")).toString(), QStringLiteral("Żabka"));
     }
+
+    // A file that cannot be read or a record that cannot be stored stops the
+    // import; what was already written (the contractors, deleted and
+    // refilled first) goes back with it.
+    void failureLeavesDatabaseUnchanged_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("data cut short") << "cut" << "Plik SFKRN.DB: plik jest niepełny albo uszkodzony.";
+        QTest::newRow("header cut short") << "header"
+                                          << "Plik SFKRN.DB: to nie jest tabela Paradoxu albo nie można jej odczytać.";
+        QTest::newRow("too big for a short column")
+            << "big" << "Plik SFKRN.DB, rekord 2, kolumna \"NALZAP\": wartość 100000 nie mieści się w kolumnie "
+                        "bazy danych (liczba całkowita krótka).";
+        QTest::newRow("date column as text")
+            << "type" << "Plik SFKRN.DB: kolumna \"DATPLA\" (tekst) nie pasuje do kolumny \"DATPLA\" tabeli sfkrn (data).";
+        QTest::newRow("memo file missing")
+            << "memo" << "Plik EK.DB, rekord 1, kolumna \"Opis\": brak pliku notatek .MB.";
+    }
+
+    void failureLeavesDatabaseUnchanged()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QString folder;
+        const QString dir = newDatabase(&folder);
+        {
+            Database db(QStringLiteral("setup"), dir);
+            tools::insertRecord(db, QStringLiteral("ek"), {{QStringLiteral("Numer"), 1}, {QStringLiteral("Nazwa"), QStringLiteral("Stary")}});
+        }
+        writeEk(folder, QStringLiteral("EK.DB"),
+                {{1, 10, QStringLiteral("Ćma"), QDate(2020, 1, 2), QStringLiteral("stary"), QString(30, QLatin1Char('m'))},
+                 {2, 11, QStringLiteral("Ęka"), QVariant(), QVariant(), QVariant()}});
+        const QString sfkrn = QDir(folder).filePath(QStringLiteral("SFKRN.DB"));
+        if (fault == QLatin1String("type")) {
+            writeParadox(sfkrn, {pxLong("ID_FKRN"), pxAlpha("DATPLA", 10)}, {{1, QStringLiteral("2020-01-01")}});
+        } else {
+            writeSfkrn(folder, {{1, QStringLiteral("FV"), 12, 78, 100.5, QDate(2024, 1, 31), QStringLiteral("FV 12/2024")},
+                                {2, QStringLiteral("FV"), 13, fault == QLatin1String("big") ? 100000 : 78, 10.0,
+                                 QDate(2024, 2, 29), QStringLiteral("FV 13/2024")}});
+        }
+        if (fault == QLatin1String("cut") || fault == QLatin1String("header")) {
+            QFile f(sfkrn);
+            QVERIFY(f.resize(fault == QLatin1String("cut") ? f.size() - 100 : 40));
+        }
+        if (fault == QLatin1String("memo"))
+            QVERIFY(QFile::remove(QDir(folder).filePath(QStringLiteral("EK.MB"))));
+
+        Database db(QStringLiteral("fault"), dir);
+        const QStringList before = dump(db);
+        QString error;
+        try {
+            tools::importParadox(db, folder, true);
+        } catch (const Error &e) {
+            error = e.message();
+        }
+        QCOMPARE(error, message);
+        QCOMPARE(dump(db), before);
+    }
+
+    // Tables holding records are refused unless they are to be replaced; a
+    // table without a file is left alone either way.
+    void replaceOrRefuse()
+    {
+        QString folder;
+        const QString dir = newDatabase(&folder);
+        Database db(QStringLiteral("replace"), dir);
+        tools::insertRecord(db, QStringLiteral("ek"), {{QStringLiteral("Id_EK"), 1}, {QStringLiteral("Numer"), 1},
+                                                       {QStringLiteral("Nazwa"), QStringLiteral("Stary")}});
+        tools::insertRecord(db, QStringLiteral("eus"), {{QStringLiteral("Id_eus"), 1}, {QStringLiteral("Nazwa"), QStringLiteral("US Łódź")}});
+        writeEk(folder, QStringLiteral("ek.db"), {{5, 50, QStringLiteral("Nowy"), QVariant(), QVariant(), QVariant()}});
+
+        QCOMPARE(tools::paradoxTablesHoldingRecords(db, folder), QStringList{QStringLiteral("ek")});
+        const QStringList before = dump(db);
+        QString error;
+        try {
+            tools::importParadox(db, folder, false);
+        } catch (const Error &e) {
+            error = e.message();
+        }
+        QCOMPARE(error, QStringLiteral("Tabele zawierają już rekordy: ek. Import nie został wykonany; aby zastąpić "
+                                       "ich zawartość, użyj opcji --replace."));
+        QCOMPARE(dump(db), before);
+
+        tools::importParadox(db, folder, true);
+        QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM ek")).toInt(), 1);
+        QCOMPARE(value(db, QStringLiteral("SELECT nazwa FROM ek")).toString(), QStringLiteral("Nowy"));
+        QCOMPARE(value(db, QStringLiteral("SELECT nazwa FROM eus")).toString(), QStringLiteral("US Łódź"));
+    }
+
+    // Counters come from the imported parameters record and end above the
+    // highest number in use.
+    void counters_data()
+    {
+        QTest::addColumn<bool>("withParam");
+        QTest::addColumn<QStringList>("expected"); // Id_ek, Kod1, Id_sfkrn, up_numer
+        QTest::newRow("from the file") << true << QStringList{"21", "31", "500", "77"};
+        QTest::newRow("without a parameters file") << false << QStringList{"21", "31", "3", "1"};
+    }
+
+    void counters()
+    {
+        QFETCH(bool, withParam);
+        QFETCH(QStringList, expected);
+        QString folder;
+        const QString dir = newDatabase(&folder);
+        writeEk(folder, QStringLiteral("EK.DB"),
+                {{20, 30, QStringLiteral("A"), QVariant(), QVariant(), QVariant()},
+                 {3, 4, QStringLiteral("B"), QVariant(), QVariant(), QVariant()}});
+        writeSfkrn(folder, {{1, QStringLiteral("FV"), 1, 78, 1.0, QVariant(), QStringLiteral("1")},
+                            {2, QStringLiteral("FV"), 2, 90, 2.0, QVariant(), QStringLiteral("2")}});
+        if (withParam)
+            writeParadox(QDir(folder).filePath(QStringLiteral("PARAM.DB")),
+                         {pxAutoInc("id_param"), pxLong("Id_ek"), pxLong("Kod1"), pxLong("Id_sfkrn"), pxLong("up_numer"),
+                          pxAlpha("f_nazwa1", 50), pxAlpha("CheckAuth", 1)},
+                         {{1, 5, 3, 500, 77, QStringLiteral("Gmina Żółkiewka"), QStringLiteral("T")}});
+        Database db(QStringLiteral("counters"), dir);
+        tools::importParadox(db, folder, false);
+        QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM param")).toInt(), 1);
+        QSqlQuery q = db.run(QStringLiteral("SELECT id_ek, kod1, id_sfkrn, up_numer, f_nazwa1, checkauth FROM param"));
+        QVERIFY(q.next());
+        QCOMPARE((QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}),
+                 expected);
+        QCOMPARE(q.value(4).toString(), withParam ? QStringLiteral("Gmina Żółkiewka") : QString());
+        QCOMPARE(q.value(5).toString(), withParam ? QStringLiteral("T") : QStringLiteral("N"));
+        q.finish();
+        // The next contractor drawn does not collide with an imported one.
+        const QList<qint64> next = db.drawCounters(QStringLiteral("param"), {QStringLiteral("Id_ek"), QStringLiteral("Kod1")});
+        QCOMPARE(next, (QList<qint64>{21, 31}));
+    }
+
+    // The old table kept passwords in clear: only their hashes are stored, and
+    // the office's users take the place of the first user of a new database.
+    void users()
+    {
+        QString folder;
+        const QString dir = newDatabase(&folder);
+        writeParadox(QDir(folder).filePath(QStringLiteral("USER.DB")),
+                     {pxLong("Id_user"), pxAlpha("Login", 20), pxAlpha("Password", 20), pxAlpha("Name", 40)},
+                     {{1, QStringLiteral("kasia"), QStringLiteral("Tajne1"), QStringLiteral("Katarzyna Żak")},
+                      {2, QStringLiteral("jan"), QVariant(), QStringLiteral("Jan Łoś")}});
+        Database db(QStringLiteral("users"), dir);
+        tools::importParadox(db, folder, false);
+        QSqlQuery q = db.run(QStringLiteral("SELECT login, password, password_hash, name FROM \"user\" ORDER BY id_user"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("kasia"));
+        QCOMPARE(q.value(1).toString(), QString());
+        QVERIFY(common::verifyPassword(QStringLiteral("Tajne1"), q.value(2).toString()));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("Katarzyna Żak"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("jan"));
+        QVERIFY(common::verifyPassword(common::initialPassword(), q.value(2).toString()));
+        QVERIFY(!q.next());
+    }
 };
 
 QTEST_MAIN(TestParadoxImport)
