@@ -89,7 +89,8 @@ bool ParadoxImportPanel::importFrom(const QString &folder, bool replace)
         QApplication::restoreOverrideCursor();
         progress_->setValue(progress_->maximum());
         if (log_)
-            log_(report.lines());
+            log_(QStringList{QStringLiteral("Import z katalogu %1:").arg(QDir::toNativeSeparators(folder))}
+                 + report.lines());
         result_->setText(report.tables.isEmpty()
                              ? QStringLiteral("W katalogu %1 nie ma tabel programów.").arg(QDir::toNativeSeparators(folder))
                              : QStringLiteral("Import z plików Paradoxu zakończony."));

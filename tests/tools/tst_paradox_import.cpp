@@ -413,6 +413,119 @@ private Q_SLOTS:
         QVERIFY(common::verifyPassword(common::initialPassword(), q.value(2).toString()));
         QVERIFY(!q.next());
     }
+
+    // The command the office runs: the database is made or brought up to
+    // date, then the tables are read, one line per table.
+    void batchProgram()
+    {
+        QString folder;
+        const QString base = tmp_.filePath(QStringLiteral("program"));
+        const QString dir = base + QStringLiteral("/dane");
+        folder = base + QStringLiteral("/paradox");
+        QDir().mkpath(folder);
+        writeEk(folder, QStringLiteral("EK.DB"), {{1, 10, QStringLiteral("Łąka"), QVariant(), QStringLiteral("x"), QVariant()}});
+        writeParadox(QDir(folder).filePath(QStringLiteral("NOTATKI.DB")), {pxAlpha("Tekst", 10)}, {{QStringLiteral("a")}});
+        auto run = [&](const QStringList &arguments, QString *out, QString *err) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KW_RIVOVO"), dir);
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("brak")); // no window may open
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(ORDAX_BIN_DIR "/Upgrade"), arguments);
+            if (!p.waitForFinished(60000))
+                return -1;
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+            *err = QString::fromUtf8(p.readAllStandardError());
+            return p.exitCode();
+        };
+        QString out, err;
+        QCOMPARE(run({QStringLiteral("--batch"), QStringLiteral("--import-paradox"), folder}, &out, &err), 0);
+        QVERIFY2(out.endsWith(QStringLiteral("Baza danych jest aktualna (wersja 8.00).\n"
+                                             "ek (EK.DB): przeczytano 1, zapisano 1, pominięte kolumny: Stary_kod\n"
+                                             "Pominięto plik NOTATKI.DB: nie jest tabelą programów.\n"
+                                             "Licznik param.Id_ek podniesiono z 1 do 2.\n"
+                                             "Licznik param.Kod1 podniesiono z 1 do 11.\n"
+                                             "Licznik param.Id_user podniesiono z 1 do 2.\n"
+                                             "Import z plików Paradoxu zakończony.\n")),
+                 qPrintable(out.right(400)));
+        QCOMPARE(err, QString());
+
+        QCOMPARE(run({QStringLiteral("--batch"), QStringLiteral("--import-paradox"), folder}, &out, &err), 1);
+        QCOMPARE(err, QStringLiteral("Nie udało się zaimportować danych: Tabele zawierają już rekordy: ek. Import nie "
+                                     "został wykonany; aby zastąpić ich zawartość, użyj opcji --replace.\n"));
+        QCOMPARE(run({QStringLiteral("--batch"), QStringLiteral("--import-paradox"), folder, QStringLiteral("--replace")},
+                     &out, &err),
+                 0);
+        QVERIFY2(out.contains(QStringLiteral("ek (EK.DB): przeczytano 1, zapisano 1")), qPrintable(out));
+    }
+
+    // In the window: the folder is chosen in a dialog, the clerk is asked
+    // before records are replaced, the bar runs to its end, the report goes
+    // to the window's list; a failure is shown and nothing changes.
+    void window_data()
+    {
+        QTest::addColumn<bool>("broken");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("replaced") << false << "Tak" << "Import z plików Paradoxu zakończony.";
+        QTest::newRow("kept") << false << "Nie" << "Import nie został wykonany.";
+        QTest::newRow("broken file") << true << "Tak" << "Import nie został wykonany; baza danych pozostała bez zmian.";
+    }
+
+    void window()
+    {
+        QFETCH(bool, broken);
+        QFETCH(QString, answer);
+        QFETCH(QString, result);
+        QString folder;
+        const QString dir = newDatabase(&folder);
+        {
+            Database db(QStringLiteral("setup"), dir);
+            tools::insertRecord(db, QStringLiteral("ek"), {{QStringLiteral("Numer"), 1}, {QStringLiteral("Nazwa"), QStringLiteral("Stary")}});
+        }
+        writeEk(folder, QStringLiteral("EK.DB"),
+                {{1, 10, QStringLiteral("Łąka"), QVariant(), QVariant(), QVariant()},
+                 {2, 11, QStringLiteral("Świt"), QDate(2010, 5, 6), QVariant(), QStringLiteral("Notatka o dłużniku")}});
+        if (broken) {
+            QFile f(QDir(folder).filePath(QStringLiteral("EK.DB")));
+            QVERIFY(f.resize(f.size() - 10));
+        }
+        Database db(QStringLiteral("window"), dir);
+        const QStringList before = dump(db);
+
+        ScriptedPrompter prompts;
+        DialogScript dialogs;
+        prompts.expectQuestion(QStringLiteral("Tabele ek zawierają już rekordy. Usunąć je i wczytać dane z plików Paradoxu?"),
+                               answer == QLatin1String("Tak") ? prompt::Answer::Yes : prompt::Answer::No);
+        if (broken)
+            prompts.expectError(QStringLiteral("Nie udało się zaimportować danych: Plik EK.DB: plik jest niepełny albo "
+                                               "uszkodzony."));
+        dialogs.expect(QStringLiteral("paradoxFolder"), [&](QDialog *d) {
+            fill(d, QStringLiteral("fileNameEdit"), folder);
+            return DialogScript::clickButton(d, QStringLiteral("Wybierz"));
+        });
+
+        tools::UpgradeWindow w(dir, false);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE(w.resultText(), QStringLiteral("Baza danych jest aktualna (wersja 8.00)."));
+        tools::ParadoxImportPanel *panel = w.paradoxPanel();
+        QVERIFY(panel->isEnabled());
+        QTest::mouseClick(panel->button(), Qt::LeftButton);
+        VERIFY_SCRIPTS(prompts, dialogs);
+        QCOMPARE(panel->resultText(), result);
+        shot(&w, QStringLiteral("paradox_import_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')));
+        if (result.startsWith(QLatin1String("Import z"))) {
+            QCOMPARE(panel->progressBar()->value(), panel->progressBar()->maximum());
+            QCOMPARE(panel->progressBar()->maximum(), 2);
+            QVERIFY2(w.logText().contains(QStringLiteral("ek (EK.DB): przeczytano 2, zapisano 2, pominięte kolumny: Stary_kod")),
+                     qPrintable(w.logText()));
+            QCOMPARE(value(db, QStringLiteral("SELECT opis FROM ek WHERE numer = 11")).toString(),
+                     QStringLiteral("Notatka o dłużniku"));
+        } else {
+            QCOMPARE(dump(db), before);
+        }
+    }
 };
 
 QTEST_MAIN(TestParadoxImport)
