@@ -442,7 +442,7 @@ private:
             } else if (from.kind == Kind::Number || from.kind == Kind::Money || from.kind == Kind::Bcd) {
                 const double d = file.number(m.from);
                 if (d != std::floor(d) || std::fabs(d) > 9.2e18)
-                    throw tooBig(QString::number(d, 'f', d == std::floor(d) ? 0 : 4));
+                    throw tooBig(d == std::floor(d) ? QString::number(d, 'f', 0) : QString::number(d, 'g', 15));
                 value = qint64(d);
             } else {
                 value = file.integer(m.from);

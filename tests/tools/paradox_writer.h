@@ -6,6 +6,7 @@
 #include "platform/text/codepage.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -38,6 +39,9 @@ inline PxField pxNumber(const QString &name) { return {name, pxfNumber, 8}; }
 inline PxField pxMoney(const QString &name) { return {name, pxfCurrency, 8}; }
 inline PxField pxDate(const QString &name) { return {name, pxfDate, 4}; }
 inline PxField pxLogical(const QString &name) { return {name, pxfLogical, 1}; }
+// A BCD number keeps `decimals` digits after the point; pxlib stores it in 17 bytes.
+inline PxField pxBcd(const QString &name, int decimals) { return {name, pxfBCD, decimals}; }
+inline PxField pxTimestamp(const QString &name) { return {name, pxfTimestamp, 8}; }
 
 inline QByteArray pxEncode(const QString &text, int codePage)
 {
@@ -58,7 +62,8 @@ inline void writeParadox(const QString &file, const QList<PxField> &fields, cons
     for (int i = 0; i < fields.size(); ++i) {
         defs[i].px_fname = strdup(fields[i].name.toLatin1().constData());
         defs[i].px_ftype = fields[i].type;
-        defs[i].px_flen = fields[i].length;
+        defs[i].px_flen = fields[i].type == pxfBCD ? 17 : fields[i].length;
+        defs[i].px_fdc = fields[i].type == pxfBCD ? fields[i].length : 0;
     }
     if (PX_create_file(px, defs, int(fields.size()), QFile::encodeName(file).constData(), pxfFileTypNonIndexDB) < 0)
         throw std::runtime_error("PX_create_file failed");
@@ -73,7 +78,7 @@ inline void writeParadox(const QString &file, const QList<PxField> &fields, cons
             const PxField &f = fields[i];
             const QVariant v = values.value(i);
             char *at = record.data() + offset;
-            offset += f.length;
+            offset += f.type == pxfBCD ? 17 : f.length;
             if (v.isNull())
                 continue;
             switch (f.type) {
@@ -101,6 +106,17 @@ inline void writeParadox(const QString &file, const QList<PxField> &fields, cons
             case pxfLogical:
                 PX_put_data_byte(px, at, f.length, v.toBool() ? 1 : 0);
                 break;
+            case pxfBCD: {
+                QByteArray digits = QByteArray::number(v.toDouble(), 'f', f.length);
+                PX_put_data_bcd(px, at, f.length, digits.data());
+                break;
+            }
+            case pxfTimestamp: {
+                const QDateTime t = v.toDateTime();
+                const double days = double(t.date().toJulianDay() - 1721425);
+                PX_put_data_double(px, at, 8, days * 86400000.0 + t.time().msecsSinceStartOfDay());
+                break;
+            }
             case pxfDate: {
                 const QDate d = v.toDate();
                 PX_put_data_long(px, at, f.length, int(d.toJulianDay() - 1721425));

@@ -275,6 +275,11 @@ private Q_SLOTS:
                         "bazy danych (liczba całkowita krótka).";
         QTest::newRow("date column as text")
             << "type" << "Plik SFKRN.DB: kolumna \"DATPLA\" (tekst) nie pasuje do kolumny \"DATPLA\" tabeli sfkrn (data).";
+        QTest::newRow("letters in a number column")
+            << "letters" << "Plik SFKRN.DB, rekord 1, kolumna \"NUMDOW\": \"12a\" nie jest liczbą całkowitą.";
+        QTest::newRow("fraction in a whole-number column")
+            << "fraction" << "Plik SFKRN.DB, rekord 1, kolumna \"NUMDOW\": wartość 12.5 nie mieści się w kolumnie "
+                             "bazy danych (liczba całkowita).";
         QTest::newRow("memo file missing")
             << "memo" << "Plik EK.DB, rekord 1, kolumna \"Opis\": brak pliku notatek .MB.";
     }
@@ -295,6 +300,10 @@ private Q_SLOTS:
         const QString sfkrn = QDir(folder).filePath(QStringLiteral("SFKRN.DB"));
         if (fault == QLatin1String("type")) {
             writeParadox(sfkrn, {pxLong("ID_FKRN"), pxAlpha("DATPLA", 10)}, {{1, QStringLiteral("2020-01-01")}});
+        } else if (fault == QLatin1String("letters")) {
+            writeParadox(sfkrn, {pxLong("ID_FKRN"), pxAlpha("NUMDOW", 10)}, {{1, QStringLiteral("12a")}});
+        } else if (fault == QLatin1String("fraction")) {
+            writeParadox(sfkrn, {pxLong("ID_FKRN"), pxNumber("NUMDOW")}, {{1, 12.5}});
         } else {
             writeSfkrn(folder, {{1, QStringLiteral("FV"), 12, 78, 100.5, QDate(2024, 1, 31), QStringLiteral("FV 12/2024")},
                                 {2, QStringLiteral("FV"), 13, fault == QLatin1String("big") ? 100000 : 78, 10.0,
@@ -525,6 +534,35 @@ private Q_SLOTS:
         } else {
             QCOMPARE(dump(db), before);
         }
+    }
+
+    // Older layouts kept some columns in other types: they convert where no
+    // value is lost.
+    void otherColumnTypes()
+    {
+        QString folder;
+        const QString dir = newDatabase(&folder);
+        writeParadox(QDir(folder).filePath(QStringLiteral("SFKRN.DB")),
+                     {pxNumber("ID_FKRN"), pxAlpha("NUMDOW", 8), pxBcd("KWOTAW", 2), pxShort("KWOTAM"),
+                      pxTimestamp("DATDOK"), pxLong("TRESC_"), pxAutoInc("KWNDAT_1")},
+                     {{7.0, QStringLiteral(" 123 "), 1234.56, 12, QDateTime(QDate(2023, 11, 30), QTime(14, 5)), 42, 222},
+                      {8.0, QStringLiteral(""), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}});
+        Database db(QStringLiteral("types"), dir);
+        tools::importParadox(db, folder, false);
+        const QList<QVariantList> stored = rows(db, QStringLiteral("sfkrn"));
+        QCOMPARE(stored.size(), 2);
+        auto layout = db.layout(QStringLiteral("sfkrn"));
+        auto at = [&](int r, const char *column) { return stored[r][layout->indexOf(QLatin1String(column))]; };
+        QCOMPARE(at(0, "Id_FKRN").toLongLong(), 7);
+        QCOMPARE(at(0, "NUMDOW").toLongLong(), 123);
+        QCOMPARE(at(0, "KWOTAW").toDouble(), 1234.56);
+        QCOMPARE(at(0, "KWOTAM").toDouble(), 12.0);
+        QCOMPARE(at(0, "DATDOK").toDate(), QDate(2023, 11, 30));
+        QCOMPARE(at(0, "TRESC_").toString(), QStringLiteral("42"));
+        QCOMPARE(at(0, "KWNDAT_1").toLongLong(), 222);
+        for (const char *column : {"NUMDOW", "KWOTAW", "KWOTAM", "DATDOK", "KWNDAT_1"})
+            QVERIFY2(at(1, column).isNull(), column);
+        QCOMPARE(at(1, "TRESC_").toString(), QString());
     }
 };
 
