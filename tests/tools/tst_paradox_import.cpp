@@ -564,6 +564,25 @@ private Q_SLOTS:
             QVERIFY2(at(1, column).isNull(), column);
         QCOMPARE(at(1, "TRESC_").toString(), QString());
     }
+
+    // "Upgrade --import-paradox DIR" without --batch: the window reads the
+    // folder once the database is up to date, without asking for it.
+    void windowFromCommandLine()
+    {
+        QString folder;
+        const QString dir = newDatabase(&folder);
+        writeEk(folder, QStringLiteral("EK.DB"), {{1, 10, QStringLiteral("Łąka"), QVariant(), QVariant(), QVariant()}});
+        ScriptedPrompter prompts;
+        DialogScript dialogs;
+        tools::UpgradeWindow w(dir, false);
+        w.importAfterUpgrade(folder, false);
+        w.show();
+        QTRY_COMPARE(w.paradoxPanel()->resultText(), QStringLiteral("Import z plików Paradoxu zakończony."));
+        QVERIFY(w.succeeded());
+        QVERIFY(w.logText().contains(QStringLiteral("Import z katalogu %1:\nek (EK.DB): przeczytano 1, zapisano 1")
+                                         .arg(QDir::toNativeSeparators(folder))));
+        VERIFY_SCRIPTS(prompts, dialogs);
+    }
 };
 
 QTEST_MAIN(TestParadoxImport)
