@@ -13,6 +13,7 @@ PACKAGES=(
   libsodium-dev
   pxlib-dev
   poppler-utils xvfb xauth
+  dpkg-dev lintian desktop-file-utils
   fonts-dejavu-core
 )
 

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "platform/launcher/command_line.h"
+#include "platform/widgets/icons.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
         return *code;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dochody"));
+    QApplication::setWindowIcon(widgets::applicationIcon(QStringLiteral("dochody")));
     bookkeeping::Dochody program;
     return program.run();
 }

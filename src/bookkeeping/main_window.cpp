@@ -15,6 +15,7 @@
 #include "platform/store/query.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/icons.h"
 #include "platform/widgets/navigator.h"
 #include "platform/widgets/prompt.h"
 
@@ -70,7 +71,6 @@ TFMenu::TFMenu(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("TFMenuDochody"));
     setWindowTitle(QStringLiteral("FENWA"));
-    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     buildMenu();
     buildToolBars();
     dbPanel_ = new QLabel(QStringLiteral("Baza danych: PDX "), this);
@@ -137,23 +137,24 @@ void TFMenu::buildToolBars()
     bar->setObjectName(QStringLiteral("toolbar"));
     bar->setMovable(false);
     bar->setIconSize(QSize(32, 32));
-    const std::tuple<const char *, Action, QStyle::StandardPixmap> buttons[] = {
-        {"Dodaj", Action::Add, QStyle::SP_FileIcon},
-        {"Zmień", Action::Change, QStyle::SP_FileDialogDetailedView},
-        {"Usuń", Action::Delete, QStyle::SP_TrashIcon},
-        {"Drukuj", Action::Print, QStyle::SP_DialogSaveButton},
-        {"Zaks.", Action::Post, QStyle::SP_DialogApplyButton},
-        {"Zaks.wsz.", Action::PostAll, QStyle::SP_DialogYesButton},
-        {"Storno", Action::Reverse, QStyle::SP_DialogCancelButton},
-        {"Rozrach.", Action::Settlements, QStyle::SP_BrowserReload},
-        {"Kontrah.", Action::Contractors, QStyle::SP_DirHomeIcon},
-        {"Wyjście", Action::Exit, QStyle::SP_DialogCloseButton},
+    const std::tuple<const char *, Action, const char *, QStyle::StandardPixmap> buttons[] = {
+        {"Dodaj", Action::Add, "document-new", QStyle::SP_FileIcon},
+        {"Zmień", Action::Change, "document-properties", QStyle::SP_FileDialogDetailedView},
+        {"Usuń", Action::Delete, "edit-delete", QStyle::SP_TrashIcon},
+        {"Drukuj", Action::Print, "document-print", QStyle::SP_DialogSaveButton},
+        {"Zaks.", Action::Post, "emblem-default", QStyle::SP_DialogApplyButton},
+        {"Zaks.wsz.", Action::PostAll, "mail-mark-read", QStyle::SP_DialogYesButton},
+        {"Storno", Action::Reverse, "edit-undo", QStyle::SP_DialogCancelButton},
+        {"Rozrach.", Action::Settlements, "accessories-calculator", QStyle::SP_BrowserReload},
+        {"Kontrah.", Action::Contractors, "x-office-address-book", QStyle::SP_DirHomeIcon},
+        {"Wyjście", Action::Exit, "application-exit", QStyle::SP_DialogCloseButton},
     };
-    auto add = [this](QToolBar *b, const char *caption, Action action, QStyle::StandardPixmap icon) {
+    auto add = [this](QToolBar *b, const char *caption, Action action, const char *themeName,
+                      QStyle::StandardPixmap fallback) {
         auto *button = new QToolButton(b);
         button->setText(s(caption));
         button->setObjectName(s(caption));
-        button->setIcon(style()->standardIcon(icon));
+        button->setIcon(widgets::themeIcon(themeName, fallback));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
         button->setMinimumWidth(64);
@@ -161,8 +162,8 @@ void TFMenu::buildToolBars()
         b->addWidget(button);
         buttons_[s(caption)] = button;
     };
-    for (const auto &[caption, action, icon] : buttons)
-        add(bar, caption, action, icon);
+    for (const auto &[caption, action, themeName, fallback] : buttons)
+        add(bar, caption, action, themeName, fallback);
 
     QToolBar *reports = new QToolBar(QStringLiteral("Raporty"), this);
     reports->setObjectName(QStringLiteral("reports"));
@@ -174,7 +175,7 @@ void TFMenu::buildToolBars()
         {"Rpotwierdzenie", Action::BalanceConfirmation},
     };
     for (const auto &[caption, action] : reportButtons)
-        add(reports, caption, action, QStyle::SP_FileDialogListView);
+        add(reports, caption, action, "x-office-spreadsheet", QStyle::SP_FileDialogListView);
 }
 
 QWidget *TFMenu::buildBook()

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "platform/launcher/command_line.h"
+#include "platform/widgets/icons.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
         return *code;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Decyzje"));
+    QApplication::setWindowIcon(widgets::applicationIcon(QStringLiteral("decyzje")));
     decisions::Decyzje program;
     return program.run();
 }

@@ -18,6 +18,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/navigator.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/icons.h"
 #include "platform/widgets/prompt.h"
 
 #include <QAction>
@@ -67,7 +68,6 @@ TFMenu::TFMenu(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("TFMenuDecyzje"));
     setWindowTitle(QStringLiteral("Decyzje"));
-    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     statusBar()->showMessage(QString());
     buildMenu();
     buildToolBar();
@@ -128,24 +128,24 @@ void TFMenu::buildToolBar()
     QToolBar *bar = addToolBar(QStringLiteral("Narzędzia"));
     bar->setObjectName(QStringLiteral("toolbar"));
     bar->setMovable(false);
-    const std::tuple<const char *, Action, QStyle::StandardPixmap> buttons[] = {
-        {"Dodaj", Action::Add, QStyle::SP_FileIcon},
-        {"Zmień", Action::Change, QStyle::SP_FileDialogDetailedView},
-        {"Usuń", Action::Delete, QStyle::SP_TrashIcon},
-        {"Zatw.", Action::Approve, QStyle::SP_DialogApplyButton},
-        {"Rozlicz", Action::Settle, QStyle::SP_DialogYesButton},
-        {"Rejestr", Action::DecisionRegister, QStyle::SP_FileDialogContentsView},
-        {"Kontrah.", Action::Contractors, QStyle::SP_DirHomeIcon},
-        {"Opcje", Action::Parameters, QStyle::SP_FileDialogInfoView},
-        {"Wyjście", Action::Exit, QStyle::SP_DialogCloseButton},
-        {"Upom.", Action::HandOver, QStyle::SP_MessageBoxWarning},
-        {"Płatności", Action::PaymentsRegister, QStyle::SP_FileDialogListView},
+    const std::tuple<const char *, Action, const char *, QStyle::StandardPixmap> buttons[] = {
+        {"Dodaj", Action::Add, "document-new", QStyle::SP_FileIcon},
+        {"Zmień", Action::Change, "document-properties", QStyle::SP_FileDialogDetailedView},
+        {"Usuń", Action::Delete, "edit-delete", QStyle::SP_TrashIcon},
+        {"Zatw.", Action::Approve, "emblem-default", QStyle::SP_DialogApplyButton},
+        {"Rozlicz", Action::Settle, "accessories-calculator", QStyle::SP_DialogYesButton},
+        {"Rejestr", Action::DecisionRegister, "document-print", QStyle::SP_FileDialogContentsView},
+        {"Kontrah.", Action::Contractors, "x-office-address-book", QStyle::SP_DirHomeIcon},
+        {"Opcje", Action::Parameters, "preferences-system", QStyle::SP_FileDialogInfoView},
+        {"Wyjście", Action::Exit, "application-exit", QStyle::SP_DialogCloseButton},
+        {"Upom.", Action::HandOver, "mail-send", QStyle::SP_MessageBoxWarning},
+        {"Płatności", Action::PaymentsRegister, "x-office-spreadsheet", QStyle::SP_FileDialogListView},
     };
-    for (const auto &[caption, action, icon] : buttons) {
+    for (const auto &[caption, action, themeName, fallback] : buttons) {
         auto *b = new QToolButton(bar);
         b->setText(s(caption));
         b->setObjectName(s(caption));
-        b->setIcon(style()->standardIcon(icon));
+        b->setIcon(widgets::themeIcon(themeName, fallback));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
         const Action a = action;

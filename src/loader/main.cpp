@@ -4,6 +4,7 @@
 #include "tfload.h"
 
 #include "platform/launcher/command_line.h"
+#include "platform/widgets/icons.h"
 #include "platform/widgets/prompt.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Rivlo"));
+    QApplication::setWindowIcon(widgets::applicationIcon(QStringLiteral("rivlo")));
     widgets::MessageBoxPrompter prompter(QString::fromUtf16(loader::kApplicationTitle));
     std::unique_ptr<loader::TDM> dm;
     try {

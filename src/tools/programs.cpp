@@ -7,6 +7,7 @@
 
 #include "platform/launcher/command_line.h"
 #include "platform/store/database.h"
+#include "platform/widgets/icons.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -79,6 +80,8 @@ int upgradeMain(int argc, char **argv)
     const bool batch = hasArgument(argc, argv, "--batch");
     auto app = makeApplication(argc, argv, !batch);
     QCoreApplication::setApplicationName(QStringLiteral("Upgrade"));
+    if (!batch)
+        QApplication::setWindowIcon(widgets::applicationIcon(QStringLiteral("upgrade")));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Tworzy lub uaktualnia bazę danych KW_RIVOVO."));
@@ -134,6 +137,8 @@ int sejfoMain(int argc, char **argv)
     const bool batch = hasArgument(argc, argv, "--batch") || hasArgument(argc, argv, "--restore");
     auto app = makeApplication(argc, argv, !batch);
     QCoreApplication::setApplicationName(QStringLiteral("Sejfo"));
+    if (!batch)
+        QApplication::setWindowIcon(widgets::applicationIcon(QStringLiteral("sejfo")));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Kopia zapasowa i odtwarzanie bazy danych KW_RIVOVO."));

@@ -8,6 +8,7 @@
 #include "common/tables.h"
 #include "platform/launcher/launcher.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/icons.h"
 #include "platform/widgets/prompt.h"
 
 #include <QAction>
@@ -46,7 +47,6 @@ TFMenu::TFMenu(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("TFMenu"));
     setWindowTitle(QStringLiteral("ORDAX"));
-    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     statusBar()->showMessage(QString());
     statusBar()->addWidget(new QLabel(QStringLiteral("Baza danych: PDX"), this));
 
@@ -146,22 +146,22 @@ void TFMenu::buildToolBar()
     bar->setObjectName(QStringLiteral("toolbar"));
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    const std::tuple<const char *, int, QStyle::StandardPixmap> buttons[] = {
-        {"Upomnienia", ReminderRegister, QStyle::SP_FileDialogContentsView},
-        {"Dodaj", NewReminder, QStyle::SP_FileIcon},
-        {"Utwórz", ReminderFromEntries, QStyle::SP_FileDialogNewFolder},
-        {"Tytuły", TitleRegister, QStyle::SP_FileDialogDetailedView},
-        {"Dodaj", NewTitle, QStyle::SP_FileIcon},
-        {"Zap.nie rozl.", UnsettledEntriesRegister, QStyle::SP_FileDialogListView},
-        {"Kontrahenci", ContractorsRegister, QStyle::SP_DirHomeIcon},
-        {"Opcje", Parameters, QStyle::SP_FileDialogInfoView},
-        {"Aktualizuj", LoadData, QStyle::SP_BrowserReload},
-        {"Pomoc", HelpTopics, QStyle::SP_DialogHelpButton},
-        {"Wyjście", 0, QStyle::SP_DialogCloseButton}};
-    for (const auto &[caption, code, icon] : buttons) {
+    const std::tuple<const char *, int, const char *, QStyle::StandardPixmap> buttons[] = {
+        {"Upomnienia", ReminderRegister, "x-office-document", QStyle::SP_FileDialogContentsView},
+        {"Dodaj", NewReminder, "document-new", QStyle::SP_FileIcon},
+        {"Utwórz", ReminderFromEntries, "mail-message-new", QStyle::SP_FileDialogNewFolder},
+        {"Tytuły", TitleRegister, "text-x-generic", QStyle::SP_FileDialogDetailedView},
+        {"Dodaj", NewTitle, "document-new", QStyle::SP_FileIcon},
+        {"Zap.nie rozl.", UnsettledEntriesRegister, "x-office-spreadsheet", QStyle::SP_FileDialogListView},
+        {"Kontrahenci", ContractorsRegister, "x-office-address-book", QStyle::SP_DirHomeIcon},
+        {"Opcje", Parameters, "preferences-system", QStyle::SP_FileDialogInfoView},
+        {"Aktualizuj", LoadData, "view-refresh", QStyle::SP_BrowserReload},
+        {"Pomoc", HelpTopics, "help-contents", QStyle::SP_DialogHelpButton},
+        {"Wyjście", 0, "application-exit", QStyle::SP_DialogCloseButton}};
+    for (const auto &[caption, code, themeName, fallback] : buttons) {
         auto *b = new QToolButton(bar);
         b->setText(QString::fromUtf8(caption));
-        b->setIcon(style()->standardIcon(icon));
+        b->setIcon(widgets::themeIcon(themeName, fallback));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
         if (code == 0) {
@@ -203,7 +203,8 @@ void TFMenu::buildTree()
     };
     for (const Group &g : groups) {
         auto *node = new QTreeWidgetItem(tree_, {QString::fromUtf8(g.caption)});
-        node->setIcon(0, style()->standardIcon(g.leaves.isEmpty() ? QStyle::SP_BrowserReload : QStyle::SP_DirIcon));
+        node->setIcon(0, g.leaves.isEmpty() ? widgets::themeIcon("view-refresh", QStyle::SP_BrowserReload)
+                                            : widgets::themeIcon("folder", QStyle::SP_DirIcon));
         if (g.leaves.isEmpty()) { // a leaf at the top level
             node->setData(0, kCodeRole, LoadData);
             continue;
@@ -211,7 +212,7 @@ void TFMenu::buildTree()
         for (const MenuItem &it : g.leaves) {
             auto *leaf = new QTreeWidgetItem(node, {QString::fromUtf8(it.caption)});
             leaf->setData(0, kCodeRole, it.code);
-            leaf->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+            leaf->setIcon(0, widgets::themeIcon("text-x-generic", QStyle::SP_FileIcon));
         }
     }
     tree_->expandAll();

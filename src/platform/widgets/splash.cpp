@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -34,7 +35,19 @@ Splash::Splash(const QString &message, const QString &title, QWidget *parent)
                                         "stop:0 #eef3fb, stop:1 #c9d8f0);"));
     col->addWidget(top);
     col->addWidget(bar_);
-    col->addWidget(panel);
+    // The program's picture beside its title, when it has one.
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull()) {
+        auto *row = new QHBoxLayout;
+        auto *picture = new QLabel(this);
+        picture->setObjectName(QStringLiteral("picture"));
+        picture->setPixmap(icon.pixmap(96, 96));
+        row->addWidget(picture);
+        row->addWidget(panel, 1);
+        col->addLayout(row);
+    } else {
+        col->addWidget(panel);
+    }
     resize(420, 220);
     if (QScreen *s = QApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());

@@ -2,6 +2,7 @@
 #include "platform/store/schemasync.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/icons.h"
 #include "platform/widgets/navigator.h"
 #include "scripted.h"
 
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void gridFollowsViewBothWays();
     void gridFrozenWhileDisplayIs();
     void doubleClickChoosesAnyRow();
+    void iconsNeverBlank();
     void gridMultiSelectionAndDelete();
     void editsWriteThroughEditState();
     void checkAndRadioStoreTheirValues();
@@ -105,6 +107,15 @@ void TestWidgets::doubleClickChoosesAnyRow()
     QCOMPARE(ek_->recNo(), 3);
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(chosen.count(), 2);
+}
+
+void TestWidgets::iconsNeverBlank()
+{
+    // A machine without an icon theme still shows pictures.
+    QIcon::setThemeName(QStringLiteral("no-such-theme"));
+    QVERIFY(!widgets::themeIcon("no-such-icon", QStyle::SP_FileIcon).pixmap(32).isNull());
+    for (const char *program : {"rivovo", "dochody", "decyzje", "Rivlo", "Upgrade", "Sejfo"})
+        QVERIFY2(!widgets::applicationIcon(QString::fromLatin1(program)).pixmap(64).isNull(), program);
 }
 
 void TestWidgets::gridFrozenWhileDisplayIs()
