@@ -236,7 +236,7 @@ void TFEdowod::symbolChosen()
     }
 }
 
-bool TFEdowod::okClicked()
+bool TFEdowod::saveDocument()
 {
     if (!widgets::typedInputsOk(this))
         return false;
@@ -252,6 +252,13 @@ bool TFEdowod::okClicked()
         widgets::showError(e.message());
         return false;
     }
+    return true;
+}
+
+bool TFEdowod::okClicked()
+{
+    if (!saveDocument())
+        return false;
     accept();
     return true;
 }
@@ -261,16 +268,8 @@ bool TFEdowod::saveAndCopy()
     if (!widgets::typedInputsOk(this))
         return false;
     const QVariantMap copied = Documents::copiedValues(*ddkn_);
-    try {
-        const QString message = rules_.save(*ddkn_);
-        if (!message.isEmpty()) {
-            widgets::showMessage(message);
-            return false;
-        }
-    } catch (const store::Error &e) {
-        widgets::showError(e.message());
+    if (!saveDocument())
         return false;
-    }
     try {
         rules_.appendCopy(*ddkn_, copied);
     } catch (const std::exception &e) {

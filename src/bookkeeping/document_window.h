@@ -72,6 +72,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    bool saveDocument(); // the typed values, the check and the save; told when refused
     store::Table *ddkn_;
     store::Table *symbols_;
     Documents &rules_;

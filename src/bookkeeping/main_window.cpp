@@ -10,6 +10,7 @@
 #include "common/windows/about.h"
 #include "common/windows/contractors.h"
 #include "common/windows/login.h"
+#include "common/windows/start_checks.h"
 #include "platform/launcher/launcher.h"
 #include "platform/prompt/prompt.h"
 #include "platform/store/query.h"
@@ -761,14 +762,7 @@ void TFMenu::onActivate()
     try {
         if (!versionChecked_) {
             versionChecked_ = true;
-            dm_->Tver->first();
-            const QString version = dm_->Tver->text(QStringLiteral("Data_version"));
-            if (version != QLatin1String(common::kDataVersion)) {
-                widgets::showMessage(QStringLiteral("Wersja programu    :8.00\nwersja bazy danych :") + version
-                                     + s("\nPROSZĘ UAKTUALNIĆ BAZĘ (program Upgrade.exe)"));
-                const int code = launcher::startProgram(QStringLiteral("Upgrade.exe"));
-                if (code < 32)
-                    widgets::showMessage(launcher::startErrorText(code));
+            if (!common::dataVersionAccepted(*dm_->Tver)) {
                 activating_ = false;
                 close();
                 return;
@@ -778,11 +772,7 @@ void TFMenu::onActivate()
             widgets::execDialog(about_);
             firstActivationPending_ = false;
             if (loginPending) {
-                dm_->Tuser->open();
-                dm_->Tuser->first();
-                login_->setUsers(dm_->Tuser);
-                login_->passwordEdit()->clear();
-                if (widgets::execDialog(login_) != QDialog::Accepted) {
+                if (!common::logIn(*login_, *dm_->Tuser)) {
                     activating_ = false;
                     close();
                     return;

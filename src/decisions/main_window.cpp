@@ -11,6 +11,7 @@
 
 #include "common/windows/contractors.h"
 #include "common/windows/login.h"
+#include "common/windows/start_checks.h"
 #include "common/tables.h"
 #include "common/windows/dictionaries.h"
 #include "platform/launcher/launcher.h"
@@ -668,14 +669,7 @@ void TFMenu::onActivate()
     try {
         if (!versionChecked_) {
             versionChecked_ = true;
-            dm_->Trver->first();
-            const QString version = dm_->Trver->text(QStringLiteral("Data_version"));
-            if (version != QLatin1String(common::kDataVersion)) {
-                widgets::showMessage(QStringLiteral("Wersja programu    :8.00\nwersja bazy danych :") + version
-                                     + s("\nPROSZĘ UAKTUALNIĆ BAZĘ (program Upgrade.exe)"));
-                const int code = launcher::startProgram(QStringLiteral("Upgrade.exe"));
-                if (code < 32)
-                    widgets::showMessage(launcher::startErrorText(code));
+            if (!common::dataVersionAccepted(*dm_->Trver)) {
                 activating_ = false;
                 close();
                 return;
@@ -686,11 +680,7 @@ void TFMenu::onActivate()
             if (about_)
                 widgets::execDialog(about_);
             if (loginPending) {
-                dm_->Tuser->open();
-                dm_->Tuser->first();
-                login_->setUsers(dm_->Tuser);
-                login_->passwordEdit()->clear();
-                if (widgets::execDialog(login_) != QDialog::Accepted) {
+                if (!common::logIn(*login_, *dm_->Tuser)) {
                     activating_ = false;
                     close();
                     return;

@@ -5,6 +5,7 @@
 #include "dunning/frame/shared_windows.h"
 
 #include "common/windows/login.h"
+#include "common/windows/start_checks.h"
 #include "common/tables.h"
 #include "platform/launcher/launcher.h"
 #include "platform/widgets/forms.h"
@@ -370,14 +371,7 @@ void TFMenu::onActivate()
         f.InterestInfoMode = false;
         if (!f.versionChecked) {
             f.versionChecked = true;
-            DM->Tver->first();
-            const QString version = DM->Tver->text(QStringLiteral("Data_version"));
-            if (version != QLatin1String(common::kDataVersion)) {
-                widgets::showMessage(QStringLiteral("Wersja programu    :8.00\nwersja bazy danych :") + version
-                                     + QStringLiteral("\nPROSZĘ UAKTUALNIĆ BAZĘ (program Upgrade.exe)"));
-                const int code = launcher::startProgram(QStringLiteral("Upgrade.exe"));
-                if (code < 32)
-                    widgets::showMessage(launcher::startErrorText(code, QStringLiteral(" Upgrade.Exe")));
+            if (!common::dataVersionAccepted(*DM->Tver, QStringLiteral(" Upgrade.Exe"))) {
                 activating_ = false;
                 close();
                 return;
@@ -389,11 +383,7 @@ void TFMenu::onActivate()
             f.firstActivationPending = false;
         }
         if (loginPending) {
-            DM->Tuser->open();
-            DM->Tuser->first();
-            FLogin->setUsers(DM->Tuser);
-            FLogin->passwordEdit()->clear();
-            if (widgets::execDialog(FLogin) != QDialog::Accepted) {
+            if (!common::logIn(*FLogin, *DM->Tuser)) {
                 activating_ = false;
                 close();
                 return;
