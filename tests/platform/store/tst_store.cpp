@@ -1,4 +1,5 @@
 #include "common/tables.h"
+#include "engines.h"
 #include "platform/store/query.h"
 #include "platform/store/schemasync.h"
 #include "platform/store/table.h"
@@ -55,7 +56,7 @@ private Q_SLOTS:
 
 private:
     void fillItems(const QList<std::tuple<QString, double, QDate, QVariant>> &rows);
-    QTemporaryDir *dir_ = nullptr;
+    testing::TestLocation *dir_ = nullptr;
     Database *db_ = nullptr;
 };
 
@@ -63,6 +64,7 @@ static const QString kItems = QStringLiteral("tst_items");
 
 void TestStore::initTestCase()
 {
+    ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     common::declareTables(Catalog::instance());
     Catalog::instance().add(TableDef{kItems,
@@ -75,7 +77,7 @@ void TestStore::initTestCase()
 
 void TestStore::init()
 {
-    dir_ = new QTemporaryDir;
+    dir_ = new testing::TestLocation;
     db_ = new Database(QStringLiteral("test"), dir_->path(), true);
     syncSchema(*db_, {kItems, QStringLiteral("sfkrn"), QStringLiteral("ek"), QStringLiteral("param")});
     db_->execute(QStringLiteral("INSERT INTO param (id_ek, kod1, id_sfkrn) VALUES (1, 1, 1)"));
@@ -717,9 +719,11 @@ void TestStore::killedTransactionLeavesNothing()
     p.kill();
     QVERIFY(p.waitForFinished(10000));
     Database fresh(QStringLiteral("fresh"), dir_->path());
-    QSqlQuery q = fresh.run(QStringLiteral("PRAGMA integrity_check"));
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+    if (!fresh.isServer()) {
+        QSqlQuery q = fresh.run(QStringLiteral("PRAGMA integrity_check"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+    }
     Table s(fresh, QStringLiteral("sfkrn"));
     s.open();
     QCOMPARE(s.recordCount(), 0);
@@ -748,7 +752,7 @@ void TestStore::localSqlWithParamsAndJoin()
     Query q(*db_);
     q.setSql(QStringLiteral("SELECT ek.Nazwa, SUM(sfkrn.KWOTAW) AS Suma, MIN(sfkrn.DATPLA) AS Od "
                             "FROM \"sfkrn.db\" sfkrn, ek.DB ek WHERE ek.Numer = sfkrn.ID_KOP "
-                            "AND sfkrn.DATPLA >= :Pdata1 AND sfkrn.DATPLA <= :Pdata1 + 0 OR sfkrn.DATPLA >= :Pdata1 "
+                            "AND sfkrn.DATPLA >= :Pdata1 AND sfkrn.DATPLA <= :Pdata1 OR sfkrn.DATPLA >= :Pdata1 "
                             "GROUP BY ek.Nazwa"));
     q.bind(QStringLiteral("Pdata1"), QDate(2024, 1, 1));
     q.open();
