@@ -56,7 +56,7 @@ rm -f "$base/adminpw"
 export PGPASSFILE="$base/pgpass"
 ( umask 077; printf '*:*:*:ordax_admin:%s\n*:*:*:ordax:%s\n' "$admin_pw" "$user_pw" > "$PGPASSFILE" )
 "$PGBIN/psql" -X -q -v ON_ERROR_STOP=1 "host=$base port=$port user=ordax_admin dbname=postgres" <<SQL
-CREATE ROLE ordax LOGIN CREATEDB PASSWORD '$user_pw';
+CREATE ROLE ordax LOGIN CREATEDB CREATEROLE PASSWORD '$user_pw';
 CREATE DATABASE ordax_test OWNER ordax TEMPLATE template0 ENCODING 'UTF8';
 SQL
 

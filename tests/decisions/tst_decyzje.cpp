@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+
+#include "engines.h"
 #include <QToolButton>
 #include <QtTest>
 
@@ -29,7 +31,7 @@ using widgets::Answer;
 // decyzje started on a database with two contractors and, when asked, a few
 // decisions; every program it starts is recorded instead.
 struct Session {
-    QTemporaryDir dir;
+    testing::TestLocation dir;
     QStringList started;
     int startCode = 33;
     ScriptedPrompter strictPrompts;
@@ -103,7 +105,11 @@ struct Session {
 class TestDecyzje : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void initTestCase()
+    {
+        ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
+        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    }
     void startAndExit();
     void versionRefused_data();
     void versionRefused();

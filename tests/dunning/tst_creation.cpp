@@ -67,7 +67,11 @@ struct Creation : testing::RivovoSession {
 class TestCreation : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void initTestCase()
+    {
+        ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
+        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    }
     void positionsInDateOrderWithSums();
     void entryWithoutDueDateIsNamed();
     void costZero();

@@ -50,7 +50,11 @@ static int setText(QDialog *d, const QString &name, const QString &text)
 class TestRivovo : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void initTestCase()
+    {
+        ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
+        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    }
     void freshStartShowsAboutOnlyAndBacksUpAtExit();
     void dataVersionRefused_data();
     void dataVersionRefused();
