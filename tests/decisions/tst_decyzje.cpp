@@ -495,8 +495,9 @@ void TestDecyzje::yearlyRunGatedByDate()
     });
     generate->trigger();
     VERIFY_SCRIPTS(q, d);
-    QCOMPARE(s.value(QStringLiteral("SELECT numer || ' ' || kwota || ' ' || dataplatnosci FROM ren")).toString(),
-             QStringLiteral("12/2006-2 80.0 2007-01-15"));
+    QCOMPARE(s.value(QStringLiteral("SELECT numer FROM ren")).toString(), QStringLiteral("12/2006-2"));
+    QCOMPARE(s.value(QStringLiteral("SELECT kwota FROM ren")).toDouble(), 80.0);
+    QCOMPARE(s.value(QStringLiteral("SELECT dataplatnosci FROM ren")).toDate(), QDate(2007, 1, 15));
     QCOMPARE(s.value(QStringLiteral("SELECT datacykliczna FROM rparam")).toString(), QStringLiteral("2008-01-01"));
     ScriptedPrompter again;
     again.expectInfo(QString::fromUtf8("Nie osiągnięto daty granicznej (zobacz menu->parametry)"));
