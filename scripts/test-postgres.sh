@@ -50,7 +50,7 @@ chmod 600 "$base/adminpw"
   || { cat "$base/initdb.log" >&2; exit 1; }
 rm -f "$base/adminpw"
 "${run_as[@]}" "$PGBIN/pg_ctl" -D "$base/data" -l "$base/server.log" -w -t 60 \
-  -o "-c listen_addresses= -c unix_socket_directories=$base -c port=$port -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+  -o "-c listen_addresses= -c unix_socket_directories=$base -c port=$port -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c autovacuum=off" \
   start >/dev/null || { cat "$base/server.log" >&2; exit 1; }
 
 export PGPASSFILE="$base/pgpass"

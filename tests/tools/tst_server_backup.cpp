@@ -87,7 +87,11 @@ private Q_SLOTS:
         QStringList made;
         for (int i = 0; i < 3; ++i)
             made << QFileInfo(tools::backupDatabase(db_->path(), tools::backupKeepSetting())).fileName();
-        QCOMPARE(backupFiles(), made.mid(1));
+        made.removeFirst();
+        QStringList kept = backupFiles();
+        made.sort();
+        kept.sort();
+        QCOMPARE(kept, made);
     }
 
     void unsoundFileRefused_data()

@@ -467,20 +467,25 @@ void Database::rollback()
         brokenAt_ = 0;
     if (depth_ == 0)
         writeFailure_.clear();
-    // Whatever the views cached may now be gone.
-    Q_EMIT tableWritten(QString(), nullptr);
-    if (lost_)
-        return; // the server has ended the transaction with the connection
-    QSqlQuery q(db_);
-    bool ok;
-    if (depth_ == 0) {
-        ok = q.exec(QStringLiteral("ROLLBACK"));
-    } else {
-        ok = q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(depth_))
-             && q.exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(depth_));
+    bool ok = true;
+    QSqlError why;
+    // A lost connection has ended the transaction on the server already.
+    if (!lost_) {
+        QSqlQuery q(db_);
+        if (depth_ == 0) {
+            ok = q.exec(QStringLiteral("ROLLBACK"));
+        } else {
+            ok = q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(depth_))
+                 && q.exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(depth_));
+        }
+        if (!ok)
+            why = q.lastError();
     }
+    // Whatever the views cached may now be gone; they read again after the
+    // rollback, not before it.
+    Q_EMIT tableWritten(QString(), nullptr);
     if (!ok)
-        throw failure(q.lastError());
+        throw failure(why);
 }
 
 void Database::notifyWritten(const QString &table, const QObject *writer)
