@@ -12,6 +12,7 @@ PACKAGES=(
   unixodbc unixodbc-dev odbcinst libsqliteodbc
   sqlite3 libsqlite3-dev
   libsodium-dev
+  pxlib-dev
   poppler-utils xvfb xauth
   fonts-dejavu-core
 )

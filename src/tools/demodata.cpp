@@ -7,6 +7,7 @@
 #include "decisions/decisions.h"
 #include "decisions/handover.h"
 #include "decisions/payments.h"
+#include "bookkeeping/documents.h"
 #include "platform/store/table.h"
 
 #include <QDate>
@@ -278,6 +279,122 @@ QStringList addDecisions(Database &db, const QList<qint64> &contractors, int yea
     return lines;
 }
 
+// A small budget-revenue book: dictionaries with their "none" records,
+// receivables of several contractors and symbols, payments settling some of
+// them, posted, entered and reversed documents.
+QStringList addBook(Database &db, const QList<qint64> &contractors, int year)
+{
+    QStringList lines;
+    if (countRows(db, QStringLiteral("ddkn")) > 0)
+        return lines;
+    // Upgrade already keeps the "none" records numbered 0.
+    auto fill = [&db](const char *table, const char *nameColumn, const QList<std::pair<int, const char *>> &rows) {
+        Table t(db, QString::fromLatin1(table));
+        t.open();
+        for (const auto &[number, name] : rows) {
+            if (t.locate(QStringLiteral("Numer"), number))
+                continue;
+            t.append();
+            t.setInteger(QStringLiteral("Numer"), number);
+            t.setText(QString::fromLatin1(nameColumn), u(name));
+            t.post();
+        }
+    };
+    fill("dekonto", "Konto", {{0, "Brak konta"}, {101, "Kasa"}, {133, "Rachunek budżetu"},
+                              {221, "Należności z tytułu dochodów budżetowych"},
+                              {720, "Przychody z tytułu dochodów budżetowych"}});
+    fill("detyp", "Typ", {{0, "Brak typu"}, {1, "Podatek"}, {2, "Opłata"}, {3, "Dzierżawa"}});
+    fill("depar", "Paragraf", {{0, "Brak paragrafu"}, {370, "Wpływy z opłaty targowej"},
+                               {750, "Wpływy z najmu i dzierżawy"}, {690, "Wpływy z różnych opłat"}});
+    fill("demiejsc", "Miejscowosc", {{0, "Brak miejscowości"}, {1, "Przykładowo"}, {2, "Łęka"}});
+    fill("dedzial", "Dzial", {{0, "Brak oddziału"}, {1, "Referat Finansowy"}});
+    fill("deplac", "Placowka", {{0, "Brak placówki"}, {1, "Kasa urzędu"}});
+    if (countRows(db, QStringLiteral("desymbol")) == 0) {
+        Table symbols(db, QStringLiteral("desymbol"));
+        symbols.open();
+        for (const auto &[symbol, text] : {std::pair{"FV", "Faktura VAT"}, std::pair{"NO", "Nota obciążeniowa"},
+                                           std::pair{"WB", "Wyciąg bankowy"}, std::pair{"KP", "Kasa przyjmie"},
+                                           std::pair{"BO", "Bilans otwarcia"}}) {
+            symbols.append();
+            symbols.setText(QStringLiteral("Symbol"), QString::fromLatin1(symbol));
+            symbols.setText(QStringLiteral("Opis"), u(text));
+            symbols.setInteger(QStringLiteral("Numer"), 1);
+            symbols.post();
+        }
+    }
+    Table ek(db, QStringLiteral("ek"));
+    ek.open();
+    if (!ek.locate(QStringLiteral("Numer"), 0)) {
+        ek.append();
+        ek.setValue(QStringLiteral("Id_EK"), db.drawCounter(QStringLiteral("param"), QStringLiteral("Id_ek")));
+        ek.setValue(QStringLiteral("Numer"), 0);
+        ek.setValue(QStringLiteral("Nazwa"), QStringLiteral("Brak kontrahenta"));
+        ek.post();
+    }
+
+    // contractor index, symbol, kind, identifier, amount, month, day, text, then what happens to it
+    enum Fate { Entered, Posted, Reversed };
+    const struct {
+        int contractor;
+        const char *symbol;
+        const char *kind;
+        const char *ident;
+        double amount;
+        int month, day;
+        const char *text;
+        Fate fate;
+    } kDocuments[] = {
+        {0, "FV", "N", "FV/1/%1", 1230.00, 1, 15, "Dzierżawa gruntu za I kwartał", Posted},
+        {0, "WB", "Z", "FV/1/%1", 1230.00, 2, 3, "Wpłata za fakturę FV/1", Posted},
+        {1, "FV", "N", "FV/2/%1", 640.00, 2, 10, "Opłata targowa - luty", Posted},
+        {1, "KP", "Z", "FV/2/%1", 240.00, 3, 1, "Wpłata w kasie - część", Posted},
+        {2, "NO", "N", "NO/1/%1", 415.50, 3, 20, "Nota za zajęcie pasa drogowego", Posted},
+        {3, "FV", "N", "FV/3/%1", 980.00, 4, 2, "Dzierżawa lokalu użytkowego", Posted},
+        {3, "FV", "N", "FV/4/%1", 980.00, 4, 2, "Dzierżawa lokalu - dokument wystawiony omyłkowo", Reversed},
+        {4, "FV", "N", "FV/5/%1", 320.00, 11, 28, "Opłata za wypis z rejestru", Entered},
+        {2, "WB", "Z", "NO/1/%1", 100.00, 12, 2, "Wpłata na poczet noty NO/1", Entered},
+    };
+    bookkeeping::Documents rules(db);
+    Table ddkn(db, QStringLiteral("ddkn"));
+    ddkn.open();
+    int added = 0;
+    for (const auto &d : kDocuments) {
+        if (d.contractor >= contractors.size())
+            continue;
+        const QDate issued(year, d.month, d.day);
+        const bool receivable = QLatin1String(d.kind) == QLatin1String("N");
+        ddkn.append();
+        rules.fillNew(ddkn);
+        ddkn.setText(QStringLiteral("Dsymbol"), QString::fromLatin1(d.symbol));
+        ddkn.setInteger(QStringLiteral("Dnumer"), rules.nextNumber(QString::fromLatin1(d.symbol)));
+        ddkn.setText(QStringLiteral("Diden"), QString::fromLatin1(d.ident).arg(year));
+        ddkn.setText(QStringLiteral("Rodzaj"), QString::fromLatin1(d.kind));
+        ddkn.setDate(QStringLiteral("Ddatadow"), issued);
+        ddkn.setDate(QStringLiteral("Ddatadok"), issued);
+        ddkn.setDate(QStringLiteral("Ddataplatnosci"), receivable ? issued.addDays(14) : issued);
+        ddkn.setText(QStringLiteral("Dtresc"), u(d.text));
+        ddkn.setInteger(QStringLiteral("Kwn"), receivable ? 221 : 133);
+        ddkn.setInteger(QStringLiteral("Kma"), receivable ? 720 : 221);
+        ddkn.setInteger(QStringLiteral("Ktyp"), receivable ? 3 : 0);
+        ddkn.setInteger(QStringLiteral("Kparagraf"), receivable ? 750 : 0);
+        ddkn.setInteger(QStringLiteral("Kmiejscowosc"), 1);
+        ddkn.setInteger(QStringLiteral("Koddzial"), 1);
+        ddkn.setInteger(QStringLiteral("Kkontrahent"), contractors[d.contractor]);
+        ddkn.setNumber(QStringLiteral("Dkwotawn"), receivable ? d.amount : 0.0);
+        ddkn.setNumber(QStringLiteral("Dkwotama"), receivable ? 0.0 : d.amount);
+        const QString refused = rules.save(ddkn);
+        if (!refused.isEmpty())
+            throw Error(QStringLiteral("Przykładowy dowód: ") + refused);
+        ++added;
+        if (d.fate != Entered)
+            rules.post(ddkn);
+        if (d.fate == Reversed)
+            rules.reverse(ddkn);
+    }
+    lines << QStringLiteral("Dodano przykładowe dowody księgowe: %1.").arg(added);
+    return lines;
+}
+
 QStringList addDemoData(Database &db)
 {
     QStringList lines;
@@ -427,6 +544,7 @@ QStringList addDemoData(Database &db)
     }
     lines << addRemindersAndTitles(db, numbers, year);
     lines << addDecisions(db, numbers, year);
+    lines << addBook(db, numbers, year);
     return lines;
 }
 

@@ -1,6 +1,7 @@
 #include "programs.h"
 
 #include "backup.h"
+#include "paradox_import.h"
 #include "upgrade.h"
 #include "tools/tool_windows.h"
 
@@ -34,6 +35,25 @@ std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv, bool w
     return std::make_unique<QCoreApplication>(argc, argv);
 }
 
+// Imports the Paradox tables of `folder`: one line per table on `out`.
+int importParadoxBatch(const QString &directory, const QString &folder, bool replace, QTextStream &out)
+{
+    try {
+        store::Database db(QStringLiteral("ParadoxImport"), directory);
+        const ParadoxImportReport report = importParadox(db, folder, replace);
+        for (const QString &line : report.lines())
+            out << line << '\n';
+        out << (report.tables.isEmpty() ? QStringLiteral("W katalogu %1 nie ma tabel programów.").arg(folder)
+                                        : QStringLiteral("Import z plików Paradoxu zakończony."))
+            << '\n';
+        return 0;
+    } catch (const store::Error &e) {
+        out.flush();
+        QTextStream(stderr) << QStringLiteral("Nie udało się zaimportować danych: %1").arg(e.message()) << '\n';
+        return 1;
+    }
+}
+
 // Prints and returns the exit code for a command line that cannot be read.
 int usage(const QString &error, const QString &help)
 {
@@ -49,7 +69,11 @@ int upgradeMain(int argc, char **argv)
     const launcher::CommandLine line{
         QStringLiteral("Upgrade"), QStringLiteral("Tworzy lub uaktualnia bazę danych KW_RIVOVO."),
         {{QStringLiteral("batch"), {}, QStringLiteral("praca bez okna; wynik na standardowym wyjściu")},
-         {QStringLiteral("demo"), {}, QStringLiteral("dodaje dane przykładowe do bazy bez kontrahentów")}}};
+         {QStringLiteral("demo"), {}, QStringLiteral("dodaje dane przykładowe do bazy bez kontrahentów")},
+         {QStringLiteral("import-paradox"), QStringLiteral("KATALOG"),
+          QStringLiteral("wczytuje do bazy tabele Paradoxu (pliki .DB i .MB) z katalogu")},
+         {QStringLiteral("replace"), {},
+          QStringLiteral("przy imporcie zastępuje zawartość tabel, które mają już rekordy")}}};
     if (const auto code = launcher::handleCommandLine(argc, argv, line))
         return *code;
     const bool batch = hasArgument(argc, argv, "--batch");
@@ -61,15 +85,22 @@ int upgradeMain(int argc, char **argv)
     parser.addHelpOption();
     parser.addOption({QStringLiteral("batch"), QStringLiteral("Praca bez okna; wynik na standardowym wyjściu.")});
     parser.addOption({QStringLiteral("demo"), QStringLiteral("Dodaje dane przykładowe do bazy bez kontrahentów.")});
+    parser.addOption({QStringLiteral("import-paradox"), QStringLiteral("Wczytuje do bazy tabele Paradoxu z katalogu."),
+                      QStringLiteral("katalog")});
+    parser.addOption({QStringLiteral("replace"), QStringLiteral("Przy imporcie zastępuje zawartość tabel.")});
     if (!parser.parse(QCoreApplication::arguments()))
         return usage(parser.errorText(), parser.helpText());
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
     const bool demo = parser.isSet(QStringLiteral("demo"));
+    const QString importFolder = parser.value(QStringLiteral("import-paradox"));
+    const bool replace = parser.isSet(QStringLiteral("replace"));
     const QString directory = store::Alias::directory(QStringLiteral("KW_RIVOVO"));
 
     if (!batch) {
         UpgradeWindow window(directory, demo);
+        if (!importFolder.isEmpty())
+            window.importAfterUpgrade(importFolder, replace);
         window.show();
         QCoreApplication::exec();
         return window.succeeded() ? 0 : 1;
@@ -82,12 +113,14 @@ int upgradeMain(int argc, char **argv)
         for (const QString &line : report.lines)
             out << line << '\n';
         out << upgradeDoneText() << '\n';
-        return 0;
     } catch (const store::Error &e) {
         out.flush();
         QTextStream(stderr) << QStringLiteral("Nie udało się uaktualnić bazy danych: %1").arg(e.message()) << '\n';
         return 1;
     }
+    if (!importFolder.isEmpty())
+        return importParadoxBatch(directory, importFolder, replace, out);
+    return 0;
 }
 
 int sejfoMain(int argc, char **argv)

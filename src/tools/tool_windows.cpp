@@ -1,6 +1,7 @@
 #include "tools/tool_windows.h"
 
 #include "backup.h"
+#include "paradox_import_panel.h"
 #include "upgrade.h"
 
 #include "platform/store/database.h"
@@ -30,6 +31,10 @@ UpgradeWindow::UpgradeWindow(const QString &directory, bool demo, QWidget *paren
     result_ = new QLabel(QStringLiteral("Trwa aktualizacja bazy danych..."), this);
     result_->setWordWrap(true);
     layout->addWidget(result_);
+    paradox_ = new ParadoxImportPanel(
+        directory, [this](const QStringList &lines) { log_->appendPlainText(lines.join(QLatin1Char('\n'))); }, this);
+    paradox_->setEnabled(false);
+    layout->addWidget(paradox_);
     auto *buttons = new QDialogButtonBox(this);
     close_ = buttons->addButton(QStringLiteral("Zamknij"), QDialogButtonBox::AcceptRole);
     close_->setEnabled(false);
@@ -39,6 +44,12 @@ UpgradeWindow::UpgradeWindow(const QString &directory, bool demo, QWidget *paren
 
 QString UpgradeWindow::resultText() const { return result_->text(); }
 QString UpgradeWindow::logText() const { return log_->toPlainText(); }
+
+void UpgradeWindow::importAfterUpgrade(const QString &folder, bool replace)
+{
+    importFolder_ = folder;
+    importReplace_ = replace;
+}
 
 void UpgradeWindow::showEvent(QShowEvent *event)
 {
@@ -62,8 +73,11 @@ void UpgradeWindow::runUpgrade()
         result_->setText(QStringLiteral("Nie udało się uaktualnić bazy danych: %1").arg(e.message()));
     }
     QApplication::restoreOverrideCursor();
+    paradox_->setEnabled(succeeded_);
     close_->setEnabled(true);
     close_->setFocus();
+    if (succeeded_ && !importFolder_.isEmpty())
+        succeeded_ = paradox_->importFrom(importFolder_, importReplace_);
 }
 
 SejfoWindow::SejfoWindow(const QString &directory, QWidget *parent)

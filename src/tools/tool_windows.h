@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace tools {
 
+class ParadoxImportPanel;
+
 // Runs the upgrade of the data directory when first shown and lists what it did.
 class UpgradeWindow : public QDialog {
     Q_OBJECT
@@ -17,6 +19,9 @@ public:
     bool succeeded() const { return succeeded_; }
     QString resultText() const;
     QString logText() const;
+    // Imports the Paradox tables of `folder` once the database is up to date.
+    void importAfterUpgrade(const QString &folder, bool replace);
+    ParadoxImportPanel *paradoxPanel() const { return paradox_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -31,6 +36,9 @@ private:
     QPlainTextEdit *log_;
     QLabel *result_;
     QPushButton *close_;
+    ParadoxImportPanel *paradox_;
+    QString importFolder_;
+    bool importReplace_ = false;
 };
 
 // Makes a backup of the data directory when first shown and closes itself a

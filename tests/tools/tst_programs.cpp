@@ -126,7 +126,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err"); // its first line
 
-        const QStringList programs{"rivovo", "decyzje", "Rivlo", "Upgrade", "Sejfo"};
+        const QStringList programs{"rivovo", "dochody", "decyzje", "Rivlo", "Upgrade", "Sejfo"};
         for (const QString &program : programs) {
             QTest::newRow(qPrintable(program + " --version")) << program << QStringList{"--version"} << 0
                                                << program + " 8.0.1\n" << "";

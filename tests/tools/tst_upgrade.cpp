@@ -241,7 +241,15 @@ private Q_SLOTS:
 
             // Numbers drawn from the counters, which now point past them.
             QCOMPARE(scalar(db, QStringLiteral("SELECT Id_ek FROM param")).toLongLong(), contractors + 1);
-            QCOMPARE(scalar(db, QStringLiteral("SELECT Kod1 FROM param")).toLongLong(), contractors + 1);
+            // The book's "none" contractor is numbered 0, not from the counter.
+            QCOMPARE(scalar(db, QStringLiteral("SELECT Numer FROM ek WHERE Nazwa = 'Brak kontrahenta'")).toInt(), 0);
+            QCOMPARE(scalar(db, QStringLiteral("SELECT Kod1 FROM param")).toLongLong(), contractors);
+            // A small book: entered, posted and reversed documents of several symbols.
+            QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) || '/' || SUM(CASE WHEN zatwierdzony = 'K' THEN 1 ELSE 0 END) || '/' || "
+                                               "SUM(CASE WHEN storno = 'X' THEN 1 ELSE 0 END) || '/' || "
+                                               "COUNT(DISTINCT dsymbol) FROM ddkn")).toString(),
+                     QStringLiteral("9/7/1/4"));
+            QCOMPARE(scalar(db, QStringLiteral("SELECT Id_ddkn FROM dparam")).toInt(), 10);
             QCOMPARE(scalar(db, QStringLiteral("SELECT Id_sfkrn FROM param")).toLongLong(), entries + 1);
             QCOMPARE(scalar(db, QStringLiteral("SELECT Id_ewoj FROM param")).toInt(), 17);
             QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(DISTINCT Numer) FROM ek")).toLongLong(), contractors);

@@ -70,46 +70,13 @@ QLabel *heading(const QString &text, QWidget *parent)
 
 // ---------------------------------------------------------------- about, info
 
-TFAbout::TFAbout(QWidget *parent) : QDialog(parent)
+TFAbout::TFAbout(QWidget *parent)
+    : common::TFAbout(QString::fromUtf8(kProgramTitle), QStringLiteral("Upomnienia i tytuły wykonawcze"),
+                      QString::fromUtf8(kProgramVersion), parent)
 {
-    setObjectName(QStringLiteral("TFAbout"));
-    setWindowTitle(QStringLiteral("O programie"));
-    auto *col = new QVBoxLayout(this);
-    auto *title = new QLabel(QString::fromUtf8(kProgramTitle), this);
-    QFont f = title->font();
-    f.setPointSize(26);
-    f.setBold(true);
-    f.setItalic(true);
-    title->setFont(f);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: #1f3d7a;"));
-    col->addWidget(title);
-    auto *sub = new QLabel(QStringLiteral("Upomnienia i tytuły wykonawcze"), this);
-    sub->setAlignment(Qt::AlignCenter);
-    col->addWidget(sub);
-    auto *version = new QLabel(QString::fromUtf8(kProgramVersion), this);
-    version->setAlignment(Qt::AlignCenter);
-    col->addWidget(version);
-    addOk(this, col);
-    setMinimumWidth(320);
 }
 
-TFInfo::TFInfo(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("TFInfo"));
-    setWindowTitle(QStringLiteral("Informacja"));
-    auto *col = new QVBoxLayout(this);
-    auto *panel = new QLabel(QStringLiteral("Ordax — zespół programistów\n\n"
-                                            "Pomoc techniczna: dni robocze 8:00–16:00\n"
-                                            "e-mail: pomoc@ordax.example\n"
-                                            "Zgłoszenia błędów prosimy opisać: co zrobiono, co się stało\n"
-                                            "i jaki komunikat pokazał program."),
-                             this);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setMargin(12);
-    col->addWidget(panel);
-    addOk(this, col);
-}
+TFInfo::TFInfo(QWidget *parent) : common::TFInfo(parent) {}
 
 // ---------------------------------------------------------------- help
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/windows/about.h"
+
 #include <QDialog>
 
 class QListWidget;
@@ -9,14 +11,14 @@ namespace store { class Table; }
 namespace dunning {
 
 // "O programie".
-class TFAbout : public QDialog {
+class TFAbout : public common::TFAbout {
     Q_OBJECT
 public:
     explicit TFAbout(QWidget *parent = nullptr);
 };
 
 // Information window with the maker's contact data.
-class TFInfo : public QDialog {
+class TFInfo : public common::TFInfo {
     Q_OBJECT
 public:
     explicit TFInfo(QWidget *parent = nullptr);

@@ -11,6 +11,17 @@
 
 namespace store {
 
+namespace {
+
+// Qt compares a null number equal to 0: an emptied amount or a code set from
+// empty to 0 is a change all the same.
+bool sameStored(const QVariant &a, const QVariant &b)
+{
+    return a.isNull() == b.isNull() && a == b;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- readers
 
 bool FieldReader::hasField(const QString &name) const { return findField(name) >= 0; }
@@ -988,9 +999,9 @@ void Table::post()
             const QVariant mine = Database::toStorage(f, editBuf_.values[i]);
             const QVariant read = Database::toStorage(f, readBuf_.values.value(i));
             const QVariant current = Database::toStorage(f, now.values[i]);
-            if (mine == read || mine == current)
+            if (sameStored(mine, read) || sameStored(mine, current))
                 continue;
-            if (current != read)
+            if (!sameStored(current, read))
                 throw Error(QStringLiteral("Rekord został w międzyczasie zmieniony przez inny program. "
                                            "Zmiany nie zostały zapisane: anuluj edycję i wprowadź je ponownie."));
             const QString p = QStringLiteral("v%1").arg(i);

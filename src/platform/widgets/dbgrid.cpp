@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace widgets {
 
@@ -228,7 +229,16 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
-    connect(this, &QTableView::doubleClicked, this, &DBGrid::recordActivated);
+}
+
+void DBGrid::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    // Decided here rather than by the view's doubleClicked, which stays silent
+    // when the first click of the two made another record current.
+    const QModelIndex index = indexAt(e->position().toPoint());
+    QTableView::mouseDoubleClickEvent(e);
+    if (index.isValid() && e->button() == Qt::LeftButton && state() != QAbstractItemView::EditingState)
+        Q_EMIT recordActivated();
 }
 
 void DBGrid::setTable(store::Table *table)

@@ -75,6 +75,8 @@ void DBNavigator::click(Button b)
             table_->append();
             break;
         case Delete:
+            if (deleteCheck_ && !deleteCheck_())
+                break;
             if (grid_)
                 grid_->confirmDelete();
             else if (ask(QStringLiteral("Usunąć rekord ?"), Buttons::YesNo) == Answer::Yes)

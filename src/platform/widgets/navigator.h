@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QToolButton;
 
 namespace widgets {
@@ -21,6 +23,9 @@ public:
     // Deletion asks through the grid when one is given.
     void setGrid(DBGrid *grid) { grid_ = grid; }
     void setVisibleButtons(const QList<Button> &buttons);
+    // Asked before the delete button asks for confirmation; false (after
+    // telling the user why) keeps the record.
+    void setDeleteCheck(std::function<bool()> check) { deleteCheck_ = std::move(check); }
     QToolButton *button(Button b) const { return buttons_[b]; }
     void click(Button b);
 
@@ -29,6 +34,7 @@ private:
     QPointer<store::Table> table_;
     QPointer<DBGrid> grid_;
     QToolButton *buttons_[Count] = {};
+    std::function<bool()> deleteCheck_;
 };
 
 } // namespace widgets

@@ -646,6 +646,15 @@ void TestStore::othersColumnsKept()
     mine.setText(QStringLiteral("Nazwa"), QStringLiteral("c"));
     mine.post();
     QCOMPARE(mine.text(QStringLiteral("Nazwa")), QStringLiteral("c"));
+    // An amount emptied, and an empty number set to 0, are changes too.
+    mine.edit();
+    mine.clear(QStringLiteral("Kwota"));
+    mine.setInteger(QStringLiteral("Lp"), 0);
+    mine.post();
+    theirs.refresh();
+    QVERIFY(theirs.isEmpty(QStringLiteral("Kwota")));
+    QVERIFY(!theirs.isEmpty(QStringLiteral("Lp")));
+    QCOMPARE(theirs.integer(QStringLiteral("Lp")), 0);
 }
 
 void TestStore::transactionsNest()

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void cleanup();
     void gridFollowsViewBothWays();
     void gridFrozenWhileDisplayIs();
+    void doubleClickChoosesAnyRow();
     void gridMultiSelectionAndDelete();
     void editsWriteThroughEditState();
     void checkAndRadioStoreTheirValues();
@@ -85,6 +86,25 @@ void TestWidgets::gridFollowsViewBothWays()
     ek_->post();
     QCOMPARE(grid.model()->rowCount(), 4);
     QCOMPARE(grid.currentIndex().row(), 0); // number 0 sorts first
+}
+
+void TestWidgets::doubleClickChoosesAnyRow()
+{
+    widgets::DBGrid grid;
+    grid.setTable(ek_);
+    grid.setColumns({{QStringLiteral("Numer"), QStringLiteral("Numer")}, {QStringLiteral("Nazwa"), QStringLiteral("Nazwa")}});
+    grid.resize(400, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy chosen(&grid, &widgets::DBGrid::recordActivated);
+    ek_->first();
+    // A double click on a row that is not the current one chooses that row.
+    const QRect cell = grid.visualRect(grid.model()->index(2, 1));
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(ek_->recNo(), 3);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(chosen.count(), 2);
 }
 
 void TestWidgets::gridFrozenWhileDisplayIs()

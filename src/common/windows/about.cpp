@@ -1,0 +1,68 @@
+#include "common/windows/about.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace common {
+
+namespace {
+
+void addOk(QDialog *d, QVBoxLayout *layout)
+{
+    auto *box = new QDialogButtonBox(d);
+    QPushButton *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+    layout->addWidget(box);
+}
+
+} // namespace
+
+TFAbout::TFAbout(const QString &title, const QString &subtitle, const QString &version, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFAbout"));
+    setWindowTitle(QStringLiteral("O programie"));
+    auto *col = new QVBoxLayout(this);
+    auto *name = new QLabel(title, this);
+    name->setObjectName(QStringLiteral("title"));
+    QFont f = name->font();
+    f.setPointSize(26);
+    f.setBold(true);
+    f.setItalic(true);
+    name->setFont(f);
+    name->setAlignment(Qt::AlignCenter);
+    name->setStyleSheet(QStringLiteral("color: #1f3d7a;"));
+    col->addWidget(name);
+    auto *sub = new QLabel(subtitle, this);
+    sub->setAlignment(Qt::AlignCenter);
+    col->addWidget(sub);
+    auto *ver = new QLabel(version, this);
+    ver->setObjectName(QStringLiteral("version"));
+    ver->setAlignment(Qt::AlignCenter);
+    col->addWidget(ver);
+    addOk(this, col);
+    setMinimumWidth(320);
+}
+
+TFInfo::TFInfo(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFInfo"));
+    setWindowTitle(QStringLiteral("Informacja"));
+    auto *col = new QVBoxLayout(this);
+    auto *panel = new QLabel(QStringLiteral("Ordax — zespół programistów\n\n"
+                                            "Program chroniony prawem autorskim; używanie na warunkach licencji.\n\n"
+                                            "Pomoc techniczna: dni robocze 8:00–16:00\n"
+                                            "e-mail: pomoc@ordax.example\n"
+                                            "Zgłoszenia błędów prosimy opisać: co zrobiono, co się stało\n"
+                                            "i jaki komunikat pokazał program."),
+                             this);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setMargin(12);
+    col->addWidget(panel);
+    addOk(this, col);
+}
+
+} // namespace common
