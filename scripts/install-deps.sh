@@ -6,7 +6,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools
-  libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql
+  libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql libpq-dev
+  postgresql-15 postgresql-client-15
   libgl-dev
   unixodbc unixodbc-dev odbcinst libsqliteodbc
   sqlite3 libsqlite3-dev

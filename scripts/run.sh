@@ -7,9 +7,15 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 export KW_RIVOVO="${KW_RIVOVO:-$PWD/data}"
-if [ ! -f "$KW_RIVOVO/ordax.sqlite" ]; then
-  ./build/bin/Upgrade --batch --demo
-fi
+case "$KW_RIVOVO" in
+  postgres://*|postgresql://*)
+    # A server database: its tables are made (or brought up to date) by Upgrade.
+    ./build/bin/Upgrade --batch ;;
+  *)
+    if [ ! -f "$KW_RIVOVO/ordax.sqlite" ]; then
+      ./build/bin/Upgrade --batch --demo
+    fi ;;
+esac
 if [ -x build/bin/rivovo ]; then
   exec ./build/bin/rivovo
 fi

@@ -11,8 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -22,11 +25,15 @@ namespace tools {
 
 namespace {
 
-const QRegularExpression &backupNamePattern()
+// A server database is backed up in the server's own custom format.
+QString extensionFor(const QString &location)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^ordax-(\\d{8}-\\d{6})(?:-(\\d+))?\\.sqlite$"));
-    return re;
+    return ServerAddress::isServer(location) ? QStringLiteral("dump") : QStringLiteral("sqlite");
+}
+
+QRegularExpression backupNamePattern(const QString &extension)
+{
+    return QRegularExpression(QStringLiteral("^ordax-(\\d{8}-\\d{6})(?:-(\\d+))?\\.%1$").arg(extension));
 }
 
 QString connectionName(const char *what)
@@ -35,23 +42,120 @@ QString connectionName(const char *what)
     return QStringLiteral("Sejfo-%1-%2").arg(QLatin1String(what)).arg(seq.fetchAndAddRelaxed(1));
 }
 
-QString freeBackupName(const QDir &dir)
+QString freeBackupName(const QDir &dir, const QString &extension)
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = QStringLiteral("ordax-%1.sqlite").arg(stamp);
+    QString name = QStringLiteral("ordax-%1.%2").arg(stamp, extension);
     for (int n = 2; dir.exists(name); ++n)
-        name = QStringLiteral("ordax-%1-%2.sqlite").arg(stamp).arg(n);
+        name = QStringLiteral("ordax-%1-%2.%3").arg(stamp).arg(n).arg(extension);
     return dir.filePath(name);
+}
+
+// ---- the server's own tools
+
+QString serverTool(const QString &name)
+{
+    QString found = QStandardPaths::findExecutable(name);
+    if (found.isEmpty()) {
+        // Debian keeps them per server version; the newest reads every older one.
+        QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        std::sort(versions.begin(), versions.end(), [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
+        for (const QString &v : versions) {
+            const QString candidate = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(v, name);
+            if (QFileInfo(candidate).isExecutable()) {
+                found = candidate;
+                break;
+            }
+        }
+    }
+    if (found.isEmpty())
+        throw Error(QStringLiteral("Nie znaleziono programu %1 (pakiet postgresql-client).").arg(name));
+    return found;
+}
+
+// Runs pg_dump or pg_restore on the database of `server`; returns its output.
+// A password typed in this program reaches the tool through a password file
+// of its own that only the user can read, never through its command line.
+QString runServerTool(const ServerAddress &server, const QString &tool, const QStringList &arguments,
+                      const QString &failureText)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QTemporaryDir secrets;
+    if (const auto password = rememberedPassword(server.account())) {
+        if (!secrets.isValid())
+            throw Error(QStringLiteral("%1: nie można utworzyć pliku tymczasowego.").arg(failureText));
+        const QString file = secrets.filePath(QStringLiteral("pgpass"));
+        QString escaped = *password;
+        escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        escaped.replace(QLatin1Char(':'), QLatin1String("\\:"));
+        createDataFile(file);
+        QFile f(file);
+        if (!QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner) || !f.open(QIODevice::WriteOnly)
+            || f.write((QStringLiteral("*:*:*:*:") + escaped + QLatin1Char('\n')).toUtf8()) < 0)
+            throw Error(QStringLiteral("%1: nie można zapisać pliku tymczasowego.").arg(failureText));
+        f.close();
+        env.insert(QStringLiteral("PGPASSFILE"), file);
+    }
+    // Never wait for a password on a terminal nobody watches.
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(serverTool(tool), QStringList{QStringLiteral("--no-password"),
+                                          QStringLiteral("--dbname=") + server.connectionString()}
+                                  + arguments);
+    if (!p.waitForStarted(30000))
+        throw Error(QStringLiteral("%1: nie można uruchomić programu %2.").arg(failureText, tool));
+    p.waitForFinished(-1);
+    const QString errors = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw Error(QStringLiteral("%1: %2").arg(failureText, errors.isEmpty() ? tool : errors));
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// Writes a dump of the server database, without pruning older ones.
+QString writeServerBackup(const QString &location)
+{
+    const ServerAddress server = ServerAddress::parse(location);
+    {
+        // Connecting first asks for the password once, and says plainly when
+        // the server cannot be reached.
+        Database db(connectionName("backup"), location, false);
+    }
+    const QString folder = backupDirectory(location);
+    if (!QDir().mkpath(folder))
+        throw Error(QStringLiteral("Nie można utworzyć katalogu kopii: %1").arg(folder));
+    const QString file = freeBackupName(QDir(folder), extensionFor(location));
+    const QString partial = file + QStringLiteral(".part");
+    QFile::remove(partial);
+    try {
+        createDataFile(partial);
+        // pg_dump reads one snapshot: the programs go on working meanwhile.
+        runServerTool(server, QStringLiteral("pg_dump"),
+                      {QStringLiteral("--format=custom"), QStringLiteral("--no-owner"),
+                       QStringLiteral("--no-privileges"), QStringLiteral("--file=") + partial},
+                      QStringLiteral("Nie udało się zapisać kopii bazy danych"));
+    } catch (const Error &) {
+        QFile::remove(partial);
+        throw;
+    }
+    if (!QFile::rename(partial, file)) {
+        QFile::remove(partial);
+        throw Error(QStringLiteral("Nie udało się zapisać kopii bazy danych: %1").arg(file));
+    }
+    return file;
 }
 
 // Writes the copy, without pruning older ones.
 QString writeBackup(const QString &directory)
 {
+    if (ServerAddress::isServer(directory))
+        return writeServerBackup(directory);
     Database db(connectionName("backup"), directory, false);
     const QString folder = backupDirectory(directory);
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("Nie można utworzyć katalogu kopii: %1").arg(folder));
-    const QString file = freeBackupName(QDir(folder));
+    const QString file = freeBackupName(QDir(folder), extensionFor(directory));
     // Written under a name that no pruning or restore takes for a backup, and
     // renamed once complete.
     const QString partial = file + QStringLiteral(".part");
@@ -73,17 +177,18 @@ QString writeBackup(const QString &directory)
     return file;
 }
 
-void pruneBackups(const QString &folder, int keep)
+void pruneBackups(const QString &folder, const QString &extension, int keep)
 {
+    const QRegularExpression pattern = backupNamePattern(extension);
     struct Found {
         QString stamp;
         int seq;
         QString name;
     };
     QList<Found> found;
-    const QStringList names = QDir(folder).entryList({QStringLiteral("ordax-*.sqlite")}, QDir::Files);
+    const QStringList names = QDir(folder).entryList({QStringLiteral("ordax-*.") + extension}, QDir::Files);
     for (const QString &name : names) {
-        const auto m = backupNamePattern().match(name);
+        const auto m = pattern.match(name);
         if (m.hasMatch())
             found.append({m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(), name});
     }
@@ -157,6 +262,10 @@ int backupKeepSetting()
 
 QString backupDirectory(const QString &directory)
 {
+    if (ServerAddress::isServer(directory)) {
+        const QString over = qEnvironmentVariable("ORDAX_BACKUP_DIR");
+        return over.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share/ordax/backups") : over;
+    }
     return QDir(directory).filePath(QStringLiteral("backups"));
 }
 
@@ -164,13 +273,53 @@ QString backupDatabase(const QString &directory, int keep)
 {
     const QString file = writeBackup(directory);
     // The copy just made always stays.
-    pruneBackups(backupDirectory(directory), qMax(keep, 1));
+    pruneBackups(backupDirectory(directory), extensionFor(directory), qMax(keep, 1));
     return file;
+}
+
+// The server's restore: the dump is checked by the server's own tool, the
+// current state saved, and the dump put back in one transaction.
+QStringList restoreServerDatabase(const QString &location, const QString &backupFile)
+{
+    const ServerAddress server = ServerAddress::parse(location);
+    if (!QFileInfo(backupFile).isFile())
+        throw Error(QStringLiteral("Nie znaleziono pliku kopii: %1").arg(backupFile));
+    const QString bad = QStringLiteral("Plik \"%1\" nie jest poprawną kopią bazy danych").arg(backupFile);
+    QString contents;
+    {
+        QProcess p;
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(serverTool(QStringLiteral("pg_restore")), {QStringLiteral("--list"), backupFile});
+        if (!p.waitForStarted(30000))
+            throw Error(QStringLiteral("Nie można uruchomić programu pg_restore."));
+        p.waitForFinished(-1);
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            throw Error(QStringLiteral("%1: nie jest to kopia serwera bazy danych albo jest ona uszkodzona.").arg(bad));
+        contents = QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+    static const QRegularExpression paramData(QStringLiteral("\\bTABLE DATA \\S+ param\\b"));
+    if (!paramData.match(contents).hasMatch())
+        throw Error(QStringLiteral("%1: brak tabeli param.").arg(bad));
+
+    QStringList lines;
+    lines << QStringLiteral("Kopia bieżącej bazy przed odtworzeniem: %1").arg(writeServerBackup(location));
+    runServerTool(server, QStringLiteral("pg_restore"),
+                  {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
+                   QStringLiteral("--no-privileges"), QStringLiteral("--single-transaction"),
+                   QStringLiteral("--exit-on-error"), backupFile},
+                  QStringLiteral("Nie udało się odtworzyć bazy danych; pozostała bez zmian"));
+    const UpgradeReport upgrade = upgradeDatabase(location, false);
+    if (upgrade.changed)
+        lines << upgrade.lines;
+    lines << QStringLiteral("Odtworzono bazę danych z kopii: %1").arg(backupFile);
+    return lines;
 }
 
 QStringList restoreDatabase(const QString &directory, const QString &backupFile)
 {
     declareAllTables();
+    if (ServerAddress::isServer(directory))
+        return restoreServerDatabase(directory, backupFile);
     const QString live = Alias::databaseFile(directory);
     if (!QFileInfo::exists(live))
         throw Error(QStringLiteral("Nie znaleziono bazy danych: %1").arg(live));

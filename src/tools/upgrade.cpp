@@ -86,7 +86,9 @@ public:
         Transaction tx(db_);
         const QStringList layout = syncSchema(db_, Catalog::instance().tableNames());
         if (report_.created) {
-            note(QStringLiteral("Utworzono bazę danych: %1").arg(db_.fileName()));
+            note((db_.isServer() ? QStringLiteral("Przygotowano bazę danych na serwerze: %1")
+                                 : QStringLiteral("Utworzono bazę danych: %1"))
+                     .arg(db_.fileName()));
             note(QStringLiteral("Utworzono tabele (%1) i ich indeksy.").arg(Catalog::instance().tableNames().size()));
         } else {
             for (const QString &line : layout)
@@ -314,15 +316,20 @@ UpgradeReport upgradeDatabase(const QString &directory, bool demo)
 {
     declareAllTables();
     static QAtomicInt seq;
-    const QString file = Alias::databaseFile(directory);
+    const bool server = ServerAddress::isServer(directory);
+    const QString file = server ? QString() : Alias::databaseFile(directory);
     UpgradeReport report;
-    report.created = !QFileInfo::exists(file);
+    report.created = !server && !QFileInfo::exists(file);
     try {
         Database db(QStringLiteral("Upgrade-%1").arg(seq.fetchAndAddRelaxed(1)), directory, report.created);
+        // A server database is made by its administrator; it is new to us
+        // while it holds none of our tables.
+        if (server)
+            report.created = !db.hasTable(QStringLiteral("ver")) && !db.hasTable(QStringLiteral("param"));
         Upgrader(db, report).run(demo);
     } catch (const Error &) {
         // The connection is closed by now; a file this call made goes with it.
-        if (report.created)
+        if (report.created && !server)
             removeDatabaseFiles(file);
         throw;
     }

@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+
+#include "engines.h"
 #include <QToolButton>
 #include <QtTest>
 
@@ -29,7 +31,7 @@ using widgets::Answer;
 // decyzje started on a database with two contractors and, when asked, a few
 // decisions; every program it starts is recorded instead.
 struct Session {
-    QTemporaryDir dir;
+    testing::TestLocation dir;
     QStringList started;
     int startCode = 33;
     ScriptedPrompter strictPrompts;
@@ -103,7 +105,11 @@ struct Session {
 class TestDecyzje : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void initTestCase()
+    {
+        ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
+        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    }
     void startAndExit();
     void versionRefused_data();
     void versionRefused();
@@ -489,8 +495,9 @@ void TestDecyzje::yearlyRunGatedByDate()
     });
     generate->trigger();
     VERIFY_SCRIPTS(q, d);
-    QCOMPARE(s.value(QStringLiteral("SELECT numer || ' ' || kwota || ' ' || dataplatnosci FROM ren")).toString(),
-             QStringLiteral("12/2006-2 80.0 2007-01-15"));
+    QCOMPARE(s.value(QStringLiteral("SELECT numer FROM ren")).toString(), QStringLiteral("12/2006-2"));
+    QCOMPARE(s.value(QStringLiteral("SELECT kwota FROM ren")).toDouble(), 80.0);
+    QCOMPARE(s.value(QStringLiteral("SELECT dataplatnosci FROM ren")).toDate(), QDate(2007, 1, 15));
     QCOMPARE(s.value(QStringLiteral("SELECT datacykliczna FROM rparam")).toString(), QStringLiteral("2008-01-01"));
     ScriptedPrompter again;
     again.expectInfo(QString::fromUtf8("Nie osiągnięto daty granicznej (zobacz menu->parametry)"));

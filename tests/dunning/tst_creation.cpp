@@ -67,7 +67,11 @@ struct Creation : testing::RivovoSession {
 class TestCreation : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void initTestCase()
+    {
+        ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
+        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    }
     void positionsInDateOrderWithSums();
     void entryWithoutDueDateIsNamed();
     void costZero();
@@ -189,16 +193,33 @@ void TestCreation::failureInTheMiddleWritesNothing()
 {
     Creation c;
     // The second position cannot be written.
-    DM->DSP().execute(QStringLiteral("CREATE TRIGGER awaria BEFORE INSERT ON upp WHEN NEW.lp = 2 "
-                                     "BEGIN SELECT RAISE(ABORT, 'awaria dysku'); END"));
+    const bool server = DM->DSP().isServer();
+    if (server) {
+        DM->DSP().execute(QStringLiteral("CREATE FUNCTION awaria() RETURNS trigger AS $$ BEGIN "
+                                         "IF NEW.lp = 2 THEN RAISE EXCEPTION 'awaria dysku'; END IF; "
+                                         "RETURN NEW; END $$ LANGUAGE plpgsql"));
+        DM->DSP().execute(QStringLiteral("CREATE TRIGGER awaria BEFORE INSERT ON upp "
+                                         "FOR EACH ROW EXECUTE FUNCTION awaria()"));
+    } else {
+        DM->DSP().execute(QStringLiteral("CREATE TRIGGER awaria BEFORE INSERT ON upp WHEN NEW.lp = 2 "
+                                         "BEGIN SELECT RAISE(ABORT, 'awaria dysku'); END"));
+    }
     c.choose(5);
     FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
     c.select({0, 1, 2});
-    ScriptedPrompter p;
-    p.expectInfo(QStringLiteral("Nie utworzono upomnienia. Żadne dane nie zostały zapisane.\n"
-                                "Nie zapisano rekordu w tabeli \"upp\": awaria dysku Unable to fetch row"));
+    ScriptedPrompter p(server ? ScriptedPrompter::RecordMessages : ScriptedPrompter::Script);
+    const QString said = QStringLiteral("Nie utworzono upomnienia. Żadne dane nie zostały zapisane.\n"
+                                        "Nie zapisano rekordu w tabeli \"upp\": ");
+    if (!server)
+        p.expectInfo(said + QStringLiteral("awaria dysku Unable to fetch row"));
     QVERIFY(!FCupom->createReminder());
     QVERIFY2(p.done(), qPrintable(p.report()));
+    if (server) {
+        // The server words its own part of the message.
+        QCOMPARE(p.shown().size(), 1);
+        QVERIFY2(p.shown().first().startsWith(said) && p.shown().first().contains(QStringLiteral("awaria dysku")),
+                 qPrintable(p.shown().first()));
+    }
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upn")), 0);
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upp")), 0);
     QCOMPARE(c.count(QStringLiteral("SELECT up_numer FROM param")), 7);

@@ -4,6 +4,7 @@
 #include "dunning/frame/data_module.h"
 #include "dunning/frame/main_window.h"
 #include "dunning/frame/option_windows.h"
+#include "dunning/registers/unsettled_entries.h"
 #include "platform/launcher/launcher.h"
 #include "platform/widgets/dbcontrols.h"
 #include "rivovo_session.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSqlQuery>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -50,7 +52,11 @@ static int setText(QDialog *d, const QString &name, const QString &text)
 class TestRivovo : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void initTestCase()
+    {
+        ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
+        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    }
     void freshStartShowsAboutOnlyAndBacksUpAtExit();
     void dataVersionRefused_data();
     void dataVersionRefused();
@@ -78,6 +84,7 @@ private Q_SLOTS:
     void parametersSavedOverNumberDrawnMeanwhile();
     void parametersRefuseHalfTypedNumbers_data();
     void parametersRefuseHalfTypedNumbers();
+    void lostConnectionKeepsWhatWasTyped();
 };
 
 static void typeInto(QDialog *d, const QString &name, const QString &text) { testing::fill(d, name, text); }
@@ -525,6 +532,41 @@ void TestRivovo::controlsRouteToActions()
 }
 
 QTEST_MAIN(TestRivovo)
+// The server ends the desk's connection while the clerk is editing an entry.
+void TestRivovo::lostConnectionKeepsWhatWasTyped()
+{
+    Session s;
+    QVERIFY(s.app->startUp());
+    if (!DM->DSP().isServer())
+        QSKIP("Only a connection to a server can be lost.");
+    ScriptedPrompter p;
+    DialogScript d;
+    p.expectError(QStringLiteral("Utracono połączenie z serwerem bazy danych. Zmiany nie zostały zapisane; "
+                                 "spróbuj ponownie."));
+    DM->Tsfkrn->first();
+    const QString ident = DM->Tsfkrn->text(QStringLiteral("IDENT_"));
+    const QString typed = QStringLiteral("Żwir z żwirowni");
+    bool keptAndNothingWritten = false;
+    d.expect(QStringLiteral("TFEsfkrn"), [&](QDialog *dlg) -> int {
+        typeInto(dlg, QStringLiteral("TRESC_"), typed);
+        store::Database other(QStringLiteral("other"), s.dir.path());
+        other.run(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                 "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+        DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        QSqlQuery q = other.run(QStringLiteral("SELECT COUNT(*) FROM sfkrn WHERE tresc_ = :t"), {{QStringLiteral("t"), typed}});
+        keptAndNothingWritten = dlg->isVisible() && testing::typingField(dlg, QStringLiteral("TRESC_"))->text() == typed
+                                && q.next() && q.value(0).toInt() == 0;
+        // The next OK connects again and saves.
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    FBsfkrn->change();
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(keptAndNothingWritten);
+    DM->Tsfkrn->refresh();
+    QVERIFY(DM->Tsfkrn->locate(QStringLiteral("IDENT_"), ident));
+    QCOMPARE(DM->Tsfkrn->text(QStringLiteral("TRESC_")), typed);
+}
+
 #include "tst_rivovo.moc"
 
 void TestRivovo::logInThatCannotBeDoneEndsTheProgram()

@@ -1,3 +1,4 @@
+#include "engines.h"
 #include "loadertest.h"
 #include "odbcfixture.h"
 #include "tools/dbcheck.h"
@@ -19,7 +20,11 @@ class TestRivlo : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void initTestCase()
+    {
+        ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
+        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    }
 
     void start_data()
     {
@@ -68,7 +73,8 @@ private Q_SLOTS:
         Contractor c;
         c.number = 4;
         source.add(c);
-        const QString dir = tmp.filePath(QStringLiteral("dane"));
+        const testing::TestLocation location;
+        const QString dir = location.path();
         tools::upgradeDatabase(dir);
         {
             loader::TDM dm(dir);

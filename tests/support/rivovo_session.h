@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines.h"
 #include "scripted.h"
 
 #include "dunning/frame/startup.h"
@@ -30,7 +31,7 @@ public:
     void start() { app->startUp(); }
     void end() { app.reset(); } // the main window's end starts the backup
 
-    QTemporaryDir dir;
+    TestLocation dir; // on the engine of the test run (ORDAX_TEST_ENGINE)
     QStringList started; // program starts asked for, in order
     int startCode = 33;  // what each start returns
     std::unique_ptr<dunning::Rivovo> app;

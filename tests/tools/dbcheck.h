@@ -15,8 +15,11 @@ namespace testing {
 inline QStringList tableNamesIn(store::Database &db)
 {
     QStringList names;
-    QSqlQuery q = db.run(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
+    QSqlQuery q = db.run(db.isServer()
+                             ? QStringLiteral("SELECT tablename FROM pg_catalog.pg_tables "
+                                              "WHERE schemaname = current_schema() ORDER BY tablename")
+                             : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                              "AND name NOT LIKE 'sqlite%' ORDER BY name"));
     while (q.next())
         names << q.value(0).toString();
     return names;
@@ -27,7 +30,9 @@ inline QStringList dump(store::Database &db)
 {
     QStringList lines;
     for (const QString &table : tableNamesIn(db)) {
-        QSqlQuery q = db.run(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(store::TableLayout::quote(table)));
+        const bool keyed = db.dialect().columns(db, table).contains(QStringLiteral("_id"));
+        QSqlQuery q = db.run(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                                 .arg(store::TableLayout::quote(table), keyed ? QStringLiteral("_id") : QStringLiteral("1")));
         while (q.next()) {
             QStringList values;
             for (int i = 0; i < q.record().count(); ++i)

@@ -1,7 +1,9 @@
+#include "engines.h"
 #include "tools/upgrade.h"
 #include "tools/tool_windows.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -77,6 +79,43 @@ private Q_SLOTS:
         QVERIFY2((exitCode == 0 ? out : err).contains(output), qPrintable(out + err));
         if (exitCode != 0)
             QVERIFY(!out.contains(QStringLiteral("aktualna")));
+    }
+
+    // Upgrade and Sejfo as a clerk runs them, on either engine.
+    void upgradeThenBackupAndRestore_data() { testing::addEngineRows(); }
+
+    void upgradeThenBackupAndRestore()
+    {
+        QFETCH(testing::Engine, engine);
+        ORDAX_REQUIRE_ENGINE(engine);
+        testing::TestLocation location(engine);
+        QTemporaryDir backups;
+        auto run = [&](const QString &program, const QStringList &arguments, QString *out) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KW_RIVOVO"), location.path());
+            env.insert(QStringLiteral("ORDAX_BACKUP_DIR"), backups.path());
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(ORDAX_BIN_DIR "/") + program, arguments);
+            p.waitForFinished(120000);
+            *out = QString::fromLocal8Bit(p.readAllStandardOutput());
+            const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+            if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+                qWarning("%s", qPrintable(program + QLatin1String(": ") + err));
+            return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        };
+        QString out;
+        QCOMPARE(run(QStringLiteral("Upgrade"), {QStringLiteral("--batch"), QStringLiteral("--demo")}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("Baza danych jest aktualna (wersja 8.00).")), qPrintable(out));
+        QCOMPARE(run(QStringLiteral("Upgrade"), {QStringLiteral("--batch")}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("Nie wprowadzono żadnych zmian.\n")), qPrintable(out));
+        QCOMPARE(run(QStringLiteral("Sejfo"), {QStringLiteral("--batch")}, &out), 0);
+        const QString file = out.trimmed();
+        QVERIFY2(file.endsWith(engine == testing::Engine::Postgres ? QStringLiteral(".dump") : QStringLiteral(".sqlite")),
+                 qPrintable(file));
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(run(QStringLiteral("Sejfo"), {QStringLiteral("--restore"), file}, &out), 0);
+        QVERIFY2(out.endsWith(QStringLiteral("Odtworzono bazę danych z kopii: %1\n").arg(file)), qPrintable(out));
     }
 
     void commandLine_data()

@@ -1,4 +1,5 @@
 #include "dbcheck.h"
+#include "engines.h"
 
 #include "common/passwords.h"
 #include "platform/store/schemasync.h"
@@ -15,20 +16,13 @@ using testing::scalar;
 
 namespace {
 
-// Runs statements on a database file the way an older program left it.
-void rawSql(const QString &directory, const QStringList &statements)
+// Runs statements on a database the way an older program left it; "%ID"
+// stands for the engine's row-id column.
+void rawSql(const testing::TestLocation &where, const QStringList &statements)
 {
-    QDir().mkpath(directory);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        db.setDatabaseName(Alias::databaseFile(directory));
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        for (const QString &s : statements)
-            QVERIFY2(q.exec(s), qPrintable(s));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    Database db(QStringLiteral("raw"), where.path(), true);
+    for (QString st : statements)
+        db.run(st.replace(QLatin1String("%ID"), db.dialect().rowIdColumn()));
 }
 
 } // namespace
@@ -40,6 +34,7 @@ class TestUpgrade : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
         QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
         qunsetenv("ORDAX_INITIAL_PASSWORD");
         tools::declareAllTables();
@@ -48,8 +43,8 @@ private Q_SLOTS:
     // Every declared table, column and index exists with its declared columns.
     void newDatabaseHasDeclaredLayout()
     {
-        QTemporaryDir tmp;
-        const QString dir = tmp.filePath(QStringLiteral("data"));
+        testing::TestLocation tmp;
+        const QString dir = tmp.path();
         const tools::UpgradeReport report = tools::upgradeDatabase(dir);
         QVERIFY(report.created);
         QVERIFY(report.changed);
@@ -61,30 +56,23 @@ private Q_SLOTS:
             const auto t = Catalog::instance().find(name);
             QVERIFY2(db.hasTable(name), qPrintable(name));
 
-            QStringList columns;
-            QSqlQuery info = db.run(QStringLiteral("PRAGMA table_info(%1)").arg(t->sqlTable()));
-            while (info.next())
-                columns << info.value(1).toString().toLower();
+            const QStringList columns = db.dialect().columns(db, name);
             for (int i = 0; i < t->fieldCount(); ++i)
                 QVERIFY2(columns.contains(t->field(i).name.toLower()),
                          qPrintable(name + QLatin1Char('.') + t->field(i).name));
             QVERIFY(columns.contains(QLatin1String("_id")));
             QCOMPARE(columns.size(), t->fieldCount() + 2);
 
-            QStringList indexes;
-            QSqlQuery list = db.run(QStringLiteral("PRAGMA index_list(%1)").arg(t->sqlTable()));
-            while (list.next())
-                indexes << list.value(1).toString();
             for (const IndexDef &ix : t->def().indexes) {
                 const QString phys = physicalIndexName(*t, ix);
-                QVERIFY2(indexes.contains(phys), qPrintable(name + QLatin1Char('.') + ix.name));
-                QStringList keyColumns;
-                QSqlQuery cols = db.run(QStringLiteral("PRAGMA index_info(%1)").arg(TableLayout::quote(phys)));
-                while (cols.next())
-                    keyColumns << cols.value(2).toString();
+                const QStringList keyColumns = db.dialect().indexColumns(db, phys);
+                QVERIFY2(!keyColumns.isEmpty(), qPrintable(name + QLatin1Char('.') + ix.name));
                 QStringList declared;
                 for (const QString &f : ix.fields)
                     declared << f.toLower();
+                // The server's index carries the row id at its end.
+                if (db.isServer())
+                    declared << QStringLiteral("_id");
                 QCOMPARE(keyColumns, declared);
             }
         }
@@ -92,7 +80,7 @@ private Q_SLOTS:
 
     void newDatabaseRecords()
     {
-        QTemporaryDir tmp;
+        testing::TestLocation tmp;
         qputenv("ORDAX_INITIAL_PASSWORD", "Start2026");
         tools::upgradeDatabase(tmp.path());
         qunsetenv("ORDAX_INITIAL_PASSWORD");
@@ -128,7 +116,7 @@ private Q_SLOTS:
 
     void secondRunChangesNothing()
     {
-        QTemporaryDir tmp;
+        testing::TestLocation tmp;
         tools::upgradeDatabase(tmp.path());
         QStringList before;
         {
@@ -150,12 +138,12 @@ private Q_SLOTS:
     // version and no parameters record yet.
     void olderDatabaseIsBroughtUp()
     {
-        QTemporaryDir tmp;
-        rawSql(tmp.path(), {
-            QStringLiteral("CREATE TABLE ek (_id INTEGER PRIMARY KEY, _ver INTEGER NOT NULL DEFAULT 1, "
+        testing::TestLocation tmp;
+        rawSql(tmp, {
+            QStringLiteral("CREATE TABLE ek (%ID, _ver INTEGER NOT NULL DEFAULT 1, "
                            "id_ek INTEGER, numer INTEGER, nazwa VARCHAR(65) NOT NULL DEFAULT '')"),
             QStringLiteral("INSERT INTO ek (id_ek, numer, nazwa) VALUES (7, 12, 'Łukasz Żmuda')"),
-            QStringLiteral("CREATE TABLE ver (_id INTEGER PRIMARY KEY, _ver INTEGER NOT NULL DEFAULT 1, "
+            QStringLiteral("CREATE TABLE ver (%ID, _ver INTEGER NOT NULL DEFAULT 1, "
                            "data_version VARCHAR(6) NOT NULL DEFAULT '')"),
             QStringLiteral("INSERT INTO ver (data_version) VALUES ('7.50')"),
         });
@@ -174,7 +162,7 @@ private Q_SLOTS:
         QVERIFY(ek.isNull(4));
         QVERIFY(!ek.next());
 
-        QCOMPARE(scalar(db, QStringLiteral("SELECT group_concat(Data_version) FROM ver")).toString(), QStringLiteral("8.00"));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT MIN(Data_version) || '/' || COUNT(*) FROM ver")).toString(), QStringLiteral("8.00/1"));
         // New counters go on after the numbers already in use.
         QCOMPARE(scalar(db, QStringLiteral("SELECT Id_ek FROM param")).toInt(), 8);
         QCOMPARE(scalar(db, QStringLiteral("SELECT Kod1 FROM param")).toInt(), 13);
@@ -200,9 +188,9 @@ private Q_SLOTS:
         QFETCH(QString, accepted);
         QFETCH(QString, refused);
         qunsetenv("ORDAX_INITIAL_PASSWORD");
-        QTemporaryDir tmp;
-        rawSql(tmp.path(), {
-            QStringLiteral("CREATE TABLE \"user\" (_id INTEGER PRIMARY KEY, _ver INTEGER NOT NULL DEFAULT 1, "
+        testing::TestLocation tmp;
+        rawSql(tmp, {
+            QStringLiteral("CREATE TABLE \"user\" (%ID, _ver INTEGER NOT NULL DEFAULT 1, "
                            "id_user INTEGER, login VARCHAR(20) NOT NULL DEFAULT '', "
                            "password VARCHAR(20) NOT NULL DEFAULT '', password_hash VARCHAR(120) NOT NULL DEFAULT '')"),
             QStringLiteral("INSERT INTO \"user\" (id_user, login, password, password_hash) VALUES (1, 'admin', '%1', '%2')")
@@ -223,9 +211,9 @@ private Q_SLOTS:
     // them all.
     void failureLeavesDatabaseAsItWas()
     {
-        QTemporaryDir tmp;
-        rawSql(tmp.path(), {
-            QStringLiteral("CREATE TABLE ek (_id INTEGER PRIMARY KEY, _ver INTEGER NOT NULL DEFAULT 1, nazwa VARCHAR(65))"),
+        testing::TestLocation tmp;
+        rawSql(tmp, {
+            QStringLiteral("CREATE TABLE ek (%ID, _ver INTEGER NOT NULL DEFAULT 1, nazwa VARCHAR(65))"),
             QStringLiteral("INSERT INTO ek (nazwa) VALUES ('Bożena Śliwińska')"),
             QStringLiteral("CREATE TABLE viopt (id_viopt INTEGER)"),
         });
@@ -238,7 +226,7 @@ private Q_SLOTS:
 
     void demoData()
     {
-        QTemporaryDir tmp;
+        testing::TestLocation tmp;
         tools::upgradeDatabase(tmp.path(), true);
         QStringList before;
         {
@@ -257,8 +245,9 @@ private Q_SLOTS:
             QCOMPARE(scalar(db, QStringLiteral("SELECT Numer FROM ek WHERE Nazwa = 'Brak kontrahenta'")).toInt(), 0);
             QCOMPARE(scalar(db, QStringLiteral("SELECT Kod1 FROM param")).toLongLong(), contractors);
             // A small book: entered, posted and reversed documents of several symbols.
-            QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) || '/' || SUM(zatwierdzony = 'K') || '/' || "
-                                               "SUM(storno = 'X') || '/' || COUNT(DISTINCT dsymbol) FROM ddkn")).toString(),
+            QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) || '/' || SUM(CASE WHEN zatwierdzony = 'K' THEN 1 ELSE 0 END) || '/' || "
+                                               "SUM(CASE WHEN storno = 'X' THEN 1 ELSE 0 END) || '/' || "
+                                               "COUNT(DISTINCT dsymbol) FROM ddkn")).toString(),
                      QStringLiteral("9/7/1/4"));
             QCOMPARE(scalar(db, QStringLiteral("SELECT Id_ddkn FROM dparam")).toInt(), 10);
             QCOMPARE(scalar(db, QStringLiteral("SELECT Id_sfkrn FROM param")).toLongLong(), entries + 1);
@@ -281,8 +270,8 @@ private Q_SLOTS:
             QCOMPARE(tools::countRows(db, QStringLiteral("upn")), 3);
             QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM upp WHERE faktura NOT IN "
                                                "(SELECT ident_ FROM sfkrn WHERE nalzap = 78)")).toInt(), 0);
-            QCOMPARE(scalar(db, QStringLiteral("SELECT GROUP_CONCAT(typ, ',') FROM (SELECT typ FROM tytn ORDER BY typ)")).toString(),
-                     QStringLiteral("1,2"));
+            QCOMPARE(scalar(db, QStringLiteral("SELECT MIN(typ) || ',' || MAX(typ) || ',' || COUNT(*) FROM tytn")).toString(),
+                     QStringLiteral("1,2,2"));
             QCOMPARE(tools::countRows(db, QStringLiteral("tytn_n")), 2);
             QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM upp WHERE tytul = 1")).toInt(), 4);
             QCOMPARE(scalar(db, QStringLiteral("SELECT tyt_numer FROM param")).toInt(), 3);

@@ -10,9 +10,11 @@
 
 namespace store {
 
-// Appends many records to one table through one prepared statement, for
-// loads of many thousands of rows where a view's append and post per record
-// cost too much. Values are stored as a view stores them: text cut to the
+// Appends many records to one table in bulk (one prepared statement on the
+// embedded engine, COPY in batches on a server), for loads of many thousands
+// of rows where a view's append and post per record cost too much. Records
+// held back in a batch reach the database before any other statement of the
+// connection runs. Values are stored as a view stores them: text cut to the
 // column's width and '' when empty, empty numbers and dates NULL. Use it
 // inside a Transaction; finish() tells the views of the table to read again.
 class Appender {
@@ -43,22 +45,13 @@ public:
     qint64 count() const { return count_; }
 
 private:
-    struct Value {
-        enum Kind { Null, Integer, Number, Text, Date } kind = Null;
-        qint64 integer = 0;
-        double number = 0;
-        QString text;
-        QDate date;
-    };
     const FieldDef &checked(int field, std::initializer_list<FieldType> types) const;
     void resetValues();
 
     Database &db_;
     std::shared_ptr<const TableLayout> layout_;
-    std::vector<Value> values_;
-    struct Statement;
-    std::unique_ptr<Statement> stmt_;
-    QByteArray utf8_; // reused for every text bound
+    std::vector<BulkValue> values_;
+    std::unique_ptr<BulkWriter> writer_;
     qint64 count_ = 0;
     bool told_ = true;
 };

@@ -12,7 +12,9 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
-#include <sqlite3.h>
+#include <libpq-fe.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -37,11 +39,17 @@ QString Alias::aliasesFile()
     return QDir::homePath() + QStringLiteral("/.config/ordax/aliases");
 }
 
+static QString location(const QString &value)
+{
+    const QString v = value.trimmed();
+    return ServerAddress::isServer(v) ? v : QDir(v).absolutePath();
+}
+
 QString Alias::directory(const QString &alias)
 {
     const QByteArray env = qgetenv(alias.toLocal8Bit().constData());
     if (!env.isEmpty())
-        return QDir(QString::fromLocal8Bit(env)).absolutePath();
+        return location(QString::fromLocal8Bit(env));
 
     QFile f(aliasesFile());
     if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -52,7 +60,7 @@ QString Alias::directory(const QString &alias)
                 continue;
             const int eq = line.indexOf(QLatin1Char('='));
             if (eq > 0 && line.left(eq).trimmed().compare(alias, Qt::CaseInsensitive) == 0)
-                return QDir(line.mid(eq + 1).trimmed()).absolutePath();
+                return location(line.mid(eq + 1));
         }
     }
     return QDir(QStringLiteral("data")).absolutePath();
@@ -87,38 +95,123 @@ Database::Database(const QString &connectionName, const QString &directory, bool
                    QObject *parent)
     : QObject(parent), connectionName_(connectionName), directory_(directory)
 {
-    const QString file = Alias::databaseFile(directory);
+    if (QSqlDatabase::contains(connectionName))
+        throw Error(QStringLiteral("Połączenie \"%1\" jest już otwarte.").arg(connectionName));
+    if (ServerAddress::isServer(directory)) {
+        server_ = ServerAddress::parse(directory);
+        dialect_ = Dialect::postgres();
+        openServer();
+    } else {
+        dialect_ = Dialect::sqlite();
+        openFile(create);
+    }
+    try {
+        dialect_->configure(*this);
+    } catch (const Error &) {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+        throw;
+    }
+}
+
+void Database::openFile(bool create)
+{
+    const QString file = Alias::databaseFile(directory_);
     if (!create && !QFileInfo::exists(file))
         throw Error(QStringLiteral("Nie znaleziono bazy danych: %1").arg(file));
-    if (create && !QFileInfo::exists(directory)) {
-        if (!QDir().mkpath(directory)
-            || ::chmod(QFile::encodeName(directory).constData(), kDataDirectoryMode) != 0)
-            throw Error(QStringLiteral("Nie można utworzyć katalogu bazy danych: %1").arg(directory));
+    if (create && !QFileInfo::exists(directory_)) {
+        if (!QDir().mkpath(directory_)
+            || ::chmod(QFile::encodeName(directory_).constData(), kDataDirectoryMode) != 0)
+            throw Error(QStringLiteral("Nie można utworzyć katalogu bazy danych: %1").arg(directory_));
     }
     // SQLite gives the journals the mode of the database file, so a new file
     // made here keeps them from others too.
     if (create && !QFileInfo::exists(file))
         createDataFile(file);
 
-    if (QSqlDatabase::contains(connectionName))
-        throw Error(QStringLiteral("Połączenie \"%1\" jest już otwarte.").arg(connectionName));
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db_.setDatabaseName(file);
     // Another program may hold the write lock for a while; wait rather than fail.
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
     if (!db_.open()) {
         const QString why = db_.lastError().text();
         db_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
+        QSqlDatabase::removeDatabase(connectionName_);
         throw Error(QStringLiteral("Nie można otworzyć bazy danych %1: %2").arg(file, why));
     }
-    QSqlQuery q(db_);
-    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-    // Large views jump around the table: read pages through memory mapping,
-    // not a syscall each. (A larger page cache makes SQLite's sorter slower.)
-    q.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+}
+
+// Whether the server turned the connection down for want of a password. Asked
+// of the library itself, since the server's message may come in any language.
+static bool needsPassword(const ServerAddress &a, const QString &password)
+{
+    QString info = a.connectionString();
+    if (!password.isEmpty()) {
+        QString p = password;
+        p.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        p.replace(QLatin1Char('\''), QLatin1String("\\'"));
+        info += QStringLiteral(" password='%1'").arg(p);
+    }
+    PGconn *c = PQconnectdb(info.toUtf8().constData());
+    const bool needs = PQstatus(c) == CONNECTION_BAD
+                       && (PQconnectionNeedsPassword(c) || (!password.isEmpty() && PQconnectionUsedPassword(c)));
+    PQfinish(c);
+    return needs;
+}
+
+void Database::openServer()
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw Error(QStringLiteral("Brak sterownika PostgreSQL (pakiet libqt6sql6-psql); "
+                                   "nie można połączyć się z bazą %1.")
+                        .arg(server_.display()));
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
+    db_.setHostName(server_.host);
+    if (server_.port > 0)
+        db_.setPort(server_.port);
+    db_.setUserName(server_.user);
+    db_.setDatabaseName(server_.database);
+    QStringList options;
+    if (!server_.options.contains(QStringLiteral("connect_timeout")))
+        options << QStringLiteral("connect_timeout=10");
+    if (!server_.options.contains(QStringLiteral("application_name"))) {
+        QString name = QStringLiteral("Ordax-%1").arg(connectionName_);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+        options << QStringLiteral("application_name=") + name;
+    }
+    for (auto it = server_.options.cbegin(); it != server_.options.cend(); ++it)
+        options << it.key() + QLatin1Char('=') + it.value();
+    db_.setConnectOptions(options.join(QLatin1Char(';')));
+
+    const QString account = server_.account();
+    if (const auto known = rememberedPassword(account))
+        db_.setPassword(*known);
+    bool open = db_.open();
+    if (!open && needsPassword(server_, db_.password())) {
+        if (const auto typed = askPassword(server_.display())) {
+            db_.setPassword(*typed);
+            open = db_.open();
+            if (open)
+                rememberPassword(account, *typed);
+        }
+    }
+    if (!open) {
+        const QString why = db_.lastError().text().trimmed();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+        throw Error(QStringLiteral("Nie można połączyć się z bazą danych %1: %2").arg(server_.display(), why));
+    }
+}
+
+void Database::reconnect()
+{
+    db_.close();
+    if (!db_.open())
+        throw Error(QStringLiteral("%1 (%2)").arg(lostText(), db_.lastError().text().trimmed()));
+    lost_ = false;
+    dialect_->configure(*this);
+    Q_EMIT reconnected();
 }
 
 Database::~Database()
@@ -131,7 +224,10 @@ Database *Database::openAlias(const QString &connectionName, const QString &alia
     return new Database(connectionName, Alias::directory(alias), false, parent);
 }
 
-QString Database::fileName() const { return Alias::databaseFile(directory_); }
+QString Database::fileName() const
+{
+    return isServer() ? server_.display() : Alias::databaseFile(directory_);
+}
 
 void Database::close()
 {
@@ -160,27 +256,82 @@ std::shared_ptr<const TableLayout> Database::layout(const QString &tableName) co
 
 bool Database::hasTable(const QString &tableName)
 {
-    QSqlQuery q(db_);
-    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?"));
-    q.addBindValue(Catalog::normalizeName(tableName));
-    return q.exec() && q.next();
+    return dialect_->hasTable(*this, Catalog::normalizeName(tableName));
 }
 
-static QString sqlFailure(const QSqlQuery &q)
+QString Database::busyText()
 {
-    const QString text = q.lastError().text();
-    if (text.contains(QLatin1String("locked"), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("busy"), Qt::CaseInsensitive))
-        return QStringLiteral("Baza danych jest zajęta przez inny program. Spróbuj ponownie za chwilę.");
-    return QStringLiteral("Błąd bazy danych: %1").arg(text);
+    return QStringLiteral("Baza danych jest zajęta przez inny program. Spróbuj ponownie za chwilę.");
+}
+
+QString Database::lostText()
+{
+    return QStringLiteral("Utracono połączenie z serwerem bazy danych. Zmiany nie zostały zapisane; "
+                          "spróbuj ponownie.");
+}
+
+Error Database::failed(Failure kind, const QString &detail)
+{
+    if (depth_ > 0 && brokenAt_ == 0 && isServer())
+        brokenAt_ = depth_;
+    switch (kind) {
+    case Failure::ConnectionLost:
+        lost_ = true;
+        return Error(lostText());
+    case Failure::Busy:
+        return Error(busyText());
+    case Failure::Other:
+        break;
+    }
+    return Error(QStringLiteral("Błąd bazy danych: %1").arg(detail));
+}
+
+Error Database::failure(const QSqlError &error)
+{
+    return failed(dialect_->failure(*this, error), error.text());
+}
+
+void Database::ready()
+{
+    if (lost_) {
+        if (depth_ > 0)
+            throw Error(lostText());
+        reconnect();
+    }
+    flushPending();
+}
+
+void Database::flushPending()
+{
+    for (BulkWriter *w : bulk_)
+        w->flush();
+}
+
+void Database::addBulkWriter(BulkWriter *writer) { bulk_.push_back(writer); }
+
+void Database::removeBulkWriter(BulkWriter *writer)
+{
+    bulk_.erase(std::remove(bulk_.begin(), bulk_.end(), writer), bulk_.end());
+}
+
+void Database::noteWriteFailure(const QString &message)
+{
+    if (writeFailure_.isEmpty())
+        writeFailure_ = message;
 }
 
 QSqlQuery Database::run(const QString &sql, const QVariantMap &params)
 {
+    ready();
     QSqlQuery q(db_);
-    q.setForwardOnly(true);
+    q.setForwardOnly(dialect_->streamsResults());
+    if (params.isEmpty()) {
+        if (!q.exec(rewriteSql(sql)))
+            throw failure(q.lastError());
+        return q;
+    }
     if (!q.prepare(rewriteSql(sql)))
-        throw Error(sqlFailure(q));
+        throw failure(q.lastError());
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         QString name = it.key();
         if (!name.startsWith(QLatin1Char(':')))
@@ -193,7 +344,7 @@ QSqlQuery Database::run(const QString &sql, const QVariantMap &params)
         q.bindValue(name, v);
     }
     if (!q.exec())
-        throw Error(sqlFailure(q));
+        throw failure(q.lastError());
     return q;
 }
 
@@ -217,45 +368,8 @@ int Database::execute(const QString &sql, const QVariantMap &params)
 
 void Database::readIds(const QString &sql, const QVariantMap &params, std::vector<qint64> &out)
 {
-    const QVariant h = db_.driver()->handle();
-    if (qstrcmp(h.typeName(), "sqlite3*") != 0 || !h.isValid()) {
-        QSqlQuery q = run(sql, params);
-        while (q.next())
-            out.push_back(q.value(0).toLongLong());
-        return;
-    }
-    sqlite3 *handle = *static_cast<sqlite3 *const *>(h.data());
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
-        throw Error(QStringLiteral("Błąd bazy danych: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
-    struct Finalize {
-        sqlite3_stmt *s;
-        ~Finalize() { sqlite3_finalize(s); }
-    } finalize{stmt};
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        const QByteArray name = ':' + it.key().toUtf8();
-        const int i = sqlite3_bind_parameter_index(stmt, name.constData());
-        if (i == 0)
-            continue;
-        const QVariant &v = it.value();
-        if (v.isNull() || !v.isValid()) {
-            sqlite3_bind_null(stmt, i);
-        } else if (v.typeId() == QMetaType::Double) {
-            sqlite3_bind_double(stmt, i, v.toDouble());
-        } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int
-                   || v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::ULongLong) {
-            sqlite3_bind_int64(stmt, i, v.toLongLong());
-        } else {
-            const QByteArray t = v.toString().toUtf8();
-            sqlite3_bind_text(stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        }
-    }
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        out.push_back(sqlite3_column_int64(stmt, 0));
-    if (rc != SQLITE_DONE)
-        throw Error(QStringLiteral("Błąd bazy danych: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+    ready();
+    dialect_->readIds(*this, sql, params, out);
 }
 
 QList<qint64> Database::drawCounters(const QString &table, const QStringList &counters)
@@ -269,8 +383,10 @@ QList<qint64> Database::drawCounters(const QString &table, const QStringList &co
         cols << l->sqlColumn(i);
     }
     Transaction tx(*this);
-    QSqlQuery q = run(QStringLiteral("SELECT _id, %1 FROM %2 ORDER BY _id LIMIT 1")
-                          .arg(cols.join(QLatin1String(", ")), l->sqlTable()));
+    // The row stays locked until the transaction ends: another program that
+    // draws meanwhile waits and then reads the increased values.
+    QSqlQuery q = run(QStringLiteral("SELECT _id, %1 FROM %2 ORDER BY _id LIMIT 1%3")
+                          .arg(cols.join(QLatin1String(", ")), l->sqlTable(), dialect_->lockRows()));
     if (!q.next())
         throw Error(QStringLiteral("Brak rekordu parametrów w tabeli \"%1\".").arg(table));
     const qint64 id = q.value(0).toLongLong();
@@ -289,17 +405,33 @@ QList<qint64> Database::drawCounters(const QString &table, const QStringList &co
     return values;
 }
 
-void Database::begin()
+void Database::exec(const QString &statement)
 {
     QSqlQuery q(db_);
+    if (!q.exec(statement))
+        throw failure(q.lastError());
+}
+
+void Database::begin()
+{
+    ready();
     if (depth_ == 0) {
-        // IMMEDIATE takes the write lock at once, so that a read-then-write inside
-        // the transaction cannot deadlock against another program.
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            throw Error(sqlFailure(q));
+        const QStringList steps = dialect_->beginTransaction();
+        for (int i = 0; i < steps.size(); ++i) {
+            try {
+                exec(steps[i]);
+            } catch (const Error &) {
+                // A transaction begun by the first step ends here too.
+                if (i > 0 && !lost_)
+                    QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+                brokenAt_ = 0;
+                throw;
+            }
+        }
+        brokenAt_ = 0;
+        writeFailure_.clear();
     } else {
-        if (!q.exec(QStringLiteral("SAVEPOINT sp%1").arg(depth_)))
-            throw Error(sqlFailure(q));
+        exec(QStringLiteral("SAVEPOINT sp%1").arg(depth_));
     }
     ++depth_;
 }
@@ -308,11 +440,19 @@ void Database::commit()
 {
     if (depth_ <= 0)
         throw Error(QStringLiteral("Brak otwartej transakcji."));
-    QSqlQuery q(db_);
-    const bool ok = depth_ == 1 ? q.exec(QStringLiteral("COMMIT"))
-                                : q.exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(depth_ - 1));
-    if (!ok)
-        throw Error(sqlFailure(q));
+    if (lost_)
+        throw Error(lostText());
+    flushPending();
+    if (!writeFailure_.isEmpty())
+        throw Error(writeFailure_);
+    // On the server a failed statement spoils the transaction: COMMIT would
+    // quietly roll it back, so it is not presented as a success.
+    if (brokenAt_ > 0)
+        throw Error(QStringLiteral("Transakcja została przerwana przez błąd bazy danych; zmiany nie zostały zapisane."));
+    if (depth_ == 1)
+        exec(QStringLiteral("COMMIT"));
+    else
+        exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(depth_ - 1));
     --depth_;
 }
 
@@ -320,19 +460,32 @@ void Database::rollback()
 {
     if (depth_ <= 0)
         return;
-    QSqlQuery q(db_);
     --depth_;
-    bool ok;
-    if (depth_ == 0) {
-        ok = q.exec(QStringLiteral("ROLLBACK"));
-    } else {
-        ok = q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(depth_))
-             && q.exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(depth_));
+    for (BulkWriter *w : bulk_)
+        w->discard();
+    if (depth_ < brokenAt_ || depth_ == 0)
+        brokenAt_ = 0;
+    if (depth_ == 0)
+        writeFailure_.clear();
+    bool ok = true;
+    QSqlError why;
+    // A lost connection has ended the transaction on the server already.
+    if (!lost_) {
+        QSqlQuery q(db_);
+        if (depth_ == 0) {
+            ok = q.exec(QStringLiteral("ROLLBACK"));
+        } else {
+            ok = q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(depth_))
+                 && q.exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(depth_));
+        }
+        if (!ok)
+            why = q.lastError();
     }
-    // Whatever the views cached may now be gone.
+    // Whatever the views cached may now be gone; they read again after the
+    // rollback, not before it.
     Q_EMIT tableWritten(QString(), nullptr);
     if (!ok)
-        throw Error(sqlFailure(q));
+        throw failure(why);
 }
 
 void Database::notifyWritten(const QString &table, const QObject *writer)
@@ -428,6 +581,8 @@ QVariant Database::fromStorage(const FieldDef &field, const QVariant &stored)
     case FieldType::Date: {
         if (empty)
             return QVariant();
+        if (stored.typeId() == QMetaType::QDate)
+            return stored.toDate().isValid() ? stored : QVariant();
         const QDate d = parseIsoDate(stored.toString());
         return d.isValid() ? QVariant(d) : QVariant();
     }

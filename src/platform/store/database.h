@@ -1,6 +1,8 @@
 #pragma once
 
+#include "dialect.h"
 #include "schema.h"
+#include "server.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -26,11 +28,15 @@ private:
 };
 
 // Where an alias points: the environment variable of the alias name, then the
-// store's aliases file, then ./data.
+// store's aliases file, then ./data. An alias names a directory that holds the
+// embedded database file, or a PostgreSQL server database
+// ("postgresql://user@host/database", see ServerAddress); both are called its
+// location, and the store opens either.
 class Alias {
 public:
     static QString directory(const QString &alias = QStringLiteral("KW_RIVOVO"));
-    // The aliases file: lines "NAME=/path". $ORDAX_ALIASES overrides its place.
+    // The aliases file: lines "NAME=/path" or "NAME=postgresql://...".
+    // $ORDAX_ALIASES overrides its place.
     static QString aliasesFile();
     static QString databaseFile(const QString &directory);
     static constexpr const char *kDatabaseFileName = "ordax.sqlite";
@@ -48,7 +54,8 @@ class Database : public QObject {
     Q_OBJECT
 public:
     // Opens (creating the file when `create` is set) the database of the alias
-    // directory under the given connection name. Throws Error.
+    // location under the given connection name. A server database must exist
+    // already; its tables are made by Upgrade. Throws Error.
     Database(const QString &connectionName, const QString &directory, bool create = false,
              QObject *parent = nullptr);
     ~Database() override;
@@ -59,7 +66,11 @@ public:
 
     const QString &connectionName() const { return connectionName_; }
     const QString &directory() const { return directory_; }
+    // The database file, or the server address for a server database.
     QString fileName() const;
+    bool isServer() const { return dialect_->isServer(); }
+    const ServerAddress &server() const { return server_; }
+    const Dialect &dialect() const { return *dialect_; }
     QSqlDatabase &sql() { return db_; }
     bool isOpen() const { return db_.isOpen(); }
     // Closes every view opened through this connection, then the connection.
@@ -77,6 +88,21 @@ public:
     // Runs a query whose first column is a row id and appends the ids: the one
     // statement that reads a million rows, so it skips the per-row variants.
     void readIds(const QString &sql, const QVariantMap &params, std::vector<qint64> &out);
+    // Before a statement of the caller's own QSqlQuery: connects again after a
+    // lost connection (outside a transaction) and writes held-back bulk rows.
+    void ready();
+    // The Error for a failed statement; notes a lost connection.
+    Error failure(const QSqlError &error);
+    Error failed(Failure kind, const QString &detail);
+    static QString busyText();
+    static QString lostText();
+
+    // Bulk writers whose held-back records go out before any other statement.
+    void addBulkWriter(BulkWriter *writer);
+    void removeBulkWriter(BulkWriter *writer);
+    // A bulk write that failed where it could not throw: the transaction
+    // will not commit.
+    void noteWriteFailure(const QString &message);
 
     // Record numbering: reads the counters of the first record of `table`
     // ("param", "dparam", "rparam"), increases each by one and returns the values
@@ -105,13 +131,27 @@ public:
 Q_SIGNALS:
     void tableWritten(const QString &table, const QObject *writer);
     void closing();
+    // The connection was made again after it had been lost: statements
+    // prepared on the old one are gone.
+    void reconnected();
 
 private:
+    void openFile(bool create);
+    void openServer();
+    void reconnect();
+    void flushPending();
+    void exec(const QString &statement);
+
     QString connectionName_;
     QString directory_;
+    ServerAddress server_;
+    std::unique_ptr<Dialect> dialect_;
     QSqlDatabase db_;
     int depth_ = 0;
-    int savepointSeq_ = 0;
+    int brokenAt_ = 0; // depth at which a statement failed inside a server transaction
+    bool lost_ = false;
+    QString writeFailure_;
+    std::vector<BulkWriter *> bulk_;
 };
 
 // Scoped transaction: rolls back unless committed.

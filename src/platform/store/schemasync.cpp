@@ -29,24 +29,6 @@ QString sqlColumnType(const FieldDef &field)
     return QStringLiteral("TEXT");
 }
 
-static QStringList existingColumns(Database &db, const TableLayout &t)
-{
-    QStringList cols;
-    QSqlQuery q = db.run(QStringLiteral("PRAGMA table_info(%1)").arg(t.sqlTable()));
-    while (q.next())
-        cols << q.value(1).toString().toLower();
-    return cols;
-}
-
-static QStringList indexColumns(Database &db, const QString &indexName)
-{
-    QStringList cols;
-    QSqlQuery q = db.run(QStringLiteral("PRAGMA index_info(%1)").arg(TableLayout::quote(indexName)));
-    while (q.next())
-        cols << q.value(2).toString().toLower();
-    return cols;
-}
-
 QStringList syncSchema(Database &db, const QStringList &tables)
 {
     QStringList changes;
@@ -60,14 +42,14 @@ QStringList syncSchema(Database &db, const QStringList &tables)
                                     .arg(ix.name, t->name(), c));
 
         if (!db.hasTable(t->name())) {
-            QStringList cols{QStringLiteral("_id INTEGER PRIMARY KEY"),
+            QStringList cols{db.dialect().rowIdColumn(),
                              QStringLiteral("_ver INTEGER NOT NULL DEFAULT 1")};
             for (int i = 0; i < t->fieldCount(); ++i)
                 cols << t->sqlColumn(i) + QLatin1Char(' ') + sqlColumnType(t->field(i));
             db.run(QStringLiteral("CREATE TABLE %1 (%2)").arg(t->sqlTable(), cols.join(QLatin1String(", "))));
             changes << QStringLiteral("Utworzono tabelę %1").arg(t->name());
         } else {
-            const QStringList have = existingColumns(db, *t);
+            const QStringList have = db.dialect().columns(db, t->name());
             if (!have.contains(QLatin1String("_id")))
                 throw Error(QStringLiteral("Tabela \"%1\" nie ma klucza wierszy; nie można jej uaktualnić.").arg(t->name()));
             if (!have.contains(QLatin1String("_ver"))) {
@@ -90,14 +72,14 @@ QStringList syncSchema(Database &db, const QStringList &tables)
                 want << c.toLower();
                 sqlCols << TableLayout::quote(c);
             }
-            const QStringList have = indexColumns(db, phys);
-            if (have == want)
+            const QStringList have = db.dialect().indexColumns(db, phys);
+            if (have == db.dialect().physicalIndexColumns(want))
                 continue;
             if (!have.isEmpty())
                 db.run(QStringLiteral("DROP INDEX %1").arg(TableLayout::quote(phys)));
             db.run(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), TableLayout::quote(phys),
-                            t->sqlTable(), sqlCols.join(QLatin1String(", "))));
+                            t->sqlTable(), db.dialect().indexKey(sqlCols).join(QLatin1String(", "))));
             changes << QStringLiteral("Utworzono indeks %1.%2").arg(t->name(), ix.name);
         }
     }

@@ -137,6 +137,8 @@ Table::Table(Database &db, const QString &tableName, QObject *parent)
 {
     connect(&db_, &Database::tableWritten, this, &Table::invalidateFromOutside);
     connect(&db_, &Database::closing, this, &Table::close);
+    // Statements prepared on a connection that was lost are gone with it.
+    connect(&db_, &Database::reconnected, this, [this] { insertQuery_.reset(); });
 }
 
 Table::~Table()
@@ -326,11 +328,7 @@ QString Table::orderClause(bool sortRows) const
 {
     QStringList parts;
     for (const QString &f : orderColumns()) {
-        const QString &col = layout_->sqlColumn(layout_->indexOf(f));
-        // A unary plus keeps SQLite from walking the order's index and looking up
-        // every row for the conditions: on large tables sorting what passes is
-        // several times faster.
-        parts << (sortRows ? QLatin1Char('+') + col : col);
+        parts << db_.dialect().orderTerm(layout_->sqlColumn(layout_->indexOf(f)), sortRows);
     }
     parts << QStringLiteral("_id");
     return parts.join(QLatin1String(", "));
@@ -933,34 +931,47 @@ void Table::post()
         for (int i = 0; i < n; ++i) {
             if (layout_->field(i).type != FieldType::AutoInc)
                 continue;
-            if (!tx)
+            if (!tx) {
                 tx.emplace(db_);
+                const QString lock = db_.dialect().lockForNumbering(layout_->sqlTable());
+                if (!lock.isEmpty())
+                    db_.run(lock);
+            }
             QSqlQuery mq = db_.run(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
                                        .arg(layout_->sqlColumn(i), layout_->sqlTable()));
             mq.next();
             editBuf_.values[i] = mq.value(0).toLongLong();
         }
+        db_.ready();
         if (!insertQuery_) {
             QStringList cols, marks;
             for (int i = 0; i < n; ++i) {
                 cols << layout_->sqlColumn(i);
                 marks << QStringLiteral("?");
             }
-            insertSql_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(layout_->sqlTable(), cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+            insertSql_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                             .arg(layout_->sqlTable(), cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")),
+                                  db_.dialect().returningId());
             insertQuery_ = std::make_unique<QSqlQuery>(db_.sql());
             if (!insertQuery_->prepare(insertSql_)) {
-                const QString why = insertQuery_->lastError().text();
+                const QSqlError why = insertQuery_->lastError();
                 insertQuery_.reset();
-                throw Error(QStringLiteral("Błąd bazy danych: %1").arg(why));
+                throw db_.failure(why);
             }
         }
         for (int i = 0; i < n; ++i)
             insertQuery_->bindValue(i, Database::toStorage(layout_->field(i), editBuf_.values[i]));
-        if (!insertQuery_->exec())
+        if (!insertQuery_->exec()) {
+            const QSqlError why = insertQuery_->lastError();
+            const Failure kind = db_.dialect().failure(db_, why);
+            const Error e = db_.failed(kind, why.text());
+            // A lost connection or a busy database says so itself.
+            if (kind != Failure::Other)
+                throw e;
             throw Error(QStringLiteral("Nie zapisano rekordu w tabeli \"%1\": %2")
                             .arg(layout_->name(), insertQuery_->lastError().text()));
-        const qint64 id = insertQuery_->lastInsertId().toLongLong();
+        }
+        const qint64 id = db_.dialect().insertedId(*insertQuery_);
         insertQuery_->finish();
         if (tx)
             tx->commit();

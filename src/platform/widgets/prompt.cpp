@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -80,6 +82,19 @@ void useMessageBoxes()
 {
     static MessageBoxPrompter boxes;
     prompt::setDefaultPrompter(&boxes);
+    // A server database without the password in the password file: asked in
+    // a window, once per start.
+    store::setPasswordPrompt([](const QString &account) -> std::optional<QString> {
+        QInputDialog d(QApplication::activeWindow());
+        d.setWindowTitle(QStringLiteral("Hasło do bazy danych"));
+        d.setLabelText(QStringLiteral("Hasło dla %1:").arg(account));
+        d.setTextEchoMode(QLineEdit::Password);
+        d.setOkButtonText(QStringLiteral("OK"));
+        d.setCancelButtonText(QStringLiteral("Anuluj"));
+        if (execDialog(&d) != QDialog::Accepted)
+            return std::nullopt;
+        return d.textValue();
+    });
 }
 
 void showError(const std::exception &e)

@@ -1,4 +1,5 @@
 #include "common/tables.h"
+#include "engines.h"
 #include "platform/store/query.h"
 #include "platform/store/schemasync.h"
 #include "platform/store/table.h"
@@ -49,13 +50,17 @@ private Q_SLOTS:
     void countersDrawnOnce();
     void twoProcessesAppendDistinctNumbers();
     void killedTransactionLeavesNothing();
+    void lostConnectionWritesNothingHalf();
     void localSqlWithParamsAndJoin();
     void notificationsAndFreeze();
     void aliasResolution();
+    void serverAddresses_data();
+    void serverAddresses();
+    void passwordAskedOnceWhenNotInTheFile();
 
 private:
     void fillItems(const QList<std::tuple<QString, double, QDate, QVariant>> &rows);
-    QTemporaryDir *dir_ = nullptr;
+    testing::TestLocation *dir_ = nullptr;
     Database *db_ = nullptr;
 };
 
@@ -63,6 +68,7 @@ static const QString kItems = QStringLiteral("tst_items");
 
 void TestStore::initTestCase()
 {
+    ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     common::declareTables(Catalog::instance());
     Catalog::instance().add(TableDef{kItems,
@@ -75,7 +81,7 @@ void TestStore::initTestCase()
 
 void TestStore::init()
 {
-    dir_ = new QTemporaryDir;
+    dir_ = new testing::TestLocation;
     db_ = new Database(QStringLiteral("test"), dir_->path(), true);
     syncSchema(*db_, {kItems, QStringLiteral("sfkrn"), QStringLiteral("ek"), QStringLiteral("param")});
     db_->execute(QStringLiteral("INSERT INTO param (id_ek, kod1, id_sfkrn) VALUES (1, 1, 1)"));
@@ -726,15 +732,62 @@ void TestStore::killedTransactionLeavesNothing()
     p.kill();
     QVERIFY(p.waitForFinished(10000));
     Database fresh(QStringLiteral("fresh"), dir_->path());
-    QSqlQuery q = fresh.run(QStringLiteral("PRAGMA integrity_check"));
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+    if (!fresh.isServer()) {
+        QSqlQuery q = fresh.run(QStringLiteral("PRAGMA integrity_check"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+    }
     Table s(fresh, QStringLiteral("sfkrn"));
     s.open();
     QCOMPARE(s.recordCount(), 0);
     s.append(); // and the database takes writes again
     s.post();
     QCOMPARE(s.recordCount(), 1);
+}
+
+// The server ends the connection in the middle of a save of two records.
+void TestStore::lostConnectionWritesNothingHalf()
+{
+    if (!db_->isServer())
+        QSKIP("Only a connection to a server can be lost.");
+    fillItems({{"a", 1, QDate(), QVariant()}});
+    Database other(QStringLiteral("other"), dir_->path());
+    const QVariant pid = [&] {
+        QSqlQuery q = db_->run(QStringLiteral("SELECT pg_backend_pid()"));
+        return q.next() ? q.value(0) : QVariant();
+    }();
+    Table t(*db_, kItems);
+    t.open();
+    {
+        Transaction tx(*db_);
+        t.append();
+        t.setText(QStringLiteral("Nazwa"), QStringLiteral("pierwszy"));
+        t.post();
+        other.run(QStringLiteral("SELECT pg_terminate_backend(:p)"), {{QStringLiteral("p"), pid}});
+        t.append();
+        t.setText(QStringLiteral("Nazwa"), QStringLiteral("Żółw"));
+        try {
+            t.post();
+            QFAIL("posted over a lost connection");
+        } catch (const Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("Utracono połączenie z serwerem bazy danych. Zmiany nie zostały "
+                                                 "zapisane; spróbuj ponownie."));
+        }
+        // What the clerk typed is still there to be saved again.
+        QCOMPARE(t.state(), State::Insert);
+        QCOMPARE(t.text(QStringLiteral("Nazwa")), QStringLiteral("Żółw"));
+        QVERIFY_THROWS_EXCEPTION(Error, tx.commit());
+    }
+    QCOMPARE(db_->transactionDepth(), 0);
+    QSqlQuery q = other.run(QStringLiteral("SELECT COUNT(*) FROM tst_items"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1); // the first record of the save went with it
+    // The next save connects again.
+    t.post();
+    QCOMPARE(t.recordCount(), 2);
+    q = other.run(QStringLiteral("SELECT Nazwa FROM tst_items ORDER BY _id DESC LIMIT 1"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("Żółw"));
 }
 
 void TestStore::localSqlWithParamsAndJoin()
@@ -757,7 +810,7 @@ void TestStore::localSqlWithParamsAndJoin()
     Query q(*db_);
     q.setSql(QStringLiteral("SELECT ek.Nazwa, SUM(sfkrn.KWOTAW) AS Suma, MIN(sfkrn.DATPLA) AS Od "
                             "FROM \"sfkrn.db\" sfkrn, ek.DB ek WHERE ek.Numer = sfkrn.ID_KOP "
-                            "AND sfkrn.DATPLA >= :Pdata1 AND sfkrn.DATPLA <= :Pdata1 + 0 OR sfkrn.DATPLA >= :Pdata1 "
+                            "AND sfkrn.DATPLA >= :Pdata1 AND sfkrn.DATPLA <= :Pdata1 OR sfkrn.DATPLA >= :Pdata1 "
                             "GROUP BY ek.Nazwa"));
     q.bind(QStringLiteral("Pdata1"), QDate(2024, 1, 1));
     q.open();
@@ -827,6 +880,91 @@ void TestStore::aliasResolution()
     qputenv("ORDAX_ALIASES", home.filePath(QStringLiteral("none")).toLocal8Bit());
     QCOMPARE(Alias::directory(), QDir::current().absoluteFilePath(QStringLiteral("data")));
     qunsetenv("ORDAX_ALIASES");
+}
+
+void TestStore::serverAddresses_data()
+{
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<QString>("connection"); // what the server's tools get; empty: refused
+    QTest::addColumn<QString>("message");
+    QTest::newRow("host and database")
+        << "postgresql://ordax@dbhost/ordax" << "host='dbhost' user='ordax' dbname='ordax'" << "";
+    QTest::newRow("port and options")
+        << "postgres://biurko2@10.0.0.5:5433/ordax?sslmode=require"
+        << "host='10.0.0.5' port=5433 user='biurko2' dbname='ordax' sslmode='require'" << "";
+    QTest::newRow("socket directory")
+        << "postgresql://ordax@%2Fvar%2Frun%2Fpostgresql:5432/ordax"
+        << "host='/var/run/postgresql' port=5432 user='ordax' dbname='ordax'" << "";
+    QTest::newRow("password in the address")
+        << "postgresql://ordax:tajne@dbhost/ordax" << ""
+        << "Błędny adres serwera bazy danych \"postgresql://ordax:tajne@dbhost/ordax\": hasło nie może być częścią "
+           "adresu; zapisz je w pliku haseł serwera (~/.pgpass)";
+    QTest::newRow("password as an option")
+        << "postgresql://ordax@dbhost/ordax?password=tajne" << ""
+        << "Błędny adres serwera bazy danych \"postgresql://ordax@dbhost/ordax?password=tajne\": hasło nie może być "
+           "częścią adresu; zapisz je w pliku haseł serwera (~/.pgpass)";
+    QTest::newRow("option that adds options")
+        << "postgresql://ordax@dbhost/ordax?sslmode=require%20host=evil" << ""
+        << "Błędny adres serwera bazy danych \"postgresql://ordax@dbhost/ordax?sslmode=require%20host=evil\": "
+           "niedozwolony znak w opcji \"sslmode\"";
+    QTest::newRow("no database")
+        << "postgresql://ordax@dbhost" << ""
+        << "Błędny adres serwera bazy danych \"postgresql://ordax@dbhost\": brak nazwy bazy danych";
+}
+
+void TestStore::serverAddresses()
+{
+    QFETCH(QString, alias);
+    QFETCH(QString, connection);
+    QFETCH(QString, message);
+    QVERIFY(ServerAddress::isServer(alias));
+    try {
+        QCOMPARE(ServerAddress::parse(alias).connectionString(), connection);
+        QVERIFY(message.isEmpty());
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), message);
+    }
+    // The alias reaches the store as written, not as a directory.
+    qputenv("KW_RIVOVO", alias.toUtf8());
+    QCOMPARE(Alias::directory(), alias);
+    qunsetenv("KW_RIVOVO");
+}
+
+// A role whose password is not in the password file: asked once, then
+// remembered for the other connections of the program.
+void TestStore::passwordAskedOnceWhenNotInTheFile()
+{
+    if (!db_->isServer())
+        QSKIP("Only a server asks for a password.");
+    const QString role = QStringLiteral("ordax_haslo_%1").arg(QCoreApplication::applicationPid());
+    db_->run(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+    db_->run(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'Zażółć 1'").arg(role));
+    QString alias = dir_->path();
+    alias.replace(QRegularExpression(QStringLiteral("//[^@]*@")), QStringLiteral("//%1@").arg(role));
+    QStringList asked;
+    QString answer;
+    setPasswordPrompt([&](const QString &account) -> std::optional<QString> {
+        asked << account;
+        if (answer.isEmpty())
+            return std::nullopt;
+        return answer;
+    });
+    try {
+        Database refused(QStringLiteral("refused"), alias);
+        QFAIL("connected without a password");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("Nie można połączyć się z bazą danych ")), qPrintable(e.message()));
+    }
+    QCOMPARE(asked.size(), 1);
+    answer = QStringLiteral("Zażółć 1");
+    {
+        Database first(QStringLiteral("first"), alias);
+        Database second(QStringLiteral("second"), alias);
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(!asked.last().contains(answer));
+    }
+    setPasswordPrompt({});
+    db_->run(QStringLiteral("DROP ROLE %1").arg(role));
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <vector>
+
+class QSqlDatabase;
+class QSqlError;
+class QSqlQuery;
+
+namespace store {
+
+class Database;
+class TableLayout;
+
+// One value of a record written by the bulk appender.
+struct BulkValue {
+    enum Kind { Null, Integer, Number, Text, Date } kind = Null;
+    qint64 integer = 0;
+    double number = 0;
+    QString text;
+    QDate date;
+};
+
+// Writes records of one table in bulk. A writer may hold records back and
+// write them in batches; flush() writes what it holds (the store calls it
+// before any other statement of the connection), discard() forgets it (after
+// a rollback).
+class BulkWriter {
+public:
+    virtual ~BulkWriter() = default;
+    virtual void write(const std::vector<BulkValue> &record) = 0; // throws Error
+    virtual void flush() = 0;                                     // throws Error
+    virtual void discard() = 0;
+};
+
+// What a failed statement means to the user.
+enum class Failure { Busy, ConnectionLost, Other };
+
+// Everything that differs between the database engines behind an alias. The
+// store builds portable SQL and asks the dialect only for these pieces.
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+    static std::unique_ptr<Dialect> sqlite();
+    static std::unique_ptr<Dialect> postgres();
+
+    virtual bool isServer() const = 0;
+    // Session set-up right after the connection opens. Throws Error.
+    virtual void configure(Database &db) const = 0;
+    // Whether a statement's rows may be streamed while it stays open: a
+    // server connection runs one statement at a time, so there results are
+    // read whole.
+    virtual bool streamsResults() const = 0;
+
+    // Statements that start a write transaction, one at a time.
+    virtual QStringList beginTransaction() const = 0;
+    // Appended to a SELECT of rows that the transaction is about to change.
+    virtual QString lockRows() const = 0;
+    // Run before a column is numbered as one more than its highest value;
+    // empty when the write transaction already keeps others out.
+    virtual QString lockForNumbering(const QString &sqlTable) const = 0;
+
+    // One term of a view's ORDER BY. Empty values come first on both engines;
+    // `sortRows` asks to sort the rows that pass the conditions rather than walk
+    // the order's index.
+    virtual QString orderTerm(const QString &column, bool sortRows) const = 0;
+
+    // Catalogue: tables, their columns and the columns of an index (lower case).
+    virtual bool hasTable(Database &db, const QString &table) const = 0;
+    virtual QStringList columns(Database &db, const QString &table) const = 0;
+    virtual QStringList indexColumns(Database &db, const QString &physicalIndex) const = 0;
+    // The hidden row-id column as written in CREATE TABLE.
+    virtual QString rowIdColumn() const = 0;
+    // The key of an index over the given (quoted) columns; the server's index
+    // also carries the row id, so that a view's order is read from it whole.
+    virtual QStringList indexKey(const QStringList &quotedColumns) const = 0;
+    // indexColumns() of an index created with indexKey(declared columns).
+    virtual QStringList physicalIndexColumns(const QStringList &declared) const = 0;
+
+    // Inserting one record: the tail of the INSERT and how the new row id is read.
+    virtual QString returningId() const = 0;
+    virtual qint64 insertedId(QSqlQuery &q) const = 0;
+    // Reads the first column of every row as a row id.
+    virtual void readIds(Database &db, const QString &sql, const QVariantMap &params,
+                         std::vector<qint64> &out) const = 0;
+    virtual std::unique_ptr<BulkWriter> bulkWriter(Database &db, const TableLayout &table) const = 0;
+
+    virtual Failure failure(Database &db, const QSqlError &error) const = 0;
+};
+
+} // namespace store

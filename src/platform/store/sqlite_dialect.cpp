@@ -1,0 +1,244 @@
+#include "dialect.h"
+
+#include "database.h"
+#include "schema.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace store {
+
+namespace {
+
+sqlite3 *handleOf(Database &db)
+{
+    const QVariant h = db.sql().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.data());
+}
+
+// Dates are stored as ISO text, as Database::toStorage writes them.
+int isoDate(const QDate &d, char (&buf)[16])
+{
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1 || y > 9999) {
+        const QByteArray s = d.toString(Qt::ISODate).toLatin1();
+        const int n = int(qMin<qsizetype>(s.size(), 15));
+        std::memcpy(buf, s.constData(), n);
+        return n;
+    }
+    const char text[10] = {char('0' + y / 1000), char('0' + y / 100 % 10), char('0' + y / 10 % 10),
+                           char('0' + y % 10), '-', char('0' + m / 10), char('0' + m % 10), '-',
+                           char('0' + day / 10), char('0' + day % 10)};
+    std::memcpy(buf, text, 10);
+    return 10;
+}
+
+// The SQLite library's own statement: Qt's driver costs about twice the
+// insert itself per row. Nothing is held back.
+class SqliteBulkWriter : public BulkWriter {
+public:
+    SqliteBulkWriter(Database &db, const TableLayout &table) : table_(table.name())
+    {
+        handle_ = handleOf(db);
+        if (!handle_)
+            throw Error(QStringLiteral("Połączenie nie jest połączeniem SQLite."));
+        QStringList cols, marks;
+        for (int i = 0; i < table.fieldCount(); ++i) {
+            cols << table.sqlColumn(i);
+            marks << QStringLiteral("?");
+        }
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(table.sqlTable(), cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &stmt_, nullptr) != SQLITE_OK)
+            throw Error(QStringLiteral("Błąd bazy danych: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle_))));
+    }
+    ~SqliteBulkWriter() override { sqlite3_finalize(stmt_); }
+
+    void write(const std::vector<BulkValue> &record) override
+    {
+        for (int i = 0; i < int(record.size()); ++i) {
+            const BulkValue &v = record[i];
+            switch (v.kind) {
+            case BulkValue::Null:
+                sqlite3_bind_null(stmt_, i + 1);
+                break;
+            case BulkValue::Integer:
+                sqlite3_bind_int64(stmt_, i + 1, v.integer);
+                break;
+            case BulkValue::Number:
+                sqlite3_bind_double(stmt_, i + 1, v.number);
+                break;
+            case BulkValue::Text:
+                // A null pointer would bind NULL; empty text stays ''.
+                utf8_ = v.text.toUtf8();
+                sqlite3_bind_text(stmt_, i + 1, utf8_.isEmpty() ? "" : utf8_.constData(), int(utf8_.size()),
+                                  SQLITE_TRANSIENT);
+                break;
+            case BulkValue::Date: {
+                char buf[16];
+                const int n = isoDate(v.date, buf);
+                sqlite3_bind_text(stmt_, i + 1, buf, n, SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        const int rc = sqlite3_step(stmt_);
+        sqlite3_reset(stmt_);
+        if (rc != SQLITE_DONE)
+            throw Error(QStringLiteral("Nie zapisano rekordu w tabeli \"%1\": %2")
+                            .arg(table_, QString::fromUtf8(sqlite3_errmsg(handle_))));
+    }
+    void flush() override {}
+    void discard() override {}
+
+private:
+    QString table_;
+    sqlite3 *handle_ = nullptr;
+    sqlite3_stmt *stmt_ = nullptr;
+    QByteArray utf8_;
+};
+
+class SqliteDialect : public Dialect {
+public:
+    bool isServer() const override { return false; }
+
+    void configure(Database &db) const override
+    {
+        QSqlQuery q(db.sql());
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        // Large views jump around the table: read pages through memory mapping,
+        // not a syscall each. (A larger page cache makes SQLite's sorter slower.)
+        q.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+    }
+
+    bool streamsResults() const override { return true; }
+
+    // IMMEDIATE takes the write lock at once, so that a read-then-write inside
+    // the transaction cannot deadlock against another program.
+    QStringList beginTransaction() const override { return {QStringLiteral("BEGIN IMMEDIATE")}; }
+    QString lockRows() const override { return {}; }
+    QString lockForNumbering(const QString &) const override { return {}; }
+
+    QString orderTerm(const QString &column, bool sortRows) const override
+    {
+        // A unary plus keeps SQLite from walking the order's index and looking up
+        // every row for the conditions: on large tables sorting what passes is
+        // several times faster. NULL sorts first by itself.
+        return sortRows ? QLatin1Char('+') + column : column;
+    }
+
+    bool hasTable(Database &db, const QString &table) const override
+    {
+        QSqlQuery q(db.sql());
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?"));
+        q.addBindValue(table);
+        return q.exec() && q.next();
+    }
+
+    QStringList columns(Database &db, const QString &table) const override
+    {
+        QStringList cols;
+        QSqlQuery q = db.run(QStringLiteral("PRAGMA table_info(%1)").arg(TableLayout::quote(table)));
+        while (q.next())
+            cols << q.value(1).toString().toLower();
+        return cols;
+    }
+
+    QStringList indexColumns(Database &db, const QString &physicalIndex) const override
+    {
+        QStringList cols;
+        QSqlQuery q = db.run(QStringLiteral("PRAGMA index_info(%1)").arg(TableLayout::quote(physicalIndex)));
+        while (q.next())
+            cols << q.value(2).toString().toLower();
+        return cols;
+    }
+
+    QString rowIdColumn() const override { return QStringLiteral("_id INTEGER PRIMARY KEY"); }
+    // Every SQLite index ends in the row id by itself.
+    QStringList indexKey(const QStringList &quotedColumns) const override { return quotedColumns; }
+    QStringList physicalIndexColumns(const QStringList &declared) const override { return declared; }
+
+    QString returningId() const override { return {}; }
+    qint64 insertedId(QSqlQuery &q) const override { return q.lastInsertId().toLongLong(); }
+
+    // The one statement that reads a million rows: straight from the library,
+    // without a QVariant per value.
+    void readIds(Database &db, const QString &sql, const QVariantMap &params,
+                 std::vector<qint64> &out) const override
+    {
+        sqlite3 *handle = handleOf(db);
+        if (!handle) {
+            QSqlQuery q = db.run(sql, params);
+            while (q.next())
+                out.push_back(q.value(0).toLongLong());
+            return;
+        }
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+            throw Error(QStringLiteral("Błąd bazy danych: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+        struct Finalize {
+            sqlite3_stmt *s;
+            ~Finalize() { sqlite3_finalize(s); }
+        } finalize{stmt};
+        for (auto it = params.cbegin(); it != params.cend(); ++it) {
+            const QByteArray name = ':' + it.key().toUtf8();
+            const int i = sqlite3_bind_parameter_index(stmt, name.constData());
+            if (i == 0)
+                continue;
+            const QVariant &v = it.value();
+            if (v.isNull() || !v.isValid()) {
+                sqlite3_bind_null(stmt, i);
+            } else if (v.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(stmt, i, v.toDouble());
+            } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int
+                       || v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::ULongLong) {
+                sqlite3_bind_int64(stmt, i, v.toLongLong());
+            } else {
+                const QByteArray t = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate).toUtf8()
+                                                                   : v.toString().toUtf8();
+                sqlite3_bind_text(stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            out.push_back(sqlite3_column_int64(stmt, 0));
+        if (rc != SQLITE_DONE) {
+            const int code = sqlite3_errcode(handle);
+            if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+                throw Error(Database::busyText());
+            throw Error(QStringLiteral("Błąd bazy danych: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+        }
+    }
+
+    std::unique_ptr<BulkWriter> bulkWriter(Database &db, const TableLayout &table) const override
+    {
+        return std::make_unique<SqliteBulkWriter>(db, table);
+    }
+
+    Failure failure(Database &, const QSqlError &error) const override
+    {
+        const QString text = error.text();
+        if (text.contains(QLatin1String("locked"), Qt::CaseInsensitive)
+            || text.contains(QLatin1String("busy"), Qt::CaseInsensitive))
+            return Failure::Busy;
+        return Failure::Other;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Dialect> Dialect::sqlite() { return std::make_unique<SqliteDialect>(); }
+
+} // namespace store
