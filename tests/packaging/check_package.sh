@@ -28,7 +28,7 @@ if grep -Eq '/(tst_|bench_)' <<<"$files"; then echo "programy testowe w pakiecie
 
 # Library dependencies come from the binaries; the drivers are named.
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libqt6core6 libqt6widgets6 libsodium23 libqt6sql6-sqlite qt6-qpa-plugins; do
+for d in libqt6core6 libqt6widgets6 libsodium23 libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins; do
   grep -q "$d" <<<"$depends" || { echo "brak zależności $d w: $depends"; fail=1; }
 done
 
