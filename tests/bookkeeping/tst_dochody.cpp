@@ -10,6 +10,7 @@
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/navigator.h"
+#include "engines.h"
 #include "scripted.h"
 #include "tools/upgrade.h"
 
@@ -32,7 +33,7 @@ using widgets::Answer;
 // accounts 221 and 720, contractor 5 and, when asked, a few documents; every
 // program it starts is recorded instead.
 struct Session {
-    QTemporaryDir dir;
+    testing::TestLocation dir;
     QStringList started;
     ScriptedPrompter strictPrompts;
     DialogScript strictDialogs;
@@ -64,6 +65,27 @@ struct Session {
         db.execute(statement);
     }
     void sql(const char *statement) { sql(QString::fromUtf8(statement)); }
+    // Updates of the documents matching `condition` fail with `why`, as when
+    // the disk gives up under them; `false` lets them through again.
+    void refuseUpdates(const QString &condition, const QString &why = QString())
+    {
+        store::Database db(QStringLiteral("setup"), dir.path());
+        const bool server = db.isServer();
+        if (why.isEmpty()) {
+            db.execute(server ? QStringLiteral("DROP TRIGGER refuse ON ddkn") : QStringLiteral("DROP TRIGGER refuse"));
+            return;
+        }
+        if (server) {
+            db.execute(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF %1 THEN "
+                                      "RAISE EXCEPTION '%2'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                           .arg(condition, why));
+            db.execute(QStringLiteral("CREATE TRIGGER refuse AFTER UPDATE ON ddkn FOR EACH ROW EXECUTE FUNCTION refuse()"));
+        } else {
+            db.execute(QStringLiteral("CREATE TRIGGER refuse AFTER UPDATE ON ddkn WHEN %1 "
+                                      "BEGIN SELECT RAISE(ABORT, '%2'); END")
+                           .arg(condition, why));
+        }
+    }
     // A posted or entered receivable of contractor 5, as saved from the window.
     void addDocument(int number, const QString &posted, const QString &settled = QString(), double toSettle = 100)
     {
@@ -133,7 +155,11 @@ void pressRadio(QDialog *dlg, const QString &caption)
 class TestDochody : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void initTestCase()
+    {
+        ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
+        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    }
     void startAndExit();
     void oldDataVersionStartsUpgrade();
     void noDatabaseStartsUpgrade();
@@ -191,7 +217,8 @@ void TestDochody::oldDataVersionStartsUpgrade()
 void TestDochody::noDatabaseStartsUpgrade()
 {
     Session s;
-    QFile::remove(store::Alias::databaseFile(s.dir.path()));
+    // The alias names a place that holds no database.
+    qputenv("KW_RIVOVO", QFile::encodeName(s.dir.scratch() + QStringLiteral("/brak")));
     QVERIFY(!s.app->startUp());
     QVERIFY(!s.app->mainWindow());
     s.app.reset();
@@ -393,9 +420,9 @@ void TestDochody::saveAndCopyOpensTheNextNumber()
     VERIFY_SCRIPTS(s.strictPrompts, d);
     QCOMPARE(copyNumber, QStringLiteral("13"));
     QCOMPARE(copyIdentifier, QStringLiteral("FV/12/2026"));
-    QCOMPARE(s.row("SELECT GROUP_CONCAT(dnumer || ':' || diden || ':' || kwotawn, ' ') FROM "
-                   "(SELECT * FROM ddkn ORDER BY dnumer)"),
-             QStringLiteral("12:FV/12/2026:80.0 13:FV/13/2026:80.0"));
+    QCOMPARE(s.row("SELECT COUNT(*) FROM ddkn"), QStringLiteral("2"));
+    QCOMPARE(s.row("SELECT diden, kwotawn FROM ddkn WHERE dnumer = 12"), QStringLiteral("FV/12/2026|80"));
+    QCOMPARE(s.row("SELECT diden, kwotawn FROM ddkn WHERE dnumer = 13"), QStringLiteral("FV/13/2026|80"));
     QCOMPARE(s.row("SELECT numer FROM desymbol WHERE symbol = 'FV'"), QStringLiteral("14"));
 }
 
@@ -539,7 +566,7 @@ void TestDochody::postDeleteReverse()
         s.click(QStringLiteral("Storno"));
         s.click(QStringLiteral("Usuń"));
         QVERIFY2(p.done(), qPrintable(p.report()));
-        QCOMPARE(s.row("SELECT GROUP_CONCAT(dnumer) FROM ddkn"), QStringLiteral("1"));
+        QCOMPARE(s.row("SELECT COUNT(*), MAX(dnumer) FROM ddkn"), QStringLiteral("1|1"));
     }
 }
 
@@ -548,8 +575,7 @@ void TestDochody::postAllAsksTwiceAndRefusalIsShown()
     Session s;
     s.addDocument(1, QString(), QString(), 0);
     s.addDocument(2, QString(), QString(), 0);
-    s.sql("CREATE TRIGGER refuse AFTER UPDATE ON ddkn WHEN NEW.dnumer = 2 "
-          "BEGIN SELECT RAISE(ABORT, 'dysk pełny'); END");
+    s.refuseUpdates(QStringLiteral("NEW.dnumer = 2"), QStringLiteral("dysk pełny"));
     QVERIFY(s.start());
     {
         ScriptedPrompter p;
@@ -567,7 +593,7 @@ void TestDochody::postAllAsksTwiceAndRefusalIsShown()
         QVERIFY2(p.shown().last().contains(QStringLiteral("dysk pełny")), qPrintable(p.shown().last()));
     }
     QCOMPARE(s.row("SELECT COUNT(*) FROM ddkn WHERE zatwierdzony = 'K'"), QStringLiteral("0"));
-    s.sql("DROP TRIGGER refuse");
+    s.refuseUpdates(QString());
     {
         ScriptedPrompter p;
         p.expectQuestion(QStringLiteral("Zaksięgować wszystkie dowody ?"), prompt::Answer::Yes)
@@ -657,7 +683,7 @@ void TestDochody::symbolInUseIsKept()
         .expectQuestion(QStringLiteral("Usunąć rekord ?"), prompt::Answer::Yes);
     s.w()->menuAction(QStringLiteral("Ewidencje"), QStringLiteral("Symbole dokumentów"))->trigger();
     VERIFY_SCRIPTS(p, d);
-    QCOMPARE(s.row("SELECT GROUP_CONCAT(symbol) FROM desymbol"), QStringLiteral("FV"));
+    QCOMPARE(s.row("SELECT COUNT(*), MIN(symbol) FROM desymbol"), QStringLiteral("1|FV"));
 }
 
 void TestDochody::newContractorAddsAPlace()
