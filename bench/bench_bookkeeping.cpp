@@ -3,8 +3,11 @@
 // transaction) and as the walk over the views committing document by
 // document, on two copies of one database.
 //   bench_bookkeeping [documents...]   (default 50000 100000 200000)
-//   ORDAX_BENCH_BASELINE=all           the record-by-record runs at every size
-//                                       (by default only at the two smallest)
+//   ORDAX_BENCH_BASELINE=n             size of the book of the record-by-record
+//                                       runs (default 10000, 0: none); they take
+//                                       minutes at that size already, so they run
+//                                       on a book of their own beside one of the
+//                                       program's runs of the same size
 #include "bookkeeping/settlement.h"
 #include "bookkeeping/tables.h"
 #include "bookkeeping/year_end.h"
@@ -175,6 +178,40 @@ static QString state(store::Database &db)
         .arg(q.number(QStringLiteral("k")), 0, 'f', 2);
 }
 
+// One book settled (and, when asked, closed) both ways.
+static void compare(int n, bool close)
+{
+    const QDate today(2027, 1, 4);
+    QTemporaryDir a, b;
+    fill(a.path(), n);
+    QFile::copy(store::Alias::databaseFile(a.path()), store::Alias::databaseFile(b.path()));
+    store::Database one(QStringLiteral("one"), a.path());
+    store::Database each(QStringLiteral("each"), b.path());
+    QElapsedTimer t;
+    t.start();
+    Settlement(one).run(Settlement::Mode::Rebuild);
+    const double runOne = ms(t);
+    t.restart();
+    const int servedEach = settleRecordByRecord(each);
+    const double runEach = ms(t);
+    std::printf("record by record against one transaction, book of %d documents:\n", n);
+    std::printf("  settlement, one transaction:  %9.0f ms\n", runOne);
+    std::printf("  settlement, record by record: %9.0f ms (%d receivables)\n", runEach, servedEach);
+    std::printf("    same result: %s\n", state(one) == state(each) ? "yes" : "NO");
+    std::printf("    ratio record by record / one transaction: %.1f\n", runEach / runOne);
+    if (!close)
+        return;
+    t.restart();
+    YearEnd(one).closeYear(today);
+    const double closeOne = ms(t);
+    t.restart();
+    closeRecordByRecord(each, today);
+    const double closeEach = ms(t);
+    std::printf("  year close, one transaction:  %9.0f ms\n", closeOne);
+    std::printf("  year close, record by record: %9.0f ms\n", closeEach);
+    std::printf("    ratio record by record / one transaction: %.1f\n", closeEach / closeOne);
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -183,66 +220,41 @@ int main(int argc, char **argv)
         sizes << QString::fromLocal8Bit(argv[i]).toInt();
     if (sizes.isEmpty())
         sizes = {50000, 100000, 200000};
-    const bool everyBaseline = qgetenv("ORDAX_BENCH_BASELINE") == "all";
+    const QByteArray baselineEnv = qgetenv("ORDAX_BENCH_BASELINE");
+    const int baseline = baselineEnv.isEmpty() ? 10000 : baselineEnv.toInt();
     const QDate today(2027, 1, 4);
     QList<std::pair<int, double>> settled;
-    for (int k = 0; k < sizes.size(); ++k) {
-        const int n = sizes[k];
-        const bool baseline = everyBaseline || k < 2;
-        QTemporaryDir a, b;
+    for (const int n : sizes) {
+        QTemporaryDir a;
         QElapsedTimer t;
         t.start();
         fill(a.path(), n);
-        QFile::copy(store::Alias::databaseFile(a.path()), store::Alias::databaseFile(b.path()));
         std::printf("book of %d documents (filled in %.0f ms)\n", n, ms(t));
         store::Database one(QStringLiteral("one"), a.path());
-        store::Database each(QStringLiteral("each"), b.path());
-
         t.restart();
         const Settlement::Result r = Settlement(one).run(Settlement::Mode::Rebuild);
         const double runOne = ms(t);
         settled << std::make_pair(n, runOne);
-        std::printf("  settlement, full rebuild, one transaction: %7d receivables %9.0f ms  (%.2f us a document)\n",
-                    r.receivables, runOne, runOne * 1000 / n);
+        std::printf("  settlement, full rebuild:   %7d receivables %7.0f ms  (%.2f us a document)\n", r.receivables,
+                    runOne, runOne * 1000 / n);
         std::printf("    %s\n", qPrintable(state(one)));
         t.restart();
         Settlement(one).run(Settlement::Mode::Rebuild);
-        std::printf("  settlement again, nothing to change:       %9.0f ms\n", ms(t));
+        std::printf("  full rebuild again, nothing to change:  %7.0f ms\n", ms(t));
         t.restart();
         const int exported = Settlement(one).exportOpenReceivables();
-        std::printf("  export to \"sfkrn\":                         %7d receivables %9.0f ms\n", exported, ms(t));
-        if (baseline) {
-            t.restart();
-            const int servedEach = settleRecordByRecord(each);
-            const double runEach = ms(t);
-            std::printf("  settlement, record by record:              %7d receivables %9.0f ms\n", servedEach, runEach);
-            std::printf("    %s\n", qPrintable(state(each)));
-            std::printf("    ratio record by record / one transaction: %.1f\n", runEach / runOne);
-        }
-        if (n == 100000 || sizes.size() == 1) {
-            t.restart();
-            const YearEnd::Result y = YearEnd(one).closeYear(today);
-            const double closeOne = ms(t);
-            std::printf("  year close, one transaction: %d archived, %d carried over %9.0f ms\n", y.archived, y.carried,
-                        closeOne);
-            if (baseline) {
-                t.restart();
-                const int walked = closeRecordByRecord(each, today);
-                const double closeEach = ms(t);
-                store::Query q(each);
-                q.setSql(QStringLiteral("SELECT (SELECT COUNT(*) FROM ddknzo) AS a, (SELECT COUNT(*) FROM ddkn) AS c"));
-                q.open();
-                std::printf("  year close, record by record: %d walked, %lld archived, %lld carried over %9.0f ms\n",
-                            walked, q.integer(QStringLiteral("a")), q.integer(QStringLiteral("c")), closeEach);
-                std::printf("    ratio record by record / one transaction: %.1f\n", closeEach / closeOne);
-            }
-        }
+        std::printf("  export to \"sfkrn\":         %7d receivables %7.0f ms\n", exported, ms(t));
+        t.restart();
+        const YearEnd::Result y = YearEnd(one).closeYear(today);
+        std::printf("  year close:  %d archived, %d carried over %7.0f ms\n", y.archived, y.carried, ms(t));
     }
     if (settled.size() > 1) {
-        std::printf("settlement growth (time per document relative to the smallest book):\n");
+        std::printf("settlement, time per document against the smallest book:\n");
         for (const auto &[n, time] : settled)
             std::printf("  %7d documents: %6.0f ms, %.2f\n", n, time,
                         (time / n) / (settled.first().second / settled.first().first));
     }
+    if (baseline > 0)
+        compare(baseline, true);
     return 0;
 }

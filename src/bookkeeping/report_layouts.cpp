@@ -38,20 +38,21 @@ double total(store::Query &q, const QString &column)
 }
 
 // Title, date and time of printing, the body's data and the page numbers.
-Band &frame(report::Report &r, const QString &title, const Body &body, double height = 28, bool withNip = false)
+Band &frame(report::Report &r, const QString &title, const Body &body, double height = 30, bool withNip = false)
 {
     r.title = title;
     r.margins = QMarginsF(10, 10, 10, 10);
     r.printIfEmpty = true;
     Band &t = r.addBand(BandType::Title, height);
-    t.addText({0, 0, 130, 6}, title, Font{11, true}).named(QStringLiteral("title"));
-    t.addSystem({130, 0, kWidth - 130, 5}, report::SystemData::DateTime, QStringLiteral("%1"), Font{8}, kRight)
+    // Long titles take a second line rather than run under the date.
+    t.addText({0, 0, 152, 9.5}, title, Font{10.5, true}, Qt::AlignLeft | Qt::AlignTop).wrap().named(QStringLiteral("title"));
+    t.addSystem({152, 0, kWidth - 152, 5}, report::SystemData::DateTime, QStringLiteral("%1"), Font{8}, kRight)
         .named(QStringLiteral("printed"));
     QStringList lines{body.name1, body.name2, body.town, body.street};
     if (withNip)
         lines << body.nip;
     for (int i = 0; i < lines.size(); ++i)
-        t.addText({0, 8 + 4.2 * i, 100, 4.2}, lines[i], Font{8, i == 0}).named(QStringLiteral("body%1").arg(i + 1));
+        t.addText({0, 10 + 4.2 * i, 100, 4.2}, lines[i], Font{8, i == 0}).named(QStringLiteral("body%1").arg(i + 1));
     Band &f = r.addBand(BandType::PageFooter, 6);
     f.addSystem({0, 1.5, kWidth, 4.5}, report::SystemData::PageNumber, QStringLiteral("Strona: %1"), Font{7}, kRight)
         .named(QStringLiteral("page"));
@@ -59,7 +60,7 @@ Band &frame(report::Report &r, const QString &title, const Body &body, double he
 }
 
 // The document lines: two lines per document under two-line headings.
-const double kDocX[] = {0, 26, 44, 70, 92, 114, 136, 162, kWidth};
+const double kDocX[] = {0, 24, 41, 66, 86, 106, 126, 162, kWidth};
 QRectF docCell(int c, int line, double x0 = 0, double x1 = 0)
 {
     return QRectF(kDocX[c] + 0.5 + x0, 0.5 + 4.2 * line, kDocX[c + 1] - kDocX[c] - 1 - x0 + x1, 4.2);
@@ -79,7 +80,9 @@ void documentBands(report::Report &r, store::Query &docs, DocumentsLayout layout
                               QString()};
     for (int c = 0; c < 8; ++c) {
         const Qt::Alignment a = (c == 4 || c == 5 || (settlement && c == 2)) ? kRight : kLeft;
-        h.addText(docCell(c, 0), top[c], kHead, a).named(QStringLiteral("h%1a").arg(c));
+        // The mark beside the open amount keeps a little distance from it.
+        const double gap = settlement && c == 3 ? 2 : 0;
+        h.addText(docCell(c, 0, gap), top[c], kHead, a).named(QStringLiteral("h%1a").arg(c));
         if (!bottom[c].isEmpty())
             h.addText(docCell(c, 1), bottom[c], kHead, a).named(QStringLiteral("h%1b").arg(c));
     }
@@ -94,7 +97,7 @@ void documentBands(report::Report &r, store::Query &docs, DocumentsLayout layout
     if (settlement) {
         d.addField(docCell(2, 0), QStringLiteral("Kwota"), kMask, kText, kRight).named(QStringLiteral("Kwota"));
         d.addField(docCell(2, 1), QStringLiteral("Storno"), {}, kText, kRight).named(QStringLiteral("Storno"));
-        d.addField(docCell(3, 0), QStringLiteral("Rozliczony"), {}, kText).named(QStringLiteral("Rozliczony"));
+        d.addField(docCell(3, 0, 2), QStringLiteral("Rozliczony"), {}, kText).named(QStringLiteral("Rozliczony"));
     } else {
         d.addField(docCell(2, 0), QStringLiteral("Eparagraf"), {}, kText).named(QStringLiteral("Eparagraf"));
         d.addField(docCell(2, 1), QStringLiteral("Edzial"), {}, kText).named(QStringLiteral("Edzial"));
@@ -322,7 +325,7 @@ report::Document balanceConfirmation(store::Query &docs, const store::FieldReade
                                      const QString &text, const QString &day)
 {
     report::Report r;
-    Band &t = frame(r, s("POTWIERDZENIE SALDA NA DZIEŃ ") + day, body, 44, true);
+    Band &t = frame(r, s("POTWIERDZENIE SALDA NA DZIEŃ ") + day, body, 34, true);
     const QString lines[] = {
         ek.text(QStringLiteral("Nazwa")).trimmed(),
         ek.text(QStringLiteral("Nazwa2")).trimmed(),
@@ -331,7 +334,7 @@ report::Document balanceConfirmation(store::Query &docs, const store::FieldReade
         flat(ek, "NIP", QStringLiteral("NIP: ")),
     };
     for (int i = 0; i < 5; ++i)
-        t.addText({110, 8 + 4.2 * i, 80, 4.2}, lines[i], Font{8, i == 0}).named(QStringLiteral("ek%1").arg(i + 1));
+        t.addText({110, 10 + 4.2 * i, 80, 4.2}, lines[i], Font{8, i == 0}).named(QStringLiteral("ek%1").arg(i + 1));
     auto &memo = t.addChild(10);
     memo.stretch = true;
     memo.addText({0, 1, kWidth, 8}, text, Font{8}, Qt::AlignLeft | Qt::AlignTop).wrap().named(QStringLiteral("text"));

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <tuple>
 
 namespace bookkeeping {
 
@@ -162,6 +163,8 @@ QTableView *queryGrid(QueryModel *model, QWidget *parent, const QString &name)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->setDefaultSectionSize(20);
     grid->verticalHeader()->hide();
+    for (int c = 0; c < model->columns().size(); ++c)
+        grid->setColumnWidth(c, model->columns()[c].width > 0 ? model->columns()[c].width : 80);
     return grid;
 }
 
@@ -324,21 +327,24 @@ TFRdow::TFRdow(const ReportContext &context, QWidget *parent) : QDialog(parent),
 
     auto *resultBox = group(QStringLiteral("Wynik wyszukiwania"), this);
     auto *rl = new QVBoxLayout(resultBox);
-    model_ = new QueryModel({
-        {QStringLiteral("Zatwierdzony"), QStringLiteral("Z")}, {QStringLiteral("Rodzaj"), QStringLiteral("P")},
-        {QStringLiteral("Rozliczony"), QStringLiteral("R")}, {QStringLiteral("Storno"), QStringLiteral("S")},
-        {QStringLiteral("Dsymbol"), QStringLiteral("Dsymbol")}, {QStringLiteral("Dnumer"), QStringLiteral("Dnumer")},
-        {QStringLiteral("Drok"), QStringLiteral("Drok")}, {QStringLiteral("Diden"), QStringLiteral("Diden")},
-        {QStringLiteral("Ddatadow"), QStringLiteral("Ddatadow")}, {QStringLiteral("Ddatadok"), QStringLiteral("Ddatadok")},
-        {QStringLiteral("Ddataplatnosci"), QStringLiteral("Ddataplatnosci")}, {QStringLiteral("Kwn"), QStringLiteral("Kwn")},
-        {QStringLiteral("Dkwotawn"), QStringLiteral("Dkwotawn"), 0, kMoney}, {QStringLiteral("Kma"), QStringLiteral("Kma")},
-        {QStringLiteral("Dkwotama"), QStringLiteral("Dkwotama"), 0, kMoney}, {QStringLiteral("Ktyp"), QStringLiteral("Ktyp")},
-        {QStringLiteral("Kparagraf"), QStringLiteral("Kparagraf")},
-        {QStringLiteral("Kmiejscowosc"), QStringLiteral("Kmiejscowosc")},
-        {QStringLiteral("Koddzial"), QStringLiteral("Koddzial")}, {QStringLiteral("Kplacowka"), QStringLiteral("Kplacowka")},
-        {QStringLiteral("Kkontrahent"), QStringLiteral("Kkontrahent")},
-        {QStringLiteral("Kwota"), QStringLiteral("Kwota"), 0, kMoney}, {QStringLiteral("EKnazwa"), QStringLiteral("EKnazwa")},
-    }, this);
+    QList<widgets::GridColumn> columns;
+    const std::tuple<const char *, const char *, int> shown[] = {
+        {"Zatwierdzony", "Z", 24}, {"Rodzaj", "P", 24}, {"Rozliczony", "R", 24}, {"Storno", "S", 24},
+        {"Dsymbol", "Dsymbol", 55}, {"Dnumer", "Dnumer", 60}, {"Drok", "Drok", 45}, {"Diden", "Diden", 110},
+        {"Ddatadow", "Ddatadow", 80}, {"Ddatadok", "Ddatadok", 80}, {"Ddataplatnosci", "Ddataplatnosci", 95},
+        {"Kwn", "Kwn", 50}, {"Dkwotawn", "Dkwotawn", 90}, {"Kma", "Kma", 50}, {"Dkwotama", "Dkwotama", 90},
+        {"Ktyp", "Ktyp", 45}, {"Kparagraf", "Kparagraf", 65}, {"Kmiejscowosc", "Kmiejscowosc", 85},
+        {"Koddzial", "Koddzial", 60}, {"Kplacowka", "Kplacowka", 65}, {"Kkontrahent", "Kkontrahent", 75},
+        {"Kwota", "Kwota", 90}, {"EKnazwa", "EKnazwa", 180}};
+    for (const auto &[field, caption, width] : shown) {
+        widgets::GridColumn c{QString::fromLatin1(field), QString::fromLatin1(caption), width};
+        if (c.field.startsWith(QLatin1String("Dkwota")) || c.field == QLatin1String("Kwota"))
+            c.mask = kMoney;
+        if (width == 24)
+            c.alignment = Qt::AlignCenter;
+        columns << c;
+    }
+    model_ = new QueryModel(columns, this);
     grid_ = queryGrid(model_, resultBox, QStringLiteral("result"));
     rl->addWidget(grid_);
     col->addWidget(resultBox, 1);
@@ -633,13 +639,13 @@ TFRroz::TFRroz(const ReportContext &context, QWidget *parent) : QDialog(parent),
 
     auto *resultBox = group(QStringLiteral("Wynik wyszukiwania"), this);
     auto *rl = new QVBoxLayout(resultBox);
-    model_ = new QueryModel({{QStringLiteral("numer"), QStringLiteral("Numer")}, {QStringLiteral("nip"), QStringLiteral("NIP")},
-                             {QStringLiteral("nazwa"), QStringLiteral("Nazwa")}, {QStringLiteral("nazwa2"), QStringLiteral("Nazwa 2")},
+    model_ = new QueryModel({{QStringLiteral("numer"), QStringLiteral("Numer"), 55}, {QStringLiteral("nip"), QStringLiteral("NIP"), 100},
+                             {QStringLiteral("nazwa"), QStringLiteral("Nazwa"), 180}, {QStringLiteral("nazwa2"), QStringLiteral("Nazwa 2"), 120},
                              {QStringLiteral("miasto_kod"), QStringLiteral("Kod")},
                              {QStringLiteral("miasto_poczta"), QStringLiteral("Poczta")},
                              {QStringLiteral("adres"), QStringLiteral("Adres")}, {QStringLiteral("Nr_domu"), QStringLiteral("Dom")},
                              {QStringLiteral("Nr_lokalu"), QStringLiteral("Lokal")},
-                             {QStringLiteral("KR"), QStringLiteral("Do zapłaty"), 0, kMoney}},
+                             {QStringLiteral("KR"), s("Do zapłaty"), 95, kMoney}},
                             this);
     upper_ = queryGrid(model_, resultBox, QStringLiteral("contractors"));
     rl->addWidget(upper_, 1);

@@ -36,6 +36,7 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    const QList<widgets::GridColumn> &columns() const { return columns_; }
 
 private:
     QList<widgets::GridColumn> columns_;

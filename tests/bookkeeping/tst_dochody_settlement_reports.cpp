@@ -145,6 +145,10 @@ struct Previewed {
         return [this](QDialog *d) {
             doc = static_cast<report::PreviewDialog *>(d)->document();
             testing::shot(d, doc.title);
+            // The pages themselves, for a person to look at.
+            const QByteArray dir = qgetenv("ORDAX_SHOT_DIR");
+            if (!dir.isEmpty())
+                report::writePdf(doc, QString::fromLocal8Bit(dir) + QLatin1Char('/') + doc.title + QStringLiteral(".pdf"));
             return int(QDialog::Accepted);
         };
     }
