@@ -1,6 +1,7 @@
 #include "bookfixture.h"
 #include "bookkeeping/settlement.h"
 
+#include <QProcess>
 #include <QtTest>
 
 using bookkeeping::Settlement;
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void failureLeavesTheBook();
     void exportReplacesUnsettledEntries();
     void exportFailureLeavesUnsettledEntries();
+    void killedRunLeavesNothing_data();
+    void killedRunLeavesNothing();
 };
 
 void TestSettlement::modes_data()
@@ -181,6 +184,37 @@ void TestSettlement::exportFailureLeavesUnsettledEntries()
         QFAIL("the export went through");
     } catch (const store::Error &) {
     }
+    QCOMPARE(b.row("SELECT COUNT(*), MIN(ident_) FROM sfkrn"), QStringLiteral("1|STARY"));
+    QCOMPARE(b.value("SELECT id_sfkrn FROM param").toInt(), 40);
+}
+
+void TestSettlement::killedRunLeavesNothing_data()
+{
+    QTest::addColumn<QString>("run");
+    QTest::newRow("settlement") << "settle";
+    QTest::newRow("export") << "export";
+}
+
+void TestSettlement::killedRunLeavesNothing()
+{
+    QFETCH(QString, run);
+    BookDb b;
+    b.sql("UPDATE param SET id_sfkrn = 40");
+    b.sql("INSERT INTO sfkrn (id_fkrn, nalzap, ident_, kwotaw) VALUES (7, 78, 'STARY', 5)");
+    QStringList book;
+    for (int i = 0; i < 1500; ++i)
+        book << QStringLiteral("N 100 I%1").arg(i) << QStringLiteral("Z 60 I%1").arg(i);
+    enterBook(b, book);
+    const QStringList before = bookState(b);
+    QProcess p;
+    p.start(QStringLiteral(BOOK_WORKER), {run, b.dir.path()});
+    QVERIFY(p.waitForReadyRead(60000));
+    QCOMPARE(p.readLine().trimmed(), QByteArray("ready"));
+    p.kill();
+    QVERIFY(p.waitForFinished(10000));
+    b.db = std::make_unique<store::Database>(QStringLiteral("after"), b.dir.path());
+    QCOMPARE(b.row("PRAGMA integrity_check"), QStringLiteral("ok"));
+    QCOMPARE(bookState(b), before);
     QCOMPARE(b.row("SELECT COUNT(*), MIN(ident_) FROM sfkrn"), QStringLiteral("1|STARY"));
     QCOMPARE(b.value("SELECT id_sfkrn FROM param").toInt(), 40);
 }
