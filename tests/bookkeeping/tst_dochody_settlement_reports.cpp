@@ -1,5 +1,6 @@
 #include "bookkeeping/book_commands.h"
 #include "bookkeeping/data_module.h"
+#include "bookkeeping/dictionary_windows.h"
 #include "bookkeeping/main_window.h"
 #include "bookkeeping/option_windows.h"
 #include "bookkeeping/report_windows.h"
@@ -15,6 +16,7 @@
 #include "platform/store/query.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/navigator.h"
 #include "scripted.h"
 #include "tools/upgrade.h"
 
@@ -194,6 +196,7 @@ private Q_SLOTS:
     void confirmationsPrintedForEveryone();
     void searchBySymbol();
     void printCurrentDocument();
+    void symbolInUseStays();
 };
 
 void TestDochodySettlementReports::settlementExportSeenByRivovo()
@@ -564,6 +567,29 @@ void TestDochodySettlementReports::printCurrentDocument()
     QCOMPARE(shown.text(QStringLiteral("codes")), QStringLiteral("221-720-0-0-0-0-0-5"));
     QCOMPARE(shown.text(QStringLiteral("Dkwotawn")), QStringLiteral("150,00"));
     QCOMPARE(shown.text(QStringLiteral("Ddataplatnosci")), QStringLiteral("16.03.2026"));
+}
+
+void TestDochodySettlementReports::symbolInUseStays()
+{
+    Session s;
+    s.document(1, "FV", 12, "N", "FV/12/2026", 150);
+    QVERIFY(s.start());
+    ScriptedPrompter prompts;
+    prompts.expectInfo(u("Isnieje zapis wykorzystujący to pole."))
+        .expectQuestion(u("Usunąć rekord ?"), Answer::Yes);
+    DialogScript dialogs;
+    dialogs.expect(QStringLiteral("TFEsymbol"), [&s](QDialog *d) {
+        store::Table *symbols = s.dm()->Tdesymbol;
+        auto *nav = s.w()->dictionaries().symbols->navigator();
+        symbols->locate(QStringLiteral("Symbol"), QStringLiteral("FV"));
+        click(nav->button(widgets::DBNavigator::Delete));
+        symbols->locate(QStringLiteral("Symbol"), QStringLiteral("WB"));
+        click(nav->button(widgets::DBNavigator::Delete));
+        return DialogScript::clickButton(d, QStringLiteral("OK"));
+    });
+    s.w()->menuAction(QStringLiteral("Ewidencje"), QStringLiteral("Symbole dokumentów"))->trigger();
+    VERIFY_SCRIPTS(prompts, dialogs);
+    QCOMPARE(s.row("SELECT symbol FROM desymbol ORDER BY symbol"), u("BO\nFV"));
 }
 
 QTEST_MAIN(TestDochodySettlementReports)
