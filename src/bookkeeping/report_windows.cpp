@@ -25,10 +25,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 #include <tuple>
 
@@ -166,6 +168,36 @@ QTableView *queryGrid(QueryModel *model, QWidget *parent, const QString &name)
     for (int c = 0; c < model->columns().size(); ++c)
         grid->setColumnWidth(c, model->columns()[c].width > 0 ? model->columns()[c].width : 80);
     return grid;
+}
+
+// First, prior, next and last row of a result grid.
+QWidget *queryNavigator(QTableView *grid, QWidget *parent)
+{
+    auto *bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("navigator"));
+    auto *l = new QHBoxLayout(bar);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
+    const std::pair<const char *, QStyle::StandardPixmap> buttons[] = {
+        {"Pierwszy", QStyle::SP_MediaSkipBackward}, {"Poprzedni", QStyle::SP_MediaSeekBackward},
+        {"Następny", QStyle::SP_MediaSeekForward}, {"Ostatni", QStyle::SP_MediaSkipForward}};
+    for (int i = 0; i < 4; ++i) {
+        auto *b = new QToolButton(bar);
+        b->setObjectName(s(buttons[i].first));
+        b->setToolTip(s(buttons[i].first));
+        b->setIcon(bar->style()->standardIcon(buttons[i].second));
+        l->addWidget(b);
+        QObject::connect(b, &QToolButton::clicked, grid, [grid, i] {
+            const int rows = grid->model()->rowCount();
+            if (rows == 0)
+                return;
+            const int at = grid->currentIndex().isValid() ? grid->currentIndex().row() : -1;
+            const int to = i == 0 ? 0 : i == 1 ? std::max(0, at - 1) : i == 2 ? std::min(rows - 1, at + 1) : rows - 1;
+            grid->setCurrentIndex(grid->model()->index(to, std::max(0, grid->currentIndex().column())));
+        });
+    }
+    l->addStretch();
+    return bar;
 }
 
 } // namespace
@@ -347,6 +379,7 @@ TFRdow::TFRdow(const ReportContext &context, QWidget *parent) : QDialog(parent),
     model_ = new QueryModel(columns, this);
     grid_ = queryGrid(model_, resultBox, QStringLiteral("result"));
     rl->addWidget(grid_);
+    rl->addWidget(queryNavigator(grid_, resultBox));
     col->addWidget(resultBox, 1);
 
     auto *foot = new QHBoxLayout;

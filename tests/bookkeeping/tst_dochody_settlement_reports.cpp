@@ -387,6 +387,9 @@ void TestDochodySettlementReports::documentsReport()
         click(buttonOf(d, QStringLiteral("Wyszukaj")));
         if (w->result()->recordCount() != 2)
             return int(QDialog::Rejected);
+        click(d->findChild<QToolButton *>(u("Ostatni")));
+        if (w->grid()->currentIndex().row() != 1)
+            return int(QDialog::Rejected);
         testing::shot(d, QStringLiteral("TFRdow"));
         click(buttonOf(d, QStringLiteral("Raport-dowody")));
         click(buttonOf(d, QStringLiteral("Raport-rozliczenie")));
