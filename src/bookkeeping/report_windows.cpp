@@ -249,15 +249,13 @@ void QueryModel::setQuery(store::Query *q)
     beginResetModel();
     q_ = q && q->isOpen() ? q : nullptr;
     positions_.clear();
-    if (q_)
-        for (const widgets::GridColumn &c : columns_)
-            positions_ << q_->columnNames().indexOf(c.field, 0);
-    if (q_)
-        for (int i = 0; i < positions_.size(); ++i)
-            if (positions_[i] < 0)
-                for (int j = 0; j < q_->columnNames().size(); ++j)
-                    if (q_->columnNames()[j].compare(columns_[i].field, Qt::CaseInsensitive) == 0)
-                        positions_[i] = j;
+    for (const widgets::GridColumn &c : columns_) {
+        int at = -1;
+        for (int j = 0; q_ && j < q_->columnNames().size() && at < 0; ++j)
+            if (q_->columnNames()[j].compare(c.field, Qt::CaseInsensitive) == 0)
+                at = j;
+        positions_ << at;
+    }
     endResetModel();
 }
 

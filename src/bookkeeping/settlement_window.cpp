@@ -137,6 +137,8 @@ void TFRozrachunki::start()
     ddkn_->enableControls();
     try {
         ddkn_->refresh();
+        if (m != int(Settlement::Mode::WithdrawOnly))
+            ddkn_->first();
     } catch (const std::exception &e) {
         prompt::swallowed("TFRozrachunki::start refresh", e);
     }
