@@ -107,9 +107,9 @@ struct Session {
                            " VALUES (%1, '%2', %3, 2026, '%4', '%5', %6, %7, 0, 0, 0, 0, 0, %8, %9, %10, %9, %10, '%11',"
                            " '', '', %12, '2026-03-02', '2026-03-16', '%13', 'Dzierżawa gruntu')")
                 .arg(id)
-                .arg(QLatin1String(symbol))
+                .arg(QString::fromUtf8(symbol))
                 .arg(number)
-                .arg(QLatin1String(iden))
+                .arg(QString::fromUtf8(iden))
                 .arg(QLatin1String(kind))
                 .arg(receivable ? 221 : 133)
                 .arg(receivable ? 720 : 221)
@@ -187,6 +187,7 @@ private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
     void settlementExportSeenByRivovo();
     void exportNeedsFullRebuild();
+    void failedExportLeavesUnsettledEntries();
     void yearCheckClosesTheYear();
     void yearCloseAbandoned();
     void deletionOfAllData();
@@ -282,6 +283,31 @@ void TestDochodySettlementReports::exportNeedsFullRebuild()
     s.w()->run(Action::Settlements);
     VERIFY_SCRIPTS(prompts, dialogs);
     QCOMPARE(s.row("SELECT kwota, rozliczony FROM ddkn ORDER BY id_ddkn"), u("100|\n100|"));
+}
+
+void TestDochodySettlementReports::failedExportLeavesUnsettledEntries()
+{
+    Session s;
+    s.document(1, "FV", 1, "N", "A", 100);
+    s.document(2, "FV", 2, "N", "ZLY", 50);
+    s.sql("INSERT INTO sfkrn (id_fkrn, nalzap, ident_, kwotaw, id_kop) VALUES (9, 78, 'RIVLO/1', 12, 5)");
+    // The database refuses the second entry of the export.
+    s.sql("CREATE TRIGGER refuse BEFORE INSERT ON sfkrn WHEN NEW.ident_ = 'ZLY' BEGIN SELECT RAISE(ABORT, 'odmowa'); END");
+    QVERIFY(s.start());
+    ScriptedPrompter prompts;
+    prompts.expectInfo(u("Wystąpił błąd podczas przeliczeń."));
+    DialogScript dialogs;
+    dialogs.expect(QStringLiteral("TFRozrachunki"), [](QDialog *d) {
+        auto *w = static_cast<TFRozrachunki *>(d);
+        click(w->modeButton(1));
+        click(w->exportBox());
+        click(w->startButton());
+        return DialogScript::clickButton(d, QStringLiteral("OK"));
+    });
+    s.w()->run(Action::Settlements);
+    VERIFY_SCRIPTS(prompts, dialogs);
+    QCOMPARE(s.row("SELECT id_fkrn, ident_ FROM sfkrn"), u("9|RIVLO/1"));
+    QCOMPARE(s.row("SELECT id_sfkrn FROM param"), u("500"));
 }
 
 void TestDochodySettlementReports::yearCheckClosesTheYear()
