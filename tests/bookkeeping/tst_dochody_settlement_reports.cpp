@@ -194,6 +194,7 @@ private Q_SLOTS:
     void documentsReport();
     void accountReport();
     void unsettledReport();
+    void contractorTotals();
     void confirmationsPrintedForEveryone();
     void searchBySymbol();
     void printCurrentDocument();
@@ -506,6 +507,32 @@ void TestDochodySettlementReports::unsettledReport()
              u("RAPORT - zestawienie zapisów nie rozliczonych wg kontrahentów szczegółowo"));
     QVERIFY(detailed.texts().contains(QStringLiteral("B")));
     QVERIFY(detailed.texts().contains(QStringLiteral("80,00")));
+}
+
+void TestDochodySettlementReports::contractorTotals()
+{
+    Session s;
+    s.document(1, "FV", 1, "N", "A", 100);
+    s.document(2, "WB", 1, "Z", "A", 100);
+    s.document(3, "FV", 2, "N", "B", 1500, 6);
+    QVERIFY(s.start());
+    Previewed all, nonZero;
+    DialogScript dialogs;
+    dialogs.expect(QStringLiteral("TFRrozdow"), [](QDialog *d) {
+        click(buttonOf(d, QStringLiteral("Oblicz")));
+        click(static_cast<TFRrozdow *>(d)->kindButton(1));
+        click(buttonOf(d, QStringLiteral("Oblicz")));
+        return DialogScript::clickButton(d, QStringLiteral("OK"));
+    });
+    dialogs.expect(QStringLiteral("report::PreviewDialog"), all.handler());
+    dialogs.expect(QStringLiteral("report::PreviewDialog"), nonZero.handler());
+    click(s.w()->toolButton(QStringLiteral("Rrozdow")));
+    QVERIFY2(dialogs.done(), qPrintable(dialogs.report()));
+    QCOMPARE(all.text(QStringLiteral("title")), u("RAPORT - stan kont według kontrahentów"));
+    QVERIFY(all.texts().contains(u("Łucja Śliwińska")));
+    QCOMPARE(nonZero.text(QStringLiteral("title")), u("RAPORT - stan kont według kontrahentów salda <> 0"));
+    QVERIFY(!nonZero.texts().contains(u("Łucja Śliwińska")));
+    QCOMPARE(nonZero.text(QStringLiteral("saldo1")), pl("1_500,00"));
 }
 
 void TestDochodySettlementReports::confirmationsPrintedForEveryone()
