@@ -5,9 +5,12 @@
 //   bench_bookkeeping [documents...]   (default 50000 100000 200000)
 //   ORDAX_BENCH_BASELINE=n             size of the book of the record-by-record
 //                                       runs (default 10000, 0: none); they take
-//                                       minutes at that size already, so they run
-//                                       on a book of their own beside one of the
-//                                       program's runs of the same size
+//                                       minutes at that size already and grow
+//                                       with the square of the book (each served
+//                                       receivable is located by its record number
+//                                       in the whole view), so they run on a book
+//                                       of their own beside one of the program's
+//                                       runs of the same size
 #include "bookkeeping/settlement.h"
 #include "bookkeeping/tables.h"
 #include "bookkeeping/year_end.h"
