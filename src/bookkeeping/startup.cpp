@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "book_commands.h"
 #include "data_module.h"
 #include "main_window.h"
 
@@ -54,6 +55,7 @@ bool Dochody::startUp()
     }
     menu_->setLoginRequired(loginRequired);
     menu_->attach(dm_.get());
+    new BookCommands(menu_.get(), dm_.get()); // a child of the main window
     report::printSeams().showError = [](QWidget *, const QString &message) { widgets::showError(message); };
     for (int i = 51; i <= 100; ++i)
         splash->setProgress(i);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+namespace bookkeeping {
+
+class TDM;
+class TFMenu;
+class TFRozrachunki;
+class TFBilans;
+class YearChange;
+class TFRdow;
+class TFRkonto;
+class TFRrozdow;
+class TFRroz;
+class TFRpotw;
+class TFSzukaj;
+
+// The commands of the main window beyond the documents themselves: the
+// settlement, the year close and the deletion of the documents, the reports,
+// the document print and the document search. Made once at start, a child of
+// the main window, whose hooks it fills.
+class BookCommands : public QObject {
+    Q_OBJECT
+public:
+    BookCommands(TFMenu *menu, TDM *dm);
+    ~BookCommands() override;
+
+    TFRozrachunki *settlement() const { return settlement_; }
+    TFBilans *yearCloseProgress() const { return progress_; }
+    TFRdow *documentsReport() const { return documents_; }
+    TFRkonto *accountReport() const { return account_; }
+    TFRrozdow *contractorTotals() const { return totals_; }
+    TFRroz *unsettledReport() const { return unsettled_; }
+    TFRpotw *balanceConfirmation() const { return confirmation_; }
+    TFSzukaj *search() const { return search_; }
+
+    void printDocument(); // "Drukuj"
+
+private:
+    bool pick(const QString &column, QVariant *value);
+    TFMenu *menu_;
+    TDM *dm_;
+    TFRozrachunki *settlement_;
+    TFBilans *progress_;
+    std::unique_ptr<YearChange> years_;
+    TFRdow *documents_;
+    TFRkonto *account_;
+    TFRrozdow *totals_;
+    TFRroz *unsettled_;
+    TFRpotw *confirmation_;
+    TFSzukaj *search_;
+};
+
+} // namespace bookkeeping
