@@ -31,7 +31,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <limits>
 #include <tuple>
 
 namespace bookkeeping {
@@ -729,7 +728,9 @@ TFRroz::~TFRroz() = default;
 void TFRroz::showDocumentsOf(int row)
 {
     store::Table *docs = c_.dm->Tddkn_r;
-    QVariant n = std::numeric_limits<qint64>::min(); // no contractor: no documents
+    // No contractor is numbered below 0, so this shows no documents (and fits
+    // the column on every engine).
+    QVariant n = -1;
     if (result_ && row >= 0 && row < result_->recordCount()) {
         result_->first();
         for (int i = 0; i < row; ++i)
