@@ -100,6 +100,26 @@ widgets::DateField *dateField(const QString &name, QWidget *parent)
     return f;
 }
 
+// "Za okres": the two dates and the button that fills them with the book's
+// whole span; the caller connects the button.
+QGroupBox *periodGroup(const QString &fromCaption, const QString &toCaption, QWidget *parent,
+                       widgets::DateField **from, widgets::DateField **to, QPushButton **all)
+{
+    auto *period = group(QStringLiteral("Za okres"), parent);
+    auto *pg = new QGridLayout(period);
+    pg->addWidget(new QLabel(fromCaption, period), 0, 0);
+    *from = dateField(fromCaption, period);
+    pg->addWidget(*from, 0, 1);
+    pg->addWidget(new QLabel(toCaption, period), 1, 0);
+    *to = dateField(toCaption, period);
+    pg->addWidget(*to, 1, 1);
+    *all = new QPushButton(QStringLiteral("Wszystkie daty dow."), period);
+    (*all)->setObjectName((*all)->text());
+    (*all)->setAutoDefault(false);
+    pg->addWidget(*all, 2, 0, 1, 2);
+    return period;
+}
+
 // A row of switched filters in `grid`, its pick button showing `pick`.
 CodeFilter *addFilter(QList<CodeFilter *> &list, QGridLayout *grid, QWidget *parent, const QString &caption,
                       const QString &column, CodeFilter::Kind kind, const ReportContext &c)
@@ -303,18 +323,8 @@ TFRdow::TFRdow(const ReportContext &context, QWidget *parent) : QDialog(parent),
 
     auto *left = new QVBoxLayout;
     top->addLayout(left);
-    auto *period = group(QStringLiteral("Za okres"), this);
-    auto *pg = new QGridLayout(period);
-    pg->addWidget(new QLabel(QStringLiteral("Od daty dow."), period), 0, 0);
-    from_ = dateField(QStringLiteral("Od daty dow."), period);
-    pg->addWidget(from_, 0, 1);
-    pg->addWidget(new QLabel(QStringLiteral("Do daty dow."), period), 1, 0);
-    to_ = dateField(QStringLiteral("Do daty dow."), period);
-    pg->addWidget(to_, 1, 1);
-    auto *all = new QPushButton(QStringLiteral("Wszystkie daty dow."), period);
-    all->setObjectName(all->text());
-    all->setAutoDefault(false);
-    pg->addWidget(all, 2, 0, 1, 2);
+    QPushButton *all = nullptr;
+    auto *period = periodGroup(QStringLiteral("Od daty dow."), QStringLiteral("Do daty dow."), this, &from_, &to_, &all);
     left->addWidget(period);
     auto *kind = group(QStringLiteral("Rodzaj"), this);
     auto *kl = new QVBoxLayout(kind);
@@ -478,18 +488,8 @@ TFRkonto::TFRkonto(const ReportContext &context, QWidget *parent) : QDialog(pare
     al->addWidget(pickAccount);
     col->addWidget(accountBox);
 
-    auto *period = group(QStringLiteral("Za okres"), this);
-    auto *pg = new QGridLayout(period);
-    pg->addWidget(new QLabel(QStringLiteral("Od daty"), period), 0, 0);
-    from_ = dateField(QStringLiteral("Od daty"), period);
-    pg->addWidget(from_, 0, 1);
-    pg->addWidget(new QLabel(QStringLiteral("Do daty"), period), 1, 0);
-    to_ = dateField(QStringLiteral("Do daty"), period);
-    pg->addWidget(to_, 1, 1);
-    auto *all = new QPushButton(QStringLiteral("Wszystkie daty dow."), period);
-    all->setObjectName(all->text());
-    all->setAutoDefault(false);
-    pg->addWidget(all, 2, 0, 1, 2);
+    QPushButton *all = nullptr;
+    auto *period = periodGroup(QStringLiteral("Od daty"), QStringLiteral("Do daty"), this, &from_, &to_, &all);
     col->addWidget(period);
 
     auto *range = group(QStringLiteral("Zakres dat"), this);
