@@ -92,6 +92,7 @@ private Q_SLOTS:
     void numberThatCannotBeDrawnAddsNothing();
     void searchEntries_data();
     void searchEntries();
+    void sortKeepsTheClerksEntry();
 };
 
 void TestRegisters::addCancelledStillUsesNumbers()
@@ -494,6 +495,70 @@ void TestRegisters::searchEntries()
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), found.isEmpty() ? QStringLiteral("FV/1") : found);
     QVERIFY(!DM->Tsfkrn->controlsDisabled());
+}
+
+void TestRegisters::sortKeepsTheClerksEntry()
+{
+    Registers r;
+    // Sixty entries, due on sixty different days in another order than their numbers.
+    QStringList rows;
+    for (int i = 1; i <= 60; ++i)
+        rows << QStringLiteral("(%1, 78, 222, %2, 'FV/%1', 10, %1, 'Czynsz', '%3')")
+                    .arg(i)
+                    .arg(1 + i % 3)
+                    .arg(QDate(2024, 1, 1).addDays((i * 37) % 60).toString(Qt::ISODate));
+    r.sql(QStringLiteral("DELETE FROM sfkrn"));
+    r.sql(QStringLiteral("INSERT INTO sfkrn (id_fkrn, nalzap, kwndat_1, id_kop, ident_, kwotaw, numdow, tresc_, datpla) "
+                         "VALUES ") +
+          rows.join(QLatin1String(", ")));
+    DM->Tsfkrn->refresh();
+    FBsfkrn->show();
+    FBsfkrn->activate();
+    QApplication::processEvents();
+
+    // The clerk clicks "FV/7" in the grid.
+    widgets::DBGrid *grid = FBsfkrn->grid();
+    int row = -1;
+    for (int i = 0; i < grid->model()->rowCount() && row < 0; ++i)
+        if (DM->Tsfkrn->rowAt(i).values.value(DM->Tsfkrn->fieldIndex(QStringLiteral("IDENT_"))) == QStringLiteral("FV/7"))
+            row = i;
+    QVERIFY(row >= 0);
+    grid->scrollTo(grid->model()->index(row, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+    QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/7"));
+
+    auto sortBy = [&](const QString &caption) {
+        QRadioButton *button = nullptr;
+        for (QRadioButton *b : FBsfkrn->findChildren<QRadioButton *>())
+            if (b->text() == caption)
+                button = b;
+        QVERIFY2(button, qPrintable(caption));
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+        QApplication::processEvents();
+        QVERIFY(button->isChecked());
+    };
+    // Due dates: FV/7 falls on 20 January, the 20th of them; FV/20 follows, FV/54 precedes.
+    sortBy(QStringLiteral("Wg daty płatności"));
+    QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/7"));
+    QCOMPARE(DM->Tsfkrn->recNo(), 20);
+    QCOMPARE(grid->currentIndex().row(), 19);
+    QCOMPARE(FBsfkrn->contractorName()->text(), QStringLiteral("Przedsiębiorstwo „Żuraw”"));
+    QVERIFY(DM->Tsfkrn->next());
+    QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/20"));
+    QVERIFY(DM->Tsfkrn->prior() && DM->Tsfkrn->prior());
+    QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/54"));
+    QVERIFY(DM->Tsfkrn->next());
+
+    // As text, "FV/7" comes after "FV/1", "FV/10" ... "FV/6" and "FV/60": 58th.
+    sortBy(QStringLiteral("Wg indentyfikatora"));
+    QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/7"));
+    QCOMPARE(DM->Tsfkrn->recNo(), 58);
+    QCOMPARE(grid->currentIndex().row(), 57);
+    QVERIFY(DM->Tsfkrn->next());
+    QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/8"));
+    QVERIFY(DM->Tsfkrn->prior() && DM->Tsfkrn->prior());
+    QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/60"));
+    FBsfkrn->hide();
 }
 
 QTEST_MAIN(TestRegisters)

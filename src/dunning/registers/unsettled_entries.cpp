@@ -201,12 +201,11 @@ void TFBsfkrn::setSortOrder(int item)
     if (item < 0 || item > 5)
         return;
     try {
-        // A new order starts at its first entry: on a million entries that is
-        // instant, where finding the old entry in the new order is not.
-        // Frozen, so that the grid does not ask for rows of the old place first.
+        // The clerk's entry stays current in the new order; the grid shows the
+        // rows around it. Frozen, so that the grid does not ask for rows of the
+        // old place first.
         DM->Tsfkrn->disableControls();
         DM->Tsfkrn->setIndexName(QString::fromLatin1(indexes[item]));
-        DM->Tsfkrn->first();
         DM->Tsfkrn->enableControls();
     } catch (const std::exception &e) {
         if (DM->Tsfkrn->controlsDisabled())

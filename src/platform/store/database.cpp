@@ -488,6 +488,13 @@ void Database::rollback()
         throw failure(why);
 }
 
+bool Database::codePointText()
+{
+    if (codePoint_ < 0)
+        codePoint_ = dialect_->textByCodePoint(*this) ? 1 : 0;
+    return codePoint_ == 1;
+}
+
 void Database::notifyWritten(const QString &table, const QObject *writer)
 {
     Q_EMIT tableWritten(table, writer);

@@ -121,6 +121,9 @@ public:
     void rollback();
     int transactionDepth() const { return depth_; }
 
+    // Whether text compares by code point (asked once per connection).
+    bool codePointText();
+
     // Told to the views of this connection after a write, so that they read again.
     void notifyWritten(const QString &table, const QObject *writer);
 
@@ -151,6 +154,7 @@ private:
     int brokenAt_ = 0; // depth at which a statement failed inside a server transaction
     bool lost_ = false;
     QString writeFailure_;
+    int codePoint_ = -1;
     std::vector<BulkWriter *> bulk_;
 };
 

@@ -65,10 +65,12 @@ public:
     // empty when the write transaction already keeps others out.
     virtual QString lockForNumbering(const QString &sqlTable) const = 0;
 
-    // One term of a view's ORDER BY. Empty values come first on both engines;
-    // `sortRows` asks to sort the rows that pass the conditions rather than walk
-    // the order's index.
-    virtual QString orderTerm(const QString &column, bool sortRows) const = 0;
+    // One term of a view's ORDER BY. Empty values come first on both engines
+    // (last when `descending`, which walks the order backwards); `sortRows` asks
+    // to sort the rows that pass the conditions rather than walk the order's index.
+    virtual QString orderTerm(const QString &column, bool sortRows, bool descending = false) const = 0;
+    // Whether text compares by code point, so that a prefix has an upper bound.
+    virtual bool textByCodePoint(Database &db) const = 0;
 
     // Catalogue: tables, their columns and the columns of an index (lower case).
     virtual bool hasTable(Database &db, const QString &table) const = 0;

@@ -233,9 +233,18 @@ public:
         return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(sqlTable);
     }
 
-    QString orderTerm(const QString &column, bool) const override
+    QString orderTerm(const QString &column, bool, bool descending) const override
     {
-        return column + QLatin1String(" NULLS FIRST");
+        // Both directions match the index, which keeps empty values first.
+        return column + (descending ? QLatin1String(" DESC NULLS LAST") : QLatin1String(" NULLS FIRST"));
+    }
+
+    bool textByCodePoint(Database &db) const override
+    {
+        QSqlQuery q = db.run(QStringLiteral("SELECT datcollate FROM pg_catalog.pg_database "
+                                            "WHERE datname = current_database()"));
+        const QString c = q.next() ? q.value(0).toString() : QString();
+        return c == QLatin1String("C") || c == QLatin1String("POSIX") || c.startsWith(QLatin1String("C."));
     }
 
     bool hasTable(Database &db, const QString &table) const override

@@ -130,13 +130,16 @@ public:
     QString lockRows() const override { return {}; }
     QString lockForNumbering(const QString &) const override { return {}; }
 
-    QString orderTerm(const QString &column, bool sortRows) const override
+    QString orderTerm(const QString &column, bool sortRows, bool descending) const override
     {
         // A unary plus keeps SQLite from walking the order's index and looking up
         // every row for the conditions: on large tables sorting what passes is
         // several times faster. NULL sorts first by itself.
-        return sortRows ? QLatin1Char('+') + column : column;
+        const QString term = sortRows ? QLatin1Char('+') + column : column;
+        return descending ? term + QLatin1String(" DESC") : term;
     }
+
+    bool textByCodePoint(Database &) const override { return true; } // BINARY collation
 
     bool hasTable(Database &db, const QString &table) const override
     {

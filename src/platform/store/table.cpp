@@ -179,11 +179,12 @@ void Table::close()
     setState(State::Inactive);
     keys_.clear();
     keysValid_ = false;
-    pages_.clear();
-    pageLru_.clear();
+    rows_.clear();
     insertQuery_.reset();
     cur_ = -1;
     curId_ = 0;
+    curAt_ = -1;
+    anchor_.reset();
     eof_ = bof_ = true;
     changed();
 }
@@ -191,10 +192,8 @@ void Table::close()
 void Table::refresh()
 {
     requireBrowse("odświeżeniem");
-    if (keysValid_ && cur_ >= 0 && cur_ < int(keys_.size()))
-        curId_ = keys_[cur_];
     invalidate(true);
-    ensureKeys(cur_ + 1);
+    ensureWindow();
     changed();
     moved();
 }
@@ -304,15 +303,13 @@ void Table::addCalcField(const QString &name, FieldType type)
     if (findField(name) >= 0)
         throw Error(QStringLiteral("Tabela \"%1\" ma już pole \"%2\".").arg(layout_->name(), name));
     calc_.push_back({name, type});
-    pages_.clear();
-    pageLru_.clear();
+    rows_.clear();
 }
 
 void Table::setCalcHandler(CalcHandler h)
 {
     calcHandler_ = std::move(h);
-    pages_.clear();
-    pageLru_.clear();
+    rows_.clear();
 }
 
 // ---- building the statement
@@ -324,13 +321,12 @@ QStringList Table::orderColumns() const
     return order_;
 }
 
-QString Table::orderClause(bool sortRows) const
+QString Table::orderClause(bool sortRows, bool descending) const
 {
     QStringList parts;
-    for (const QString &f : orderColumns()) {
-        parts << db_.dialect().orderTerm(layout_->sqlColumn(layout_->indexOf(f)), sortRows);
-    }
-    parts << QStringLiteral("_id");
+    for (const QString &f : orderColumns())
+        parts << db_.dialect().orderTerm(layout_->sqlColumn(layout_->indexOf(f)), sortRows, descending);
+    parts << (descending ? QStringLiteral("_id DESC") : QStringLiteral("_id"));
     return parts.join(QLatin1String(", "));
 }
 
@@ -345,7 +341,7 @@ QString Table::selectList() const
 QVariant Table::masterValue(int i)
 {
     Table *m = master_;
-    if (!m->isOpen() || m->recordCount() == 0)
+    if (!m->isOpen() || m->isEmpty())
         return QVariant(QMetaType::fromType<int>()); // marker: no master record
     return m->value(masterFields_[i]);
 }
@@ -354,7 +350,7 @@ Table::Where Table::buildWhere()
 {
     Where w;
     if (master_) {
-        if (!master_->isOpen() || master_->recordCount() == 0) {
+        if (!master_->isOpen() || master_->isEmpty()) {
             w.none = true;
             return w;
         }
@@ -449,100 +445,501 @@ void Table::calculate(Record &r) const
     }
 }
 
-void Table::ensureKeys(int needed)
+// ---- the stretch of keys
+
+bool Table::filterInCpp() const
 {
-    if (state_ == State::Inactive)
-        return;
-    if (keysValid_ && (keysComplete_ || int(keys_.size()) >= needed))
-        return;
-    const bool atStart = !keysValid_ && (goFirst_ || (curId_ == 0 && cur_ <= 0));
-    keysValid_ = true; // set first: filters may read other views, never this one
-    keysComplete_ = true;
-    keys_.clear();
-    pages_.clear();
-    pageLru_.clear();
+    return filtered_ && recordFilter_ && !(pushdown_ && pushdown_().exact);
+}
 
-    Where w = buildWhere();
-    if (!w.none) {
-        const bool runFilter = filtered_ && recordFilter_ && !(pushdown_ && pushdown_().exact);
-        // Opening at the first record needs only the first keys: read those by
-        // walking the order's index, and the rest when someone goes further.
-        const bool prefix = atStart && !runFilter && needed <= kFirstKeys;
-        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(runFilter ? selectList() : QStringLiteral("_id"),
-                                                               layout_->sqlTable());
-        if (!w.parts.isEmpty())
-            sql += QLatin1String(" WHERE ") + w.parts.join(QLatin1String(" AND "));
-        sql += QLatin1String(" ORDER BY ") + orderClause(!prefix && !w.parts.isEmpty());
-        if (prefix)
-            sql += QStringLiteral(" LIMIT %1").arg(kFirstKeys);
-        try {
-            if (!runFilter) {
-                db_.readIds(sql, w.params, keys_);
-                keysComplete_ = !prefix || int(keys_.size()) < kFirstKeys;
+QString Table::whereSql(const Where &w, const QString &extra) const
+{
+    QStringList parts = w.parts;
+    if (!extra.isEmpty())
+        parts << extra;
+    return parts.isEmpty() ? QString() : QLatin1String(" WHERE ") + parts.join(QLatin1String(" AND "));
+}
+
+QStringList Table::orderSqlColumns() const
+{
+    QStringList cols;
+    for (const QString &f : orderColumns())
+        cols << layout_->sqlColumn(layout_->indexOf(f));
+    return cols;
+}
+
+std::optional<Table::Key> Table::keyOf(qint64 id, const Where *w)
+{
+    const QStringList cols = orderSqlColumns();
+    QVariantMap params = w ? w->params : QVariantMap();
+    params.insert(QStringLiteral("keyid"), id);
+    QString sql = QStringLiteral("SELECT _id");
+    for (const QString &c : cols)
+        sql += QLatin1String(", ") + c;
+    sql += QLatin1String(" FROM ") + layout_->sqlTable() +
+           whereSql(w ? *w : Where{}, QStringLiteral("_id = :keyid"));
+    QSqlQuery q = db_.run(sql, params);
+    if (!q.next())
+        return std::nullopt;
+    Key k;
+    k.id = id;
+    for (int i = 0; i < cols.size(); ++i)
+        k.values << q.value(i + 1);
+    return k;
+}
+
+// The rows after (or before) `k` in view order, as OR-terms over the order's
+// columns from `fromColumn` on. Empty values sort first, so they never compare
+// with "<" or ">".
+QString Table::lexCondition(const Key &k, int fromColumn, bool after, QVariantMap &params) const
+{
+    const QStringList cols = orderSqlColumns();
+    QStringList terms;
+    for (int j = fromColumn; j <= cols.size(); ++j) {
+        QStringList t;
+        for (int i = fromColumn; i < j; ++i) {
+            if (k.values[i].isNull()) {
+                t << cols[i] + QLatin1String(" IS NULL");
             } else {
-                QSqlQuery q = db_.run(sql, w.params);
-                while (q.next()) {
-                    Record r = readRow(q, 0);
-                    calculate(r);
-                    RowRef ref(*layout_, calc_, r);
-                    bool accept = false;
-                    try {
-                        accept = recordFilter_(ref);
-                    } catch (...) {
-                        accept = false;
-                    }
-                    if (accept)
-                        keys_.push_back(r.id);
-                }
+                const QString p = QStringLiteral("sk%1").arg(i);
+                t << QStringLiteral("%1 = :%2").arg(cols[i], p);
+                params.insert(p, k.values[i]);
             }
-        } catch (...) {
-            keysValid_ = false;
-            throw;
         }
-        if (keysComplete_)
-            count_ = int(keys_.size());
-    } else {
-        count_ = 0;
+        if (j == cols.size()) {
+            t << (after ? QStringLiteral("_id > :skid") : QStringLiteral("_id < :skid"));
+            params.insert(QStringLiteral("skid"), k.id);
+        } else if (k.values[j].isNull()) {
+            if (!after)
+                continue; // nothing sorts before an empty value
+            t << cols[j] + QLatin1String(" IS NOT NULL");
+        } else {
+            const QString p = QStringLiteral("sk%1").arg(j);
+            t << (after ? QStringLiteral("%1 > :%2").arg(cols[j], p)
+                        : QStringLiteral("(%1 IS NULL OR %1 < :%2)").arg(cols[j], p));
+            params.insert(p, k.values[j]);
+        }
+        terms << QLatin1Char('(') + t.join(QLatin1String(" AND ")) + QLatin1Char(')');
     }
+    return terms.isEmpty() ? QStringLiteral("1 = 0") : QLatin1Char('(') + terms.join(QLatin1String(" OR ")) + QLatin1Char(')');
+}
 
-    const int n = int(keys_.size());
-    if (n == 0) {
-        cur_ = -1;
-        eof_ = bof_ = true;
-        return;
+// Up to `limit` keys after `from` (in view order) or before it (nearest
+// first). Each statement bounds the order's first column, so that the
+// database starts its walk of the index at `from` instead of the beginning;
+// the empty values of that column, which sort first, get a statement of their own.
+void Table::seekIds(const Where &w, const Key &from, bool after, int limit, std::vector<qint64> &out)
+{
+    const QStringList cols = orderSqlColumns();
+    struct Part {
+        QString sql;
+        QVariantMap params;
+    };
+    std::vector<Part> parts;
+    if (cols.isEmpty()) {
+        Part p;
+        p.sql = lexCondition(from, 0, after, p.params);
+        parts.push_back(p);
+    } else if (from.values[0].isNull()) {
+        Part p;
+        p.sql = cols[0] + QLatin1String(" IS NULL AND ") + lexCondition(from, 1, after, p.params);
+        parts.push_back(p);
+        if (after)
+            parts.push_back({cols[0] + QLatin1String(" IS NOT NULL"), {}});
+    } else {
+        Part p;
+        p.sql = QStringLiteral("%1 %2 :sb0 AND ").arg(cols[0], after ? QLatin1String(">=") : QLatin1String("<=")) +
+                lexCondition(from, 0, after, p.params);
+        p.params.insert(QStringLiteral("sb0"), from.values[0]);
+        parts.push_back(p);
+        if (!after)
+            parts.push_back({cols[0] + QLatin1String(" IS NULL"), {}});
     }
-    if (goFirst_) {
-        cur_ = 0;
-        curId_ = keys_[0];
-        goFirst_ = false;
-        bof_ = true;
-        eof_ = false;
-        return;
+    const std::size_t start = out.size();
+    for (const Part &p : parts) {
+        const int need = limit - int(out.size() - start);
+        if (need <= 0)
+            break;
+        QVariantMap params = w.params;
+        for (auto it = p.params.cbegin(); it != p.params.cend(); ++it)
+            params.insert(it.key(), it.value());
+        const QString sql = QStringLiteral("SELECT _id FROM %1%2 ORDER BY %3 LIMIT %4")
+                                .arg(layout_->sqlTable(), whereSql(w, p.sql), orderClause(false, !after))
+                                .arg(need);
+        db_.readIds(sql, params, out);
     }
-    int found = -1;
+}
+
+int Table::countBefore(const Key &k)
+{
+    const Where w = buildWhere();
+    const QStringList cols = orderSqlColumns();
+    std::vector<std::pair<QString, QVariantMap>> parts;
+    if (cols.isEmpty()) {
+        QVariantMap p;
+        parts.emplace_back(lexCondition(k, 0, false, p), p);
+    } else if (k.values[0].isNull()) {
+        QVariantMap p;
+        parts.emplace_back(cols[0] + QLatin1String(" IS NULL AND ") + lexCondition(k, 1, false, p), p);
+    } else {
+        QVariantMap p{{QStringLiteral("sb0"), k.values[0]}};
+        parts.emplace_back(cols[0] + QLatin1String(" <= :sb0 AND ") + lexCondition(k, 0, false, p), p);
+        parts.emplace_back(cols[0] + QLatin1String(" IS NULL"), QVariantMap());
+    }
+    int n = 0;
+    for (const auto &[sql, extra] : parts) {
+        QVariantMap params = w.params;
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            params.insert(it.key(), it.value());
+        QSqlQuery q = db_.run(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(layout_->sqlTable(), whereSql(w, sql)),
+                              params);
+        n += q.next() ? q.value(0).toInt() : 0;
+    }
+    return n;
+}
+
+// Where the current record stands, in case another program deletes it: the
+// next record in order then takes its place.
+void Table::rememberAnchor()
+{
+    if (!keysValid_ || curId_ == 0 || filterInCpp())
+        return;
+    auto it = rows_.constFind(curId_);
+    if (it != rows_.cend() && !it->values.isEmpty())
+        anchor_ = *it;
+}
+
+Table::Key Table::keyFrom(const Record &r) const
+{
+    Key k;
+    k.id = r.id;
+    for (const QString &f : orderColumns()) {
+        const int col = layout_->indexOf(f);
+        k.values << Database::toStorage(layout_->field(col), r.values.value(col));
+    }
+    return k;
+}
+
+void Table::readAll(const Where &w)
+{
+    keys_.clear();
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), layout_->sqlTable()) + whereSql(w);
+    sql += QLatin1String(" ORDER BY ") + orderClause(!w.parts.isEmpty());
+    QSqlQuery q = db_.run(sql, w.params);
+    while (q.next()) {
+        Record r = readRow(q, 0);
+        calculate(r);
+        RowRef ref(*layout_, calc_, r);
+        bool accept = false;
+        try {
+            accept = recordFilter_(ref);
+        } catch (...) {
+            accept = false;
+        }
+        if (accept)
+            keys_.push_back(r.id);
+    }
+    head_ = tail_ = true;
+    base_ = 0;
+    count_ = int(keys_.size());
+}
+
+// After the stretch was read anew: where the current record is in it.
+void Table::replaced(int curAt)
+{
+    cur_ = -1;
     if (curId_ != 0) {
         auto it = std::find(keys_.begin(), keys_.end(), curId_);
         if (it != keys_.end())
-            found = int(it - keys_.begin());
+            cur_ = int(it - keys_.begin());
     }
-    if (found < 0)
-        found = std::clamp(cur_, 0, n - 1);
-    cur_ = found;
+    if (cur_ >= 0 && base_ < 0 && curAt >= 0)
+        base_ = curAt - cur_;
+    curAt_ = cur_ >= 0 ? -1 : curAt;
+    if (head_ && tail_)
+        count_ = int(keys_.size());
+}
+
+void Table::readFirst(int n)
+{
+    const int curAt = currentAt();
+    keys_.clear();
+    const Where w = buildWhere();
+    if (!w.none) {
+        const QString sql = QStringLiteral("SELECT _id FROM %1%2 ORDER BY %3 LIMIT %4")
+                                .arg(layout_->sqlTable(), whereSql(w), orderClause(false))
+                                .arg(n);
+        db_.readIds(sql, w.params, keys_);
+    }
+    head_ = true;
+    tail_ = int(keys_.size()) < n;
+    base_ = 0;
+    replaced(curAt);
+}
+
+void Table::readLast(int n)
+{
+    const int curAt = currentAt();
+    keys_.clear();
+    const Where w = buildWhere();
+    if (!w.none) {
+        const QString sql = QStringLiteral("SELECT _id FROM %1%2 ORDER BY %3 LIMIT %4")
+                                .arg(layout_->sqlTable(), whereSql(w), orderClause(false, true))
+                                .arg(n);
+        db_.readIds(sql, w.params, keys_);
+        std::reverse(keys_.begin(), keys_.end());
+    }
+    tail_ = true;
+    head_ = int(keys_.size()) < n;
+    base_ = head_ ? 0 : (count_ >= 0 ? count_ - int(keys_.size()) : -1);
+    replaced(curAt);
+}
+
+// The keys on both sides of a record that the view shows.
+void Table::readAround(const Key &key)
+{
+    const int curAt = currentAt();
+    const Where w = buildWhere();
+    std::vector<qint64> before, after;
+    seekIds(w, key, false, kStep, before);
+    seekIds(w, key, true, kStep, after);
+    keys_.assign(before.rbegin(), before.rend());
+    keys_.push_back(key.id);
+    keys_.insert(keys_.end(), after.begin(), after.end());
+    head_ = int(before.size()) < kStep;
+    tail_ = int(after.size()) < kStep;
+    base_ = -1;
+    if (head_)
+        base_ = 0;
+    else if (key.id == curId_ && curAt >= 0)
+        base_ = curAt - int(before.size());
+    replaced(curAt);
+}
+
+bool Table::extendForward(int n)
+{
+    if (tail_ || filterInCpp())
+        return false;
+    if (keys_.empty()) {
+        readFirst(n);
+        return !keys_.empty();
+    }
+    const std::optional<Key> k = keyOf(keys_.back());
+    if (!k) {
+        // Deleted meanwhile by another program: read the view again.
+        invalidate(true, false);
+        ensureWindow();
+        return false;
+    }
+    const std::size_t had = keys_.size();
+    seekIds(buildWhere(), *k, true, n, keys_);
+    const int got = int(keys_.size() - had);
+    tail_ = got < n;
+    if (head_ && tail_)
+        count_ = int(keys_.size());
+    return got > 0;
+}
+
+bool Table::extendBackward(int n)
+{
+    if (head_ || filterInCpp())
+        return false;
+    if (keys_.empty()) {
+        readLast(n);
+        return !keys_.empty();
+    }
+    const std::optional<Key> k = keyOf(keys_.front());
+    if (!k) {
+        invalidate(true, false);
+        ensureWindow();
+        return false;
+    }
+    std::vector<qint64> before;
+    seekIds(buildWhere(), *k, false, n, before);
+    const int got = int(before.size());
+    keys_.insert(keys_.begin(), before.rbegin(), before.rend());
+    head_ = got < n;
+    if (base_ >= 0)
+        base_ -= got;
+    if (head_)
+        base_ = 0;
+    if (cur_ >= 0)
+        cur_ += got;
+    if (head_ && tail_)
+        count_ = int(keys_.size());
+    return got > 0;
+}
+
+// Reads the stretch for what the view shows now: around the current record
+// when it still passes, else around its place, else at the start.
+void Table::ensureWindow()
+{
+    if (state_ == State::Inactive || keysValid_)
+        return;
+    keysValid_ = true; // set first: filters may read other views, never this one
+    rows_.clear();
+    keys_.clear();
+    cur_ = -1;
+    curAt_ = -1;
+    base_ = -1;
+    head_ = tail_ = false;
+    try {
+        const Where w = buildWhere();
+        if (w.none) {
+            head_ = tail_ = true;
+            base_ = 0;
+            count_ = 0;
+        } else if (filterInCpp()) {
+            readAll(w);
+            if (!keys_.empty() && !goFirst_) {
+                auto it = curId_ ? std::find(keys_.begin(), keys_.end(), curId_) : keys_.end();
+                cur_ = it != keys_.end() ? int(it - keys_.begin()) : 0;
+                curId_ = keys_[cur_];
+            }
+        } else {
+            std::optional<Key> k;
+            if (!goFirst_ && curId_ != 0)
+                k = keyOf(curId_, &w);
+            if (k) {
+                readAround(*k);
+            } else if (!goFirst_ && curId_ != 0 && anchor_ && anchor_->id == curId_) {
+                // The current record is gone: the next one in order takes its place.
+                const Key gone = keyFrom(*anchor_);
+                std::vector<qint64> ids;
+                seekIds(w, gone, true, 1, ids);
+                if (ids.empty())
+                    seekIds(w, gone, false, 1, ids);
+                if (!ids.empty())
+                    k = keyOf(ids[0], &w);
+                if (k) {
+                    curId_ = k->id;
+                    readAround(*k);
+                } else {
+                    curId_ = 0;
+                    readFirst(kFirstKeys);
+                }
+            } else {
+                curId_ = 0;
+                readFirst(kFirstKeys);
+            }
+        }
+    } catch (...) {
+        keysValid_ = false;
+        throw;
+    }
+    anchor_.reset();
+    goFirst_ = false;
+    if (keys_.empty()) {
+        cur_ = -1;
+        curId_ = 0;
+        eof_ = bof_ = true;
+        return;
+    }
+    if (cur_ < 0) {
+        cur_ = 0;
+        bof_ = true;
+        eof_ = false;
+    }
     curId_ = keys_[cur_];
+}
+
+void Table::ensureCurrentInWindow()
+{
+    ensureWindow();
+    if (cur_ >= 0 || curId_ == 0)
+        return;
+    const Where w = buildWhere();
+    const std::optional<Key> k = keyOf(curId_, &w);
+    if (k) {
+        readAround(*k);
+    } else {
+        invalidate(true, false);
+        ensureWindow();
+    }
+}
+
+// The view index of keys_[0], counted when not known.
+int Table::knownBase()
+{
+    if (base_ >= 0)
+        return base_;
+    if (head_ || keys_.empty()) {
+        base_ = 0;
+        return 0;
+    }
+    const std::optional<Key> k = keyOf(keys_.front());
+    if (!k) {
+        invalidate(true, false);
+        ensureWindow();
+        return knownBase();
+    }
+    base_ = countBefore(*k);
+    if (cur_ >= 0)
+        curAt_ = -1;
+    return base_;
+}
+
+// Makes view index `index` part of the stretch. A place near the stretch
+// grows it, and so does any place once the stretch is large: a clerk jumping
+// about reads each key once at most. A far place from a small stretch starts
+// anew from the nearest known place: the start, the end or the current record.
+void Table::ensureIndex(int index)
+{
+    const int base = knownBase();
+    const int n = int(keys_.size());
+    if (index >= base && index < base + n)
+        return;
+    const int fromStretch = index < base ? base - index : index - (base + n) + 1;
+    if (fromStretch <= kNear || n >= kNear) {
+        if (index < base)
+            extendBackward(fromStretch + kStep);
+        else
+            extendForward(fromStretch + kStep);
+        return;
+    }
+    const int fromStart = index;
+    const int fromEnd = recordCount() - 1 - index;
+    const int curAt = currentAt();
+    const int fromCurrent = (cur_ < 0 && curAt >= 0) ? std::abs(index - curAt) : INT_MAX;
+    if (fromStretch <= std::min({fromStart, fromEnd, fromCurrent})) {
+        if (index < base)
+            extendBackward(fromStretch + kStep);
+        else
+            extendForward(fromStretch + kStep);
+    } else if (fromCurrent <= std::min(fromStart, fromEnd)) {
+        const Where w = buildWhere();
+        const std::optional<Key> k = keyOf(curId_, &w);
+        if (!k)
+            return;
+        readAround(*k);
+        ensureIndex(index);
+    } else if (fromStart <= fromEnd) {
+        readFirst(index + kStep);
+    } else {
+        readLast(fromEnd + 1 + kStep);
+    }
+}
+
+int Table::currentAt() const
+{
+    if (cur_ >= 0 && base_ >= 0)
+        return base_ + cur_;
+    return cur_ >= 0 ? -1 : curAt_;
 }
 
 void Table::invalidate(bool keepPosition, bool notifyDetails)
 {
+    if (keepPosition)
+        rememberAnchor();
     keysValid_ = false;
     count_ = -1;
-    pages_.clear();
-    pageLru_.clear();
+    rows_.clear();
     if (!keepPosition) {
         curId_ = 0;
-        cur_ = 0;
+        anchor_.reset();
     }
     // A new order keeps the current record, so the details stay as they are;
-    // telling them would make them read all of this view's keys at once.
+    // telling them would make them read this view's keys at once.
     if (notifyDetails)
         for (auto &d : details_)
             if (d)
@@ -555,8 +952,6 @@ void Table::invalidateFromOutside(const QString &table, const QObject *writer)
         return;
     if (!table.isEmpty() && table != layout_->name())
         return;
-    if (keysValid_ && cur_ >= 0 && cur_ < int(keys_.size()))
-        curId_ = keys_[cur_];
     invalidate(true);
     changed();
 }
@@ -565,10 +960,9 @@ void Table::masterMoved()
 {
     keysValid_ = false;
     count_ = -1;
-    pages_.clear();
-    pageLru_.clear();
+    rows_.clear();
     curId_ = 0;
-    cur_ = 0;
+    anchor_.reset();
     goFirst_ = true;
     for (auto &d : details_)
         if (d)
@@ -577,63 +971,77 @@ void Table::masterMoved()
     moved();
 }
 
-// ---- page cache
+// ---- records for display
 
-void Table::fetchPage(int page)
+const Record &Table::rowRel(int rel)
 {
-    const int from = page * kPage;
+    const qint64 id = keys_[rel];
+    auto it = rows_.constFind(id);
+    if (it != rows_.cend())
+        return *it;
+    if (rows_.size() > kMaxRows)
+        rows_.clear();
+    // The rows around it come along, as a grid shows them next.
+    const int from = std::max(0, rel - kPage / 4);
     const int to = std::min<int>(int(keys_.size()), from + kPage);
     QStringList ids;
     for (int i = from; i < to; ++i)
-        ids << QString::number(keys_[i]);
-    std::vector<Record> rows(to - from);
-    if (!ids.isEmpty()) {
-        // Row ids are our own integers, so they go into the text directly.
-        QSqlQuery q = db_.run(QStringLiteral("SELECT %1 FROM %2 WHERE _id IN (%3)")
-                                  .arg(selectList(), layout_->sqlTable(), ids.join(QLatin1Char(','))));
-        QHash<qint64, Record> byId;
-        while (q.next()) {
-            Record r = readRow(q, 0);
-            byId.insert(r.id, std::move(r));
-        }
-        for (int i = from; i < to; ++i) {
-            auto it = byId.find(keys_[i]);
-            Record &r = rows[i - from];
-            if (it != byId.end()) {
-                r = std::move(it.value());
-            } else {
-                // Deleted by another program since the keys were read.
-                r.values.resize(layout_->fieldCount());
-                for (int c = 0; c < layout_->fieldCount(); ++c)
-                    r.values[c] = Database::fromStorage(layout_->field(c), QVariant());
-            }
-            calculate(r);
-        }
+        if (!rows_.contains(keys_[i]))
+            ids << QString::number(keys_[i]);
+    // Row ids are our own integers, so they go into the text directly.
+    QSqlQuery q = db_.run(QStringLiteral("SELECT %1 FROM %2 WHERE _id IN (%3)")
+                              .arg(selectList(), layout_->sqlTable(), ids.join(QLatin1Char(','))));
+    while (q.next()) {
+        Record r = readRow(q, 0);
+        calculate(r);
+        rows_.insert(r.id, std::move(r));
     }
-    pages_.insert(page, std::move(rows));
-    pageLru_.push_front(page);
-    while (int(pageLru_.size()) > kMaxPages) {
-        pages_.remove(pageLru_.back());
-        pageLru_.pop_back();
+    for (int i = from; i < to; ++i) {
+        if (rows_.contains(keys_[i]))
+            continue;
+        // Deleted by another program since the keys were read.
+        Record r;
+        r.id = keys_[i];
+        r.values.resize(layout_->fieldCount());
+        for (int c = 0; c < layout_->fieldCount(); ++c)
+            r.values[c] = Database::fromStorage(layout_->field(c), QVariant());
+        calculate(r);
+        rows_.insert(r.id, std::move(r));
     }
+    return *rows_.constFind(id);
+}
+
+const Record &Table::currentRecord()
+{
+    if (cur_ >= 0)
+        return rowRel(cur_);
+    if (curId_ == 0)
+        return empty_;
+    auto it = rows_.constFind(curId_);
+    if (it != rows_.cend())
+        return *it;
+    Record r;
+    try {
+        r = fetchById(curId_);
+    } catch (const Error &) {
+        return empty_;
+    }
+    return *rows_.insert(curId_, std::move(r));
 }
 
 const Record &Table::rowAt(int index)
 {
     requireOpen();
-    ensureKeys(index + 1);
-    if (index < 0 || index >= int(keys_.size()))
+    ensureWindow();
+    if (index < 0 || keys_.empty())
         return empty_;
-    const int page = index / kPage;
-    auto it = pages_.find(page);
-    if (it == pages_.end()) {
-        fetchPage(page);
-        it = pages_.find(page);
-    } else if (pageLru_.front() != page) {
-        pageLru_.remove(page);
-        pageLru_.push_front(page);
-    }
-    return it.value()[index - page * kPage];
+    if (head_ && tail_ && index >= int(keys_.size()))
+        return empty_;
+    ensureIndex(index);
+    const int rel = index - knownBase();
+    if (rel < 0 || rel >= int(keys_.size()))
+        return empty_;
+    return rowRel(rel);
 }
 
 Record Table::fetchById(qint64 id)
@@ -667,11 +1075,29 @@ void Table::changed()
     Q_EMIT dataChanged();
 }
 
-void Table::setCurrent(int index)
+void Table::setCurrent(int rel)
 {
-    const bool same = index == cur_;
-    cur_ = index;
-    curId_ = (index >= 0 && index < int(keys_.size())) ? keys_[index] : 0;
+    const qint64 id = (rel >= 0 && rel < int(keys_.size())) ? keys_[rel] : 0;
+    const bool same = id == curId_ && (rel >= 0) == (cur_ >= 0);
+    cur_ = id ? rel : -1;
+    curId_ = id;
+    curAt_ = -1;
+    if (!same) {
+        for (auto &d : details_)
+            if (d)
+                d->masterMoved();
+        moved();
+    }
+}
+
+// A record found away from the stretch: it becomes current without the keys
+// between; its place is counted only when someone asks.
+void Table::setCurrentOutside(qint64 id)
+{
+    const bool same = id == curId_;
+    cur_ = -1;
+    curId_ = id;
+    curAt_ = -1;
     if (!same) {
         for (auto &d : details_)
             if (d)
@@ -683,10 +1109,11 @@ void Table::setCurrent(int index)
 bool Table::first()
 {
     requireBrowse("przejściem");
-    // Going to the first record needs only the first keys of a view read anew.
     if (!keysValid_)
         goFirst_ = true;
-    ensureKeys(1);
+    ensureWindow();
+    if (!head_)
+        readFirst(kFirstKeys);
     const bool any = !keys_.empty();
     setCurrent(any ? 0 : -1);
     bof_ = true;
@@ -697,7 +1124,9 @@ bool Table::first()
 bool Table::last()
 {
     requireBrowse("przejściem");
-    ensureKeys();
+    ensureWindow();
+    if (!tail_)
+        readLast(kFirstKeys);
     const bool any = !keys_.empty();
     setCurrent(any ? int(keys_.size()) - 1 : -1);
     eof_ = true;
@@ -708,8 +1137,10 @@ bool Table::last()
 bool Table::next()
 {
     requireBrowse("przejściem");
-    ensureKeys(cur_ + 2);
-    if (cur_ + 1 < int(keys_.size())) {
+    ensureCurrentInWindow();
+    if (cur_ + 1 >= int(keys_.size()))
+        extendForward(kStep);
+    if (cur_ >= 0 && cur_ + 1 < int(keys_.size())) {
         setCurrent(cur_ + 1);
         eof_ = bof_ = false;
         return true;
@@ -721,8 +1152,10 @@ bool Table::next()
 bool Table::prior()
 {
     requireBrowse("przejściem");
-    ensureKeys(cur_ + 1);
-    if (cur_ > 0 && !keys_.empty()) {
+    ensureCurrentInWindow();
+    if (cur_ == 0)
+        extendBackward(kStep);
+    if (cur_ > 0) {
         setCurrent(cur_ - 1);
         eof_ = bof_ = false;
         return true;
@@ -754,34 +1187,56 @@ int Table::recNo()
     requireOpen();
     if (state_ == State::Insert)
         return 0;
-    ensureKeys(cur_ + 1);
-    return keys_.empty() ? 0 : cur_ + 1;
+    ensureWindow();
+    if (keys_.empty() || curId_ == 0)
+        return 0;
+    if (cur_ >= 0)
+        return knownBase() + cur_ + 1;
+    if (curAt_ < 0) {
+        const Where w = buildWhere();
+        const std::optional<Key> k = keyOf(curId_, &w);
+        if (!k)
+            return 0;
+        curAt_ = countBefore(*k);
+    }
+    return curAt_ + 1;
 }
 
 int Table::recordCount()
 {
     requireOpen();
-    ensureKeys(1);
-    if (keysComplete_)
+    ensureWindow();
+    if (head_ && tail_)
         return int(keys_.size());
     if (count_ < 0) {
-        Where w = buildWhere();
-        QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(layout_->sqlTable());
-        if (!w.parts.isEmpty())
-            sql += QLatin1String(" WHERE ") + w.parts.join(QLatin1String(" AND "));
-        QSqlQuery q = db_.run(sql, w.params);
+        const Where w = buildWhere();
+        QSqlQuery q = db_.run(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(layout_->sqlTable(), whereSql(w)),
+                              w.params);
         count_ = q.next() ? q.value(0).toInt() : 0;
     }
     return count_;
 }
 
+bool Table::isEmpty()
+{
+    requireOpen();
+    ensureWindow();
+    return keys_.empty();
+}
+
 bool Table::moveTo(int recNo)
 {
     requireBrowse("przejściem");
-    ensureKeys();
-    if (recNo < 1 || recNo > int(keys_.size()))
+    ensureWindow();
+    if (recNo < 1 || keys_.empty())
         return false;
-    setCurrent(recNo - 1);
+    if (!(head_ && tail_) && recNo > recordCount())
+        return false;
+    ensureIndex(recNo - 1);
+    const int rel = recNo - 1 - knownBase();
+    if (rel < 0 || rel >= int(keys_.size()))
+        return false;
+    setCurrent(rel);
     eof_ = bof_ = false;
     return true;
 }
@@ -790,8 +1245,8 @@ qint64 Table::currentId()
 {
     if (state_ == State::Insert || state_ == State::Edit)
         return editBuf_.id;
-    ensureKeys(cur_ + 1);
-    return (cur_ >= 0 && cur_ < int(keys_.size())) ? keys_[cur_] : 0;
+    ensureWindow();
+    return curId_;
 }
 
 bool Table::locate(const QStringList &fields, const QVariantList &values, LocateOptions options)
@@ -799,7 +1254,7 @@ bool Table::locate(const QStringList &fields, const QVariantList &values, Locate
     requireBrowse("wyszukiwaniem");
     if (fields.size() != values.size() || fields.isEmpty())
         throw Error(QStringLiteral("Błędne wyszukiwanie."));
-    ensureKeys();
+    ensureWindow();
     if (keys_.empty())
         return false;
     Where w = buildWhere();
@@ -815,31 +1270,56 @@ bool Table::locate(const QStringList &fields, const QVariantList &values, Locate
             w.parts << QStringLiteral("%1 IS NULL").arg(c);
             continue;
         }
-        if (options.caseInsensitive && f.type == FieldType::Alpha) {
+        const bool text = f.type == FieldType::Alpha;
+        if (options.caseInsensitive && text) {
             c = QStringLiteral("LOWER(%1)").arg(c);
             v = v.toString().toLower();
         }
-        if (options.partial && f.type == FieldType::Alpha) {
+        if (options.partial && text) {
             const QString s = v.toString();
             w.parts << QStringLiteral("SUBSTR(%1, 1, %2) = :%3").arg(c).arg(s.size()).arg(p);
+            if (!options.caseInsensitive && !s.isEmpty()) {
+                // Bounds on the column itself let an index on it find the prefix.
+                w.parts << QStringLiteral("%1 >= :%2lo").arg(c, p);
+                w.params.insert(p + QLatin1String("lo"), s);
+                if (db_.codePointText() && s.back().unicode() < 0xD7FF) {
+                    QString hi = s;
+                    hi.back() = QChar(char16_t(s.back().unicode() + 1));
+                    w.parts << QStringLiteral("%1 < :%2hi").arg(c, p);
+                    w.params.insert(p + QLatin1String("hi"), hi);
+                }
+            }
         } else {
             w.parts << QStringLiteral("%1 = :%2").arg(c, p);
         }
         w.params.insert(p, v);
     }
-    QString sql = QStringLiteral("SELECT _id FROM %1 WHERE %2 ORDER BY %3")
-                      .arg(layout_->sqlTable(), w.parts.join(QLatin1String(" AND ")), orderClause(false));
-    QSqlQuery q = db_.run(sql, w.params);
-    while (q.next()) {
-        const qint64 id = q.value(0).toLongLong();
-        auto it = std::find(keys_.begin(), keys_.end(), id);
-        if (it != keys_.end()) {
-            setCurrent(int(it - keys_.begin()));
-            eof_ = bof_ = false;
-            return true;
+    const QString sql = QStringLiteral("SELECT _id FROM %1%2 ORDER BY %3")
+                            .arg(layout_->sqlTable(), whereSql(w), orderClause(false));
+    if (filterInCpp()) {
+        // The keys are all there: the first match that the filter accepts.
+        QSqlQuery q = db_.run(sql, w.params);
+        while (q.next()) {
+            auto it = std::find(keys_.begin(), keys_.end(), q.value(0).toLongLong());
+            if (it != keys_.end()) {
+                setCurrent(int(it - keys_.begin()));
+                eof_ = bof_ = false;
+                return true;
+            }
         }
+        return false;
     }
-    return false;
+    std::vector<qint64> found;
+    db_.readIds(sql + QLatin1String(" LIMIT 1"), w.params, found);
+    if (found.empty())
+        return false;
+    auto it = std::find(keys_.begin(), keys_.end(), found[0]);
+    if (it != keys_.end())
+        setCurrent(int(it - keys_.begin()));
+    else
+        setCurrentOutside(found[0]);
+    eof_ = bof_ = false;
+    return true;
 }
 
 // ---- writing
@@ -856,8 +1336,6 @@ void Table::append()
 {
     requireBrowse("dopisaniem rekordu");
     // Keys are not read here: appending many records must not re-read the view.
-    if (keysValid_)
-        curId_ = (cur_ >= 0 && cur_ < int(keys_.size())) ? keys_[cur_] : 0;
     editBuf_ = Record{};
     editBuf_.values.resize(layout_->fieldCount());
     for (int i = 0; i < layout_->fieldCount(); ++i)
@@ -886,16 +1364,14 @@ void Table::edit()
     requireOpen();
     if (state_ == State::Edit || state_ == State::Insert)
         return;
-    ensureKeys(cur_ + 1);
-    if (keys_.empty() || cur_ < 0)
+    ensureWindow();
+    if (keys_.empty() || curId_ == 0)
         throw Error(QStringLiteral("Brak rekordu do zmiany."));
-    editBuf_ = fetchById(keys_[cur_]);
+    editBuf_ = fetchById(curId_);
     readBuf_ = editBuf_;
     // The row as it is now, so that the form shows what it will change.
-    const int page = cur_ / kPage;
-    auto it = pages_.find(page);
-    if (it != pages_.end())
-        it.value()[cur_ - page * kPage] = editBuf_;
+    if (rows_.contains(curId_))
+        rows_.insert(curId_, editBuf_);
     setState(State::Edit);
 }
 
@@ -1036,8 +1512,7 @@ void Table::cancel()
     editBuf_ = Record{};
     readBuf_ = Record{};
     setState(State::Browse);
-    pages_.clear();
-    pageLru_.clear();
+    rows_.clear();
     changed();
     moved();
 }
@@ -1051,7 +1526,9 @@ void Table::remove()
     if (state_ == State::Edit)
         cancel();
     requireBrowse("usunięciem");
-    ensureKeys(cur_ + 2); // enough to know whether a record follows
+    ensureCurrentInWindow();
+    if (cur_ >= 0 && cur_ + 1 == int(keys_.size()))
+        extendForward(kStep); // to know whether a record follows
     if (keys_.empty() || cur_ < 0)
         throw Error(QStringLiteral("Brak rekordu do usunięcia."));
     if (beforeDelete_)
@@ -1062,8 +1539,12 @@ void Table::remove()
     keys_.erase(keys_.begin() + cur_);
     if (count_ > 0)
         --count_;
-    pages_.clear();
-    pageLru_.clear();
+    rows_.remove(id);
+    anchor_.reset();
+    if (keys_.empty() && !head_) {
+        cur_ = -1;
+        extendBackward(kStep);
+    }
     if (keys_.empty()) {
         cur_ = -1;
         eof_ = bof_ = true;
@@ -1142,10 +1623,10 @@ QVariant Table::valueAt(int index) const
         throw Error(QStringLiteral("Tabela \"%1\" nie jest otwarta.").arg(layout_->name()));
     // Reading never changes what the view shows, but may fetch it.
     auto *self = const_cast<Table *>(this);
-    self->ensureKeys(cur_ + 1);
-    if (cur_ < 0 || cur_ >= int(keys_.size()))
+    self->ensureWindow();
+    if (curId_ == 0)
         return index < layout_->fieldCount() ? Database::fromStorage(layout_->field(index), QVariant()) : QVariant();
-    return self->rowAt(cur_).values.value(index);
+    return self->currentRecord().values.value(index);
 }
 
 } // namespace store

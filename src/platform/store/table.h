@@ -10,8 +10,8 @@
 
 #include <climits>
 #include <functional>
-#include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace store {
@@ -33,9 +33,11 @@ struct LocateOptions {
 };
 
 // A view (cursor) of one table: its own current record, order, master link,
-// filters and range. Keys of the rows in view order are read once per change of
-// what the view shows; records are fetched by pages as they are needed, so a
-// view over a million rows opens and moves quickly.
+// filters and range. The view holds one stretch of its keys in view order,
+// read from the database around the place being looked at and grown as the
+// user moves on; records are fetched by pages as they are needed. So a view
+// over a million rows opens, locates, changes order and scrolls without
+// reading every key.
 class Table : public QObject, public FieldReader {
     Q_OBJECT
 public:
@@ -87,7 +89,7 @@ public:
     bool bof() const;
     int recNo();       // 1-based; 0 when the view is empty
     int recordCount(); // rows the view shows now
-    bool isEmpty() { return recordCount() == 0; }
+    bool isEmpty(); // without counting
     using FieldReader::isEmpty;
     bool moveTo(int recNo);
     bool locate(const QStringList &fields, const QVariantList &values, LocateOptions options = {});
@@ -152,23 +154,54 @@ private:
         bool none = false; // nothing can match (no master record)
     };
 
+    // The order values and row id of one record: where it stands in the view.
+    struct Key {
+        QVariantList values; // as stored
+        qint64 id = 0;
+    };
+
     void requireOpen() const;
     void requireBrowse(const char *what) const;
     Where buildWhere();
-    QString orderClause(bool sortRows) const;
+    QString orderClause(bool sortRows, bool descending = false) const;
     QStringList orderColumns() const;
+    QStringList orderSqlColumns() const;
     QString selectList() const;
-    void ensureKeys(int needed = INT_MAX); // at least `needed` keys, or all
+    bool filterInCpp() const;
+    QString whereSql(const Where &w, const QString &extra = QString()) const;
+
+    // The stretch of keys.
+    void ensureWindow();
+    void ensureCurrentInWindow();
+    void ensureIndex(int index);
+    int knownBase();
+    void readAll(const Where &w);
+    void readFirst(int n);
+    void readLast(int n);
+    void readAround(const Key &key);
+    bool extendForward(int n);
+    bool extendBackward(int n);
+    void replaced(int curAt);
+    void seekIds(const Where &w, const Key &from, bool after, int limit, std::vector<qint64> &out);
+    QString lexCondition(const Key &k, int fromColumn, bool after, QVariantMap &params) const;
+    std::optional<Key> keyOf(qint64 id, const Where *w = nullptr);
+    int countBefore(const Key &k);
+    void rememberAnchor();
+    Key keyFrom(const Record &r) const;
+
     void invalidate(bool keepPosition = true, bool notifyDetails = true);
     void invalidateFromOutside(const QString &table, const QObject *writer);
     void masterMoved();
-    void fetchPage(int page);
+    const Record &rowRel(int rel);
+    const Record &currentRecord();
     Record readRow(QSqlQuery &q, int offset) const;
     Record fetchById(qint64 id);
     void calculate(Record &r) const;
     void moved();
     void changed();
-    void setCurrent(int index);
+    void setCurrent(int rel);
+    void setCurrentOutside(qint64 id);
+    int currentAt() const;
     void setState(State s);
     QVariant masterValue(int i);
 
@@ -189,22 +222,27 @@ private:
     bool filtered_ = false;
     QVariantList rangeFrom_, rangeTo_;
 
-    // What the view shows.
+    // What the view shows: keys_ is a contiguous stretch of the view's keys.
     std::vector<qint64> keys_;
     bool keysValid_ = false;
-    bool keysComplete_ = false;
-    int count_ = -1; // rows in view when known without all keys
+    int base_ = -1;     // view index of keys_[0]; -1 until counted
+    bool head_ = false; // the stretch starts at the view's first row
+    bool tail_ = false; // ... and ends at its last
+    int count_ = -1;    // rows in view; -1 until counted
     static constexpr int kFirstKeys = 1024;
-    int cur_ = -1;
+    static constexpr int kStep = 256;
+    static constexpr int kNear = 8192;
+    int cur_ = -1;         // current record's place in keys_; -1 outside the stretch or none
     qint64 curId_ = 0;     // kept across a re-read of the keys
+    int curAt_ = -1;       // its view index when the stretch does not say it
+    std::optional<Record> anchor_; // the current record as last read, should it be gone
     bool goFirst_ = false; // after a master move, the first record
     bool eof_ = true, bof_ = true;
 
-    // Page cache of fetched records.
+    // Records fetched for display, by row id.
     static constexpr int kPage = 64;
-    static constexpr int kMaxPages = 64;
-    QHash<int, std::vector<Record>> pages_;
-    std::list<int> pageLru_;
+    static constexpr int kMaxRows = 4096;
+    QHash<qint64, Record> rows_;
     Record empty_;
 
     Record editBuf_;

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void locateFollowsOrderAndFilter();
     void deleteMovesToNext();
     void largeViewReadsKeysOnDemand();
+    void stretchesFollowTheWholeOrder();
+    void locateInsideRangeAndMasterLink();
     void calcFieldsAndEvents();
     void cancelledAppendWritesNothing();
     void lostUpdateRefused();
@@ -60,6 +62,13 @@ private Q_SLOTS:
 
 private:
     void fillItems(const QList<std::tuple<QString, double, QDate, QVariant>> &rows);
+    void fillGroups(int rows);
+    struct Row {
+        qint64 id;
+        QVariant name, date;
+        bool cancelled;
+    };
+    std::vector<Row> storedRows();
     testing::TestLocation *dir_ = nullptr;
     Database *db_ = nullptr;
 };
@@ -404,6 +413,198 @@ void TestStore::recordFilterOnOff()
     QCOMPARE(calls, 0);
     t.setFiltered(false);
     QCOMPARE(t.recordCount(), 4);
+}
+
+// Many rows in few groups: names and dates repeat, and some are empty.
+void TestStore::fillGroups(int rows)
+{
+    static const char *const names[] = {"Adamski", "Bąk", "Cieślak", "Dudek", "Fijał",
+                                        "Kowal", "Łuczak", "Nowak", "Sowa", "Żak"};
+    Table w(*db_, kItems);
+    w.open();
+    Transaction tx(*db_);
+    for (int i = 1; i <= rows; ++i) {
+        w.append();
+        w.setInteger(QStringLiteral("Id"), i);
+        if (i % 11 != 0)
+            w.setText(QStringLiteral("Nazwa"), QString::fromUtf8(names[(i * 31) % 10]));
+        if (i % 7 != 0)
+            w.setDate(QStringLiteral("Data"), QDate(2024, 1, 1).addDays((i * 7919) % 300));
+        w.setLogical(QStringLiteral("anulowane"), i % 13 == 0);
+        w.post();
+    }
+    tx.commit();
+}
+
+std::vector<TestStore::Row> TestStore::storedRows()
+{
+    std::vector<Row> rows;
+    QSqlQuery q = db_->run(QStringLiteral("SELECT _id, nazwa, data, anulowane FROM tst_items"));
+    while (q.next()) {
+        const QVariant d = q.value(2);
+        rows.push_back({q.value(0).toLongLong(), q.value(1),
+                        d.isNull() ? QVariant() : QVariant(d.toDate().isValid() ? d.toDate().toString(Qt::ISODate) : d.toString()),
+                        q.value(3).toBool()});
+    }
+    return rows;
+}
+
+// Empty values first, then by value; ties by row id.
+static bool lessThan(const std::vector<QVariant> &a, qint64 ida, const std::vector<QVariant> &b, qint64 idb)
+{
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const bool na = a[i].isNull() || a[i].toString().isEmpty(), nb = b[i].isNull() || b[i].toString().isEmpty();
+        if (na != nb)
+            return na;
+        if (!na && a[i].toString() != b[i].toString())
+            return a[i].toString() < b[i].toString();
+    }
+    return ida < idb;
+}
+
+void TestStore::stretchesFollowTheWholeOrder()
+{
+    fillGroups(30000);
+    std::vector<Row> rows = storedRows();
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const Row &r) { return r.cancelled; }), rows.end());
+    auto byNameDate = [](const Row &a, const Row &b) {
+        return lessThan({a.name, a.date}, a.id, {b.name, b.date}, b.id);
+    };
+    std::sort(rows.begin(), rows.end(), byNameDate);
+    const int n = int(rows.size());
+    QCOMPARE(n, 27693); // every 13th is cancelled
+    auto placeOf = [&](qint64 id) {
+        return int(std::find_if(rows.begin(), rows.end(), [&](const Row &r) { return r.id == id; }) - rows.begin());
+    };
+
+    Table t(*db_, kItems);
+    t.setIndexName(QStringLiteral("nazwa_data1"));
+    t.setFilterExpression(QStringLiteral("anulowane<>true"));
+    t.setFiltered(true);
+    t.open();
+    QCOMPARE(t.currentId(), rows[0].id);
+
+    // A record in the middle, far from the first keys read.
+    QVERIFY(t.locate(QStringLiteral("Id"), 15004));
+    const int at = placeOf(t.currentId());
+    QCOMPARE(t.integer(QStringLiteral("Id")), 15004);
+    QCOMPARE(t.recNo(), at + 1);
+    for (int k = 1; k <= 800; ++k) {
+        QVERIFY(t.next());
+        QCOMPARE(t.currentId(), rows[at + k].id);
+    }
+    for (int k = 799; k >= -800; --k) {
+        QVERIFY(t.prior());
+        QCOMPARE(t.currentId(), rows[at + k].id);
+    }
+    QCOMPARE(t.recNo(), at - 800 + 1);
+
+    // A grid looks near and far, without moving the current record.
+    const qint64 current = t.currentId();
+    QCOMPARE(t.recordCount(), n);
+    for (int i : {at - 700, at + 300, 0, n - 1, n / 2, 100, n - 2000, 20000, at + 9000, 3})
+        QCOMPARE(t.rowAt(i).id, rows[i].id);
+    QCOMPARE(t.rowAt(n).id, qint64(0));
+    QCOMPARE(t.currentId(), current);
+    QCOMPARE(t.recNo(), at - 800 + 1);
+    QVERIFY(t.moveTo(n));
+    QCOMPARE(t.currentId(), rows[n - 1].id);
+    QVERIFY(!t.next());
+    QVERIFY(t.eof());
+    QVERIFY(t.last());
+    QCOMPARE(t.currentId(), rows[n - 1].id);
+    QVERIFY(t.first());
+    QCOMPARE(t.currentId(), rows[0].id);
+    QVERIFY(!t.prior());
+
+    // Another order keeps the current record, in its place in that order.
+    QVERIFY(t.locate(QStringLiteral("Id"), 20001));
+    const qint64 kept = t.currentId();
+    t.setIndexName(QStringLiteral("data1"));
+    QCOMPARE(t.currentId(), kept);
+    std::vector<Row> byDate = rows;
+    std::sort(byDate.begin(), byDate.end(), [](const Row &a, const Row &b) {
+        return lessThan({a.date}, a.id, {b.date}, b.id);
+    });
+    const int inDates =
+        int(std::find_if(byDate.begin(), byDate.end(), [&](const Row &r) { return r.id == kept; }) - byDate.begin());
+    QCOMPARE(t.recNo(), inDates + 1);
+    QVERIFY(t.next());
+    QCOMPARE(t.currentId(), byDate[inDates + 1].id);
+    QVERIFY(t.prior() && t.prior());
+    QCOMPARE(t.currentId(), byDate[inDates - 1].id);
+
+    // Another program deletes the current record: the next in order takes its place.
+    QVERIFY(t.next());
+    QCOMPARE(t.integer(QStringLiteral("Id")), 20001);
+    {
+        Database other(QStringLiteral("other"), dir_->path());
+        other.execute(QStringLiteral("DELETE FROM tst_items WHERE id = 20001"));
+    }
+    t.refresh();
+    QCOMPARE(t.currentId(), byDate[inDates + 1].id);
+    QCOMPARE(t.recNo(), inDates + 1);
+    QCOMPARE(t.recordCount(), n - 1);
+}
+
+// A located record in the middle of a range, and behind a master link: the
+// view's own bounds hold, and records outside them are not found.
+void TestStore::locateInsideRangeAndMasterLink()
+{
+    fillGroups(6000);
+    std::vector<Row> rows = storedRows();
+    auto names = [](const Row &a, const Row &b) { return lessThan({a.name, a.date}, a.id, {b.name, b.date}, b.id); };
+    std::sort(rows.begin(), rows.end(), names);
+    std::vector<Row> inRange;
+    for (const Row &r : rows)
+        if (!r.name.isNull() && r.name.toString() >= QStringLiteral("Cieślak") && r.name.toString() <= QStringLiteral("Kowal"))
+            inRange.push_back(r);
+
+    Table t(*db_, kItems);
+    t.setIndexName(QStringLiteral("nazwa_data1"));
+    t.open();
+    t.setRange({QStringLiteral("Cieślak")}, {QStringLiteral("Kowal")});
+    QCOMPARE(t.recordCount(), int(inRange.size()));
+    const qint64 middle = inRange[inRange.size() / 2].id;
+    QVERIFY(t.locate(QStringLiteral("Nazwa"), QStringLiteral("Dud"), LocateOptions{true, false}));
+    QCOMPARE(t.text(QStringLiteral("Nazwa")), QStringLiteral("Dudek"));
+    QSqlQuery q = db_->run(QStringLiteral("SELECT id FROM tst_items WHERE _id = :i"), {{QStringLiteral("i"), middle}});
+    QVERIFY(q.next());
+    const int middleId = q.value(0).toInt();
+    QVERIFY(t.locate(QStringLiteral("Id"), middleId));
+    QCOMPARE(t.recNo(), int(inRange.size() / 2) + 1);
+    QVERIFY(t.next());
+    QCOMPARE(t.currentId(), inRange[inRange.size() / 2 + 1].id);
+    // "Bąk" and "Nowak" lie outside the range: not found, the record stays.
+    QVERIFY(!t.locate(QStringLiteral("Nazwa"), QStringLiteral("Bąk")));
+    QVERIFY(!t.locate(QStringLiteral("Nazwa"), QStringLiteral("Now"), LocateOptions{true, false}));
+    QCOMPARE(t.currentId(), inRange[inRange.size() / 2 + 1].id);
+
+    // The details of one name, in date order with empty dates first.
+    Table m(*db_, kItems);
+    m.setIndexName(QStringLiteral("nazwa1"));
+    m.open();
+    QVERIFY(m.locate(QStringLiteral("Nazwa"), QStringLiteral("Łuczak")));
+    Table d(*db_, kItems);
+    d.setIndexName(QStringLiteral("data1"));
+    d.setMaster(&m, QStringLiteral("Nazwa"), QStringLiteral("Nazwa"));
+    d.open();
+    std::vector<Row> mine;
+    for (const Row &r : rows)
+        if (r.name.toString() == QStringLiteral("Łuczak"))
+            mine.push_back(r);
+    std::sort(mine.begin(), mine.end(), [](const Row &a, const Row &b) { return lessThan({a.date}, a.id, {b.date}, b.id); });
+    QCOMPARE(d.recordCount(), int(mine.size()));
+    QVERIFY(mine.front().date.isNull());
+    q = db_->run(QStringLiteral("SELECT id FROM tst_items WHERE _id = :i"), {{QStringLiteral("i"), mine[mine.size() / 2].id}});
+    QVERIFY(q.next());
+    QVERIFY(d.locate(QStringLiteral("Id"), q.value(0)));
+    QCOMPARE(d.recNo(), int(mine.size() / 2) + 1);
+    QVERIFY(d.prior());
+    QCOMPARE(d.currentId(), mine[mine.size() / 2 - 1].id);
+    QVERIFY(!d.locate(QStringLiteral("Nazwa"), QStringLiteral("Sowa")));
+    QVERIFY(d.first());
+    QCOMPARE(d.currentId(), mine.front().id);
 }
 
 void TestStore::rangeOnCurrentIndex()
