@@ -206,8 +206,7 @@ void Table::setIndexName(const QString &indexName)
         throw Error(QStringLiteral("Tabela \"%1\" nie ma indeksu \"%2\".").arg(layout_->name(), indexName));
     indexName_ = indexName;
     order_.clear();
-    invalidate(true, false);
-    changed();
+    reordered();
 }
 
 void Table::setOrderFields(const QStringList &fields)
@@ -217,7 +216,16 @@ void Table::setOrderFields(const QStringList &fields)
             throw Error(QStringLiteral("Tabela \"%1\" nie ma pola \"%2\".").arg(layout_->name(), f));
     order_ = fields;
     indexName_.clear();
+    reordered();
+}
+
+// Another order shows the same rows: their count stands unless a range,
+// which is on the order's columns, picks them.
+void Table::reordered()
+{
+    const int count = rangeFrom_.isEmpty() && rangeTo_.isEmpty() ? count_ : -1;
     invalidate(true, false);
+    count_ = count;
     changed();
 }
 
@@ -885,6 +893,17 @@ int Table::knownBase()
 // anew from the nearest known place: the start, the end or the current record.
 void Table::ensureIndex(int index)
 {
+    // Near a current record found away from the stretch (a grid showing a
+    // located record): read around it, its place being known.
+    const int at = currentAt();
+    if (cur_ < 0 && at >= 0 && std::abs(index - at) <= kNear &&
+        (base_ < 0 || index < base_ || index >= base_ + int(keys_.size()))) {
+        const Where w = buildWhere();
+        if (const std::optional<Key> k = keyOf(curId_, &w)) {
+            readAround(*k);
+            return ensureIndex(index);
+        }
+    }
     const int base = knownBase();
     const int n = int(keys_.size());
     if (index >= base && index < base + n)
@@ -1078,7 +1097,7 @@ void Table::changed()
 void Table::setCurrent(int rel)
 {
     const qint64 id = (rel >= 0 && rel < int(keys_.size())) ? keys_[rel] : 0;
-    const bool same = id == curId_ && (rel >= 0) == (cur_ >= 0);
+    const bool same = id == curId_;
     cur_ = id ? rel : -1;
     curId_ = id;
     curAt_ = -1;

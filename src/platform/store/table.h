@@ -189,6 +189,7 @@ private:
     void rememberAnchor();
     Key keyFrom(const Record &r) const;
 
+    void reordered();
     void invalidate(bool keepPosition = true, bool notifyDetails = true);
     void invalidateFromOutside(const QString &table, const QObject *writer);
     void masterMoved();
