@@ -921,7 +921,13 @@ void Table::setValue(const QString &name, const QVariant &value)
     requireOpen();
     if (state_ != State::Edit && state_ != State::Insert)
         throw Error(QStringLiteral("Tabela \"%1\" nie jest w trybie edycji ani dopisywania.").arg(layout_->name()));
-    const int i = fieldIndex(name);
+    // Records are filled by the same names over and over: spare lower-casing them.
+    int i = setNames_.value(name, -1);
+    if (i < 0) {
+        i = fieldIndex(name);
+        if (setNames_.size() < 256)
+            setNames_.insert(name, i);
+    }
     if (i >= layout_->fieldCount()) {
         editBuf_.values[i] = value;
         Q_EMIT fieldChanged(calc_[i - layout_->fieldCount()].name);

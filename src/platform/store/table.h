@@ -221,6 +221,7 @@ private:
     bool inserterAsked_ = false;
     std::vector<QVariant> stored_; // the record being inserted, as stored
     Record blank_;                 // a new record's values, built once
+    QHash<QString, int> setNames_; // names given to setValue, as written
     bool blankReady_ = false;
     // Numbers of the store-numbered columns for the next insert, valid while
     // the transaction that read them under the numbering lock goes on and no
