@@ -1,7 +1,8 @@
-// The unsettled-entries register of rivovo on a million entries: opening,
-// moving the current entry (which moves the reminder, its titles and the
-// contractor with it), scrolling the grid and sorting.
-//   bench_registers [entries]   (default 1000000)
+// The unsettled-entries register of rivovo on many entries: opening, moving
+// the current entry (which moves the reminder, its titles and the contractor
+// with it), locating an entry, sorting, scrolling the grid. Each size runs in
+// a process of its own; the figures are printed side by side.
+//   bench_registers [entries ...]   (default 100000 1000000)
 #include "dunning/frame/startup.h"
 #include "dunning/frame/data_module.h"
 #include "dunning/registers/unsettled_entries.h"
@@ -11,21 +12,84 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <vector>
 
 using namespace dunning;
 
 static double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
+// One figure for the table: "@@label<TAB>value" on its own line.
+static void figure(const char *label, const QString &value)
+{
+    std::printf("@@%s\t%s\n", label, qPrintable(value));
+    std::fflush(stdout);
+}
+
+static QString num(double v, int decimals = 1) { return QString::number(v, 'f', decimals); }
+
+static int measure(int argc, char **argv, int rows);
+
 int main(int argc, char **argv)
+{
+    if (argc > 2 && qstrcmp(argv[1], "--one") == 0)
+        return measure(argc, argv, QString::fromLocal8Bit(argv[2]).toInt());
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        if (const int n = QString::fromLocal8Bit(argv[i]).toInt(); n > 0)
+            sizes.push_back(n);
+    if (sizes.empty())
+        sizes = {100000, 1000000};
+    QCoreApplication app(argc, argv);
+    std::vector<QString> labels;
+    std::vector<std::map<QString, QString>> values(sizes.size());
+    for (std::size_t s = 0; s < sizes.size(); ++s) {
+        std::printf("measuring %d entries ...\n", sizes[s]);
+        std::fflush(stdout);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one"), QString::number(sizes[s])});
+        if (!p.waitForFinished(3600000) || p.exitCode() != 0)
+            std::printf("the run of %d entries failed\n", sizes[s]);
+        for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            if (!line.startsWith(QLatin1String("@@"))) {
+                if (!line.isEmpty())
+                    std::printf("  %s\n", qPrintable(line));
+                continue;
+            }
+            const QString label = line.mid(2).section(QLatin1Char('\t'), 0, 0);
+            if (std::find(labels.begin(), labels.end(), label) == labels.end())
+                labels.push_back(label);
+            values[s][label] = line.section(QLatin1Char('\t'), 1);
+        }
+    }
+    std::printf("\n%-64s", "");
+    for (int rows : sizes)
+        std::printf(" | %-36s", qPrintable(QStringLiteral("%1 entries").arg(rows)));
+    std::printf("\n");
+    for (const QString &label : labels) {
+        std::printf("%-64s", qPrintable(label));
+        for (std::size_t s = 0; s < sizes.size(); ++s) {
+            const auto it = values[s].find(label);
+            std::printf(" | %-36s", qPrintable(it == values[s].end() ? QStringLiteral("-") : it->second));
+        }
+        std::printf("\n");
+    }
+    std::printf("\ngoals: locate <= 20 ms, sort keeping the entry <= 50 ms, scroll jump <= 10 ms\n");
+    return 0;
+}
+
+static int measure(int argc, char **argv, int rows)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     QTemporaryDir dir;
     tools::upgradeDatabase(dir.path(), false);
     QElapsedTimer t;
@@ -61,62 +125,96 @@ int main(int argc, char **argv)
                    {{QStringLiteral("r"), rows / 20}});
         tx.commit();
     }
-    std::printf("fill %d entries: %.0f ms\n", rows, ms(t));
+    figure("fill (ms)", num(ms(t), 0));
 
     qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
     launcher::setStarterForTests([](const QString &) { return 33; });
     Rivovo rivovo;
     t.restart();
     rivovo.startUp();
-    std::printf("start-up with the data module (register view %d entries): %.1f ms\n", DM->Tsfkrn->recordCount(),
-                ms(t));
+    const int count = DM->Tsfkrn->recordCount();
+    figure("start-up with the data module (ms), entries in the register", num(ms(t)) + QLatin1Char(' ') + QString::number(count));
 
     t.restart();
     FBsfkrn->show();
     QApplication::processEvents();
-    std::printf("register window shown with its grids: %.1f ms\n", ms(t));
+    figure("register window shown with its grids (ms)", num(ms(t)));
 
+    store::Table *s = DM->Tsfkrn;
     t.restart();
     for (int i = 0; i < 200; ++i) {
-        DM->Tsfkrn->next();
+        s->next();
         QApplication::processEvents();
     }
-    std::printf("200 x next entry with contractor, reminder and titles repainted: %.1f ms (%.2f ms each)\n", ms(t),
-                ms(t) / 200);
+    figure("next entry with contractor, reminder, titles repainted (ms each)", num(ms(t) / 200, 2));
 
-    QScrollBar *bar = FBsfkrn->grid()->verticalScrollBar();
+    // As the search finds an entry by its identifier.
+    const QString wanted = QStringLiteral("FV/%1").arg(rows / 2 + 1, 7, 10, QLatin1Char('0'));
     t.restart();
-    for (int i = 0; i < 50; ++i) {
-        bar->setValue(int(QRandomGenerator::global()->bounded(bar->maximum() + 1)));
-        QApplication::processEvents();
-    }
-    std::printf("50 scroll jumps across the grid: %.1f ms (%.2f ms each; the first reads all keys)\n", ms(t),
-                ms(t) / 50);
-
+    const bool found = s->locate(QStringLiteral("IDENT_"), wanted);
+    const double located = ms(t);
+    QApplication::processEvents();
+    figure("locate an entry by IDENT_ in the middle (ms), repainted (ms)",
+           QStringLiteral("%1, %2 %3").arg(num(located), num(ms(t)), found ? s->text(QStringLiteral("IDENT_")) : QStringLiteral("not found")));
     t.restart();
-    for (int i = 0; i < 50; ++i) {
-        FBsfkrn->grid()->setCurrentIndex(FBsfkrn->grid()->model()->index(
-            int(QRandomGenerator::global()->bounded(DM->Tsfkrn->recordCount())), 0));
-        QApplication::processEvents();
-    }
-    std::printf("50 clicks on random rows: %.1f ms (%.2f ms each)\n", ms(t), ms(t) / 50);
+    const int rec = s->recNo();
+    figure("... then recNo (ms)", num(ms(t)) + QLatin1Char(' ') + QString::number(rec));
 
+    // A clerk sorts the register; the entry should stay the current one.
     for (int item : {4, 2, 5}) {
+        const QString before = s->text(QStringLiteral("IDENT_"));
         t.restart();
         FBsfkrn->setSortOrder(item);
         const double ordered = ms(t);
         QApplication::processEvents();
-        std::printf("sort item %d: %.1f ms (%.1f ms before the repaint)\n", item, ms(t), ordered);
+        const double shown = ms(t);
+        figure(qPrintable(QStringLiteral("sort item %1 (%2): ms, repainted ms, entry before -> after")
+                              .arg(item)
+                              .arg(QLatin1String(item == 4 ? "DATPLA1" : item == 2 ? "IDENT_1" : "ID_KOP1"))),
+               QStringLiteral("%1, %2 %3 -> %4").arg(num(ordered), num(shown), before, s->text(QStringLiteral("IDENT_"))));
     }
+
+    // Grid jumps by the scroll bar: near the current entry, anywhere, the end.
+    QScrollBar *bar = FBsfkrn->grid()->verticalScrollBar();
+    auto jumps = [&](const std::vector<int> &to) {
+        double first = 0, rest = 0;
+        QElapsedTimer j;
+        for (std::size_t i = 0; i < to.size(); ++i) {
+            j.restart();
+            bar->setValue(std::clamp(to[i], 0, bar->maximum()));
+            QApplication::processEvents();
+            (i == 0 ? first : rest) += ms(j);
+        }
+        return QStringLiteral("%1 / %2").arg(num(first, 2), num(to.size() > 1 ? rest / double(to.size() - 1) : 0, 2));
+    };
+    QRandomGenerator rng(11);
+    std::vector<int> near, far;
+    const int here = bar->value();
+    for (int i = 0; i < 20; ++i) {
+        near.push_back(here - 300 + int(rng.bounded(601)));
+        far.push_back(int(rng.bounded(bar->maximum() + 1)));
+    }
+    figure("scroll jump near (+-300 rows), first / average of 20 (ms)", jumps(near));
+    figure("scroll jump far (random), first / average of 20 (ms)", jumps(far));
+    figure("scroll to the end (ms)", jumps({bar->maximum()}).section(QLatin1Char(' '), 0, 0));
+
+    t.restart();
+    for (int i = 0; i < 50; ++i) {
+        FBsfkrn->grid()->setCurrentIndex(FBsfkrn->grid()->model()->index(int(rng.bounded(count)), 0));
+        QApplication::processEvents();
+    }
+    figure("click on a random row (ms each)", num(ms(t) / 50, 2));
+
     FBsfkrn->hide();
     for (const char *ix : {"DATPLA1", "IDENT_1"}) {
         t.restart();
-        DM->Tsfkrn->setIndexName(QString::fromLatin1(ix));
+        s->setIndexName(QString::fromLatin1(ix));
         const double a = ms(t);
-        DM->Tsfkrn->first();
+        s->first();
         const double b = ms(t);
-        (void)DM->Tsfkrn->recordCount();
-        std::printf("view alone, index %s: set %.1f ms, first %.1f ms, count %.1f ms\n", ix, a, b, ms(t));
+        (void)s->recordCount();
+        figure(qPrintable(QStringLiteral("view alone, index %1: set, first, count (ms)").arg(QLatin1String(ix))),
+               QStringLiteral("%1, %2, %3").arg(num(a), num(b), num(ms(t))));
     }
     return 0;
 }

@@ -430,6 +430,7 @@ void Database::begin()
         }
         brokenAt_ = 0;
         writeFailure_.clear();
+        ++serial_;
     } else {
         exec(QStringLiteral("SAVEPOINT sp%1").arg(depth_));
     }

@@ -120,6 +120,8 @@ public:
     void commit();
     void rollback();
     int transactionDepth() const { return depth_; }
+    // Tells one outermost transaction from the next; 0 outside a transaction.
+    quint64 transactionSerial() const { return depth_ > 0 ? serial_ : 0; }
 
     // Whether text compares by code point (asked once per connection).
     bool codePointText();
@@ -151,6 +153,7 @@ private:
     std::unique_ptr<Dialect> dialect_;
     QSqlDatabase db_;
     int depth_ = 0;
+    quint64 serial_ = 0;
     int brokenAt_ = 0; // depth at which a statement failed inside a server transaction
     bool lost_ = false;
     QString writeFailure_;

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <memory>
@@ -40,6 +41,17 @@ public:
 
 // What a failed statement means to the user.
 enum class Failure { Busy, ConnectionLost, Other };
+
+// Inserts records of one table one at a time through a statement kept
+// prepared, for a view's post. Values come as Database::toStorage gives them.
+class RowInserter {
+public:
+    virtual ~RowInserter() = default;
+    // False when the database refused the record (see failure()).
+    virtual bool insert(const std::vector<QVariant> &stored, qint64 &id) = 0;
+    virtual Failure failure() const = 0;
+    virtual QString errorText() const = 0;
+};
 
 // Everything that differs between the database engines behind an alias. The
 // store builds portable SQL and asks the dialect only for these pieces.
@@ -91,6 +103,8 @@ public:
     virtual void readIds(Database &db, const QString &sql, const QVariantMap &params,
                          std::vector<qint64> &out) const = 0;
     virtual std::unique_ptr<BulkWriter> bulkWriter(Database &db, const TableLayout &table) const = 0;
+    // A faster way to insert single records than a QSqlQuery, or none. Throws Error.
+    virtual std::unique_ptr<RowInserter> rowInserter(Database &, const TableLayout &) const { return nullptr; }
 
     virtual Failure failure(Database &db, const QSqlError &error) const = 0;
 };

@@ -107,6 +107,88 @@ private:
     QByteArray utf8_;
 };
 
+// A view's insert straight through the library: Qt's driver binds a value at
+// a cost close to the insert's own. Errors read as the driver words them.
+class SqliteRowInserter : public RowInserter {
+public:
+    SqliteRowInserter(sqlite3 *handle, const TableLayout &table) : handle_(handle)
+    {
+        QStringList cols, marks;
+        for (int i = 0; i < table.fieldCount(); ++i) {
+            cols << table.sqlColumn(i);
+            marks << QStringLiteral("?");
+        }
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(table.sqlTable(), cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &stmt_, nullptr) != SQLITE_OK)
+            throw Error(QStringLiteral("Błąd bazy danych: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle_))));
+        utf8_.resize(table.fieldCount());
+    }
+    ~SqliteRowInserter() override { sqlite3_finalize(stmt_); }
+
+    bool insert(const std::vector<QVariant> &stored, qint64 &id) override
+    {
+        for (int i = 0; i < int(stored.size()); ++i) {
+            const QVariant &v = stored[i];
+            int rc = SQLITE_OK;
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(stmt_, i + 1);
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::LongLong:
+                case QMetaType::Int:
+                case QMetaType::Bool:
+                    rc = sqlite3_bind_int64(stmt_, i + 1, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                    rc = sqlite3_bind_double(stmt_, i + 1, v.toDouble());
+                    break;
+                default:
+                    // Kept until the next record: the statement reads it in place.
+                    utf8_[i] = v.toString().toUtf8();
+                    rc = sqlite3_bind_text(stmt_, i + 1, utf8_[i].isNull() ? "" : utf8_[i].constData(),
+                                           int(utf8_[i].size()), SQLITE_STATIC);
+                    break;
+                }
+            }
+            if (rc != SQLITE_OK) {
+                refused(rc);
+                sqlite3_clear_bindings(stmt_);
+                return false;
+            }
+        }
+        const int rc = sqlite3_step(stmt_);
+        if (rc != SQLITE_DONE) {
+            refused(rc);
+            sqlite3_reset(stmt_);
+            return false;
+        }
+        sqlite3_reset(stmt_);
+        id = sqlite3_last_insert_rowid(handle_);
+        return true;
+    }
+    Failure failure() const override { return failure_; }
+    QString errorText() const override { return error_; }
+
+private:
+    void refused(int rc)
+    {
+        const int code = sqlite3_errcode(handle_) & 0xff;
+        const int step = rc & 0xff;
+        failure_ = (code == SQLITE_BUSY || code == SQLITE_LOCKED || step == SQLITE_BUSY || step == SQLITE_LOCKED)
+                       ? Failure::Busy
+                       : Failure::Other;
+        error_ = QString::fromUtf8(sqlite3_errmsg(handle_)) + QStringLiteral(" Unable to fetch row");
+    }
+
+    sqlite3 *handle_ = nullptr;
+    sqlite3_stmt *stmt_ = nullptr;
+    std::vector<QByteArray> utf8_;
+    Failure failure_ = Failure::Other;
+    QString error_;
+};
+
 class SqliteDialect : public Dialect {
 public:
     bool isServer() const override { return false; }
@@ -228,6 +310,14 @@ public:
     std::unique_ptr<BulkWriter> bulkWriter(Database &db, const TableLayout &table) const override
     {
         return std::make_unique<SqliteBulkWriter>(db, table);
+    }
+
+    std::unique_ptr<RowInserter> rowInserter(Database &db, const TableLayout &table) const override
+    {
+        sqlite3 *handle = handleOf(db);
+        if (!handle)
+            return nullptr;
+        return std::make_unique<SqliteRowInserter>(handle, table);
     }
 
     Failure failure(Database &, const QSqlError &error) const override

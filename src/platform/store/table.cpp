@@ -138,7 +138,17 @@ Table::Table(Database &db, const QString &tableName, QObject *parent)
     connect(&db_, &Database::tableWritten, this, &Table::invalidateFromOutside);
     connect(&db_, &Database::closing, this, &Table::close);
     // Statements prepared on a connection that was lost are gone with it.
-    connect(&db_, &Database::reconnected, this, [this] { insertQuery_.reset(); });
+    connect(&db_, &Database::reconnected, this, [this] {
+        insertQuery_.reset();
+        inserter_.reset();
+        inserterAsked_ = false;
+    });
+    // Numbers read for the next insert hold only while no one else writes the
+    // table; a rollback may have taken back what was written.
+    connect(&db_, &Database::tableWritten, this, [this](const QString &table, const QObject *) {
+        if (table.isEmpty() || table == layout_->name())
+            numberedIn_ = 0;
+    });
 }
 
 Table::~Table()
@@ -181,6 +191,10 @@ void Table::close()
     keysValid_ = false;
     rows_.clear();
     insertQuery_.reset();
+    // A statement of the library's own must go before the connection closes.
+    inserter_.reset();
+    inserterAsked_ = false;
+    numberedIn_ = 0;
     cur_ = -1;
     curId_ = 0;
     curAt_ = -1;
@@ -1355,10 +1369,13 @@ void Table::append()
 {
     requireBrowse("dopisaniem rekordu");
     // Keys are not read here: appending many records must not re-read the view.
-    editBuf_ = Record{};
-    editBuf_.values.resize(layout_->fieldCount());
-    for (int i = 0; i < layout_->fieldCount(); ++i)
-        editBuf_.values[i] = Database::fromStorage(layout_->field(i), QVariant());
+    if (!blankReady_) {
+        blank_.values.resize(layout_->fieldCount());
+        for (int i = 0; i < layout_->fieldCount(); ++i)
+            blank_.values[i] = Database::fromStorage(layout_->field(i), QVariant());
+        blankReady_ = true;
+    }
+    editBuf_ = blank_; // shared until the first value is set
     calculate(editBuf_);
     setState(State::Insert);
     try {
@@ -1399,7 +1416,13 @@ void Table::setValue(const QString &name, const QVariant &value)
     requireOpen();
     if (state_ != State::Edit && state_ != State::Insert)
         throw Error(QStringLiteral("Tabela \"%1\" nie jest w trybie edycji ani dopisywania.").arg(layout_->name()));
-    const int i = fieldIndex(name);
+    // Records are filled by the same names over and over: spare lower-casing them.
+    int i = setNames_.value(name, -1);
+    if (i < 0) {
+        i = fieldIndex(name);
+        if (setNames_.size() < 256)
+            setNames_.insert(name, i);
+    }
     if (i >= layout_->fieldCount()) {
         editBuf_.values[i] = value;
         Q_EMIT fieldChanged(calc_[i - layout_->fieldCount()].name);
@@ -1420,8 +1443,14 @@ void Table::post()
     if (beforePost_)
         beforePost_(*this);
     const int n = layout_->fieldCount();
+    std::vector<qint64> numbers; // of the store-numbered columns, for the next insert
+    quint64 countedIn = 0;
     if (state_ == State::Insert) {
         // Only a store-numbered column needs its read and the insert together.
+        // Inside a longer transaction the numbers read once go on counting:
+        // the numbering lock keeps other programs out until it ends.
+        const quint64 outer = db_.transactionSerial();
+        const bool counted = outer != 0 && numberedIn_ == outer;
         std::optional<Transaction> tx;
         for (int i = 0; i < n; ++i) {
             if (layout_->field(i).type != FieldType::AutoInc)
@@ -1429,47 +1458,79 @@ void Table::post()
             if (!tx) {
                 tx.emplace(db_);
                 const QString lock = db_.dialect().lockForNumbering(layout_->sqlTable());
-                if (!lock.isEmpty())
+                if (!counted && !lock.isEmpty())
                     db_.run(lock);
             }
-            QSqlQuery mq = db_.run(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
-                                       .arg(layout_->sqlColumn(i), layout_->sqlTable()));
-            mq.next();
-            editBuf_.values[i] = mq.value(0).toLongLong();
+            qint64 number = 0;
+            if (counted) {
+                number = nextNumbers_[numbers.size()];
+            } else {
+                QSqlQuery mq = db_.run(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
+                                           .arg(layout_->sqlColumn(i), layout_->sqlTable()));
+                mq.next();
+                number = mq.value(0).toLongLong();
+            }
+            numbers.push_back(number);
+            editBuf_.values[i] = number;
         }
         db_.ready();
-        if (!insertQuery_) {
-            QStringList cols, marks;
-            for (int i = 0; i < n; ++i) {
-                cols << layout_->sqlColumn(i);
-                marks << QStringLiteral("?");
-            }
-            insertSql_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
-                             .arg(layout_->sqlTable(), cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")),
-                                  db_.dialect().returningId());
-            insertQuery_ = std::make_unique<QSqlQuery>(db_.sql());
-            if (!insertQuery_->prepare(insertSql_)) {
-                const QSqlError why = insertQuery_->lastError();
-                insertQuery_.reset();
-                throw db_.failure(why);
-            }
-        }
+        stored_.resize(n);
         for (int i = 0; i < n; ++i)
-            insertQuery_->bindValue(i, Database::toStorage(layout_->field(i), editBuf_.values[i]));
-        if (!insertQuery_->exec()) {
-            const QSqlError why = insertQuery_->lastError();
-            const Failure kind = db_.dialect().failure(db_, why);
-            const Error e = db_.failed(kind, why.text());
-            // A lost connection or a busy database says so itself.
-            if (kind != Failure::Other)
-                throw e;
-            throw Error(QStringLiteral("Nie zapisano rekordu w tabeli \"%1\": %2")
-                            .arg(layout_->name(), insertQuery_->lastError().text()));
+            stored_[i] = Database::toStorage(layout_->field(i), editBuf_.values[i]);
+        if (!inserterAsked_) {
+            inserterAsked_ = true;
+            inserter_ = db_.dialect().rowInserter(db_, *layout_);
         }
-        const qint64 id = db_.dialect().insertedId(*insertQuery_);
-        insertQuery_->finish();
-        if (tx)
+        qint64 id = 0;
+        if (inserter_) {
+            if (!inserter_->insert(stored_, id)) {
+                const Failure kind = inserter_->failure();
+                const Error e = db_.failed(kind, inserter_->errorText());
+                if (kind != Failure::Other)
+                    throw e;
+                throw Error(QStringLiteral("Nie zapisano rekordu w tabeli \"%1\": %2")
+                                .arg(layout_->name(), inserter_->errorText()));
+            }
+        } else {
+            if (!insertQuery_) {
+                QStringList cols, marks;
+                for (int i = 0; i < n; ++i) {
+                    cols << layout_->sqlColumn(i);
+                    marks << QStringLiteral("?");
+                }
+                insertSql_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                                 .arg(layout_->sqlTable(), cols.join(QLatin1String(", ")),
+                                      marks.join(QLatin1String(", ")), db_.dialect().returningId());
+                insertQuery_ = std::make_unique<QSqlQuery>(db_.sql());
+                if (!insertQuery_->prepare(insertSql_)) {
+                    const QSqlError why = insertQuery_->lastError();
+                    insertQuery_.reset();
+                    throw db_.failure(why);
+                }
+            }
+            for (int i = 0; i < n; ++i)
+                insertQuery_->bindValue(i, stored_[i]);
+            if (!insertQuery_->exec()) {
+                const QSqlError why = insertQuery_->lastError();
+                const Failure kind = db_.dialect().failure(db_, why);
+                const Error e = db_.failed(kind, why.text());
+                // A lost connection or a busy database says so itself.
+                if (kind != Failure::Other)
+                    throw e;
+                throw Error(QStringLiteral("Nie zapisano rekordu w tabeli \"%1\": %2")
+                                .arg(layout_->name(), insertQuery_->lastError().text()));
+            }
+            id = db_.dialect().insertedId(*insertQuery_);
+            insertQuery_->finish();
+        }
+        if (tx) {
             tx->commit();
+            if (outer != 0) {
+                for (qint64 &number : numbers)
+                    ++number;
+                countedIn = outer;
+            }
+        }
         editBuf_.id = id;
         editBuf_.ver = 1;
         curId_ = id;
@@ -1519,7 +1580,11 @@ void Table::post()
     }
     setState(State::Browse);
     invalidate(true);
-    db_.notifyWritten(layout_->name(), this);
+    db_.notifyWritten(layout_->name(), this); // forgets the numbers read before
+    if (countedIn != 0) {
+        nextNumbers_ = std::move(numbers);
+        numberedIn_ = countedIn;
+    }
     changed();
     moved();
 }

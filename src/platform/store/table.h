@@ -255,6 +255,18 @@ private:
     bool pendingMove_ = false, pendingChange_ = false;
     std::unique_ptr<QSqlQuery> insertQuery_;
     QString insertSql_;
+    // The dialect's own way of inserting, when it has one; else insertQuery_.
+    std::unique_ptr<RowInserter> inserter_;
+    bool inserterAsked_ = false;
+    std::vector<QVariant> stored_; // the record being inserted, as stored
+    Record blank_;                 // a new record's values, built once
+    QHash<QString, int> setNames_; // names given to setValue, as written
+    bool blankReady_ = false;
+    // Numbers of the store-numbered columns for the next insert, valid while
+    // the transaction that read them under the numbering lock goes on and no
+    // one else wrote the table.
+    std::vector<qint64> nextNumbers_;
+    quint64 numberedIn_ = 0;
 };
 
 } // namespace store

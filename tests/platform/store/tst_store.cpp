@@ -50,6 +50,7 @@ private Q_SLOTS:
     void othersColumnsKept();
     void transactionsNest();
     void countersDrawnOnce();
+    void storeNumbersCountOnInOneTransaction();
     void twoProcessesAppendDistinctNumbers();
     void killedTransactionLeavesNothing();
     void lostConnectionWritesNothingHalf();
@@ -887,6 +888,52 @@ void TestStore::transactionsNest()
     QCOMPARE(t.recordCount(), 1);
     QCOMPARE(db_->drawCounter(QStringLiteral("param"), QStringLiteral("Id_ek")), 1);
     QCOMPARE(db_->transactionDepth(), 0);
+}
+
+void TestStore::storeNumbersCountOnInOneTransaction()
+{
+    syncSchema(*db_, {QStringLiteral("so")});
+    Table t(*db_, QStringLiteral("so"));
+    t.open();
+    auto add = [&t](double rate) {
+        t.append();
+        t.setNumber(QStringLiteral("Stawka"), rate);
+        t.post();
+        return t.integer(QStringLiteral("Id_so"));
+    };
+    QCOMPARE(add(1), 1);
+    {
+        Transaction tx(*db_);
+        QCOMPARE(add(2), 2);
+        QCOMPARE(add(3), 3);
+        db_->execute(QStringLiteral("INSERT INTO so (id_so, stawka) VALUES (4, 4)"));
+        QCOMPARE(add(5), 5);
+        {
+            Transaction inner(*db_);
+            QCOMPARE(add(6), 6);
+        }
+        QCOMPARE(add(6), 6); // the number rolled back is free again
+        Table other(*db_, QStringLiteral("so"));
+        other.open();
+        other.append();
+        other.post();
+        QCOMPARE(other.integer(QStringLiteral("Id_so")), 7);
+        QCOMPARE(add(8), 8);
+        t.remove();
+        QCOMPARE(add(8), 8);
+        tx.commit();
+    }
+    {
+        Transaction tx(*db_);
+        QCOMPARE(add(9), 9);
+    }
+    QCOMPARE(add(9), 9);
+    Query q(*db_);
+    q.setSql(QStringLiteral("SELECT COUNT(*) AS n, COUNT(DISTINCT id_so) AS d, MAX(id_so) AS m FROM so"));
+    q.open();
+    QCOMPARE(q.integer(QStringLiteral("n")), 9);
+    QCOMPARE(q.integer(QStringLiteral("d")), 9);
+    QCOMPARE(q.integer(QStringLiteral("m")), 9);
 }
 
 void TestStore::countersDrawnOnce()
