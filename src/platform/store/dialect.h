@@ -81,6 +81,10 @@ public:
     // (last when `descending`, which walks the order backwards); `sortRows` asks
     // to sort the rows that pass the conditions rather than walk the order's index.
     virtual QString orderTerm(const QString &column, bool sortRows, bool descending = false) const = 0;
+    // A column in a condition that should not pick the index to walk: counting
+    // under a filter is faster by scanning the table than by walking an
+    // index and looking up each row.
+    virtual QString scanColumn(const QString &column) const = 0;
     // Whether text compares by code point, so that a prefix has an upper bound.
     virtual bool textByCodePoint(Database &db) const = 0;
 

@@ -239,6 +239,7 @@ public:
         return column + (descending ? QLatin1String(" DESC NULLS LAST") : QLatin1String(" NULLS FIRST"));
     }
 
+    QString scanColumn(const QString &column) const override { return column; } // the planner weighs it
     bool textByCodePoint(Database &db) const override
     {
         QSqlQuery q = db.run(QStringLiteral("SELECT datcollate FROM pg_catalog.pg_database "

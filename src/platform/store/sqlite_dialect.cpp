@@ -221,6 +221,7 @@ public:
         return descending ? term + QLatin1String(" DESC") : term;
     }
 
+    QString scanColumn(const QString &column) const override { return QLatin1Char('+') + column; }
     bool textByCodePoint(Database &) const override { return true; } // BINARY collation
 
     bool hasTable(Database &db, const QString &table) const override

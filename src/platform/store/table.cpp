@@ -482,11 +482,13 @@ QString Table::whereSql(const Where &w, const QString &extra) const
     return parts.isEmpty() ? QString() : QLatin1String(" WHERE ") + parts.join(QLatin1String(" AND "));
 }
 
-QStringList Table::orderSqlColumns() const
+QStringList Table::orderSqlColumns(bool scan) const
 {
     QStringList cols;
-    for (const QString &f : orderColumns())
-        cols << layout_->sqlColumn(layout_->indexOf(f));
+    for (const QString &f : orderColumns()) {
+        const QString c = layout_->sqlColumn(layout_->indexOf(f));
+        cols << (scan ? db_.dialect().scanColumn(c) : c);
+    }
     return cols;
 }
 
@@ -513,9 +515,9 @@ std::optional<Table::Key> Table::keyOf(qint64 id, const Where *w)
 // The rows after (or before) `k` in view order, as OR-terms over the order's
 // columns from `fromColumn` on. Empty values sort first, so they never compare
 // with "<" or ">".
-QString Table::lexCondition(const Key &k, int fromColumn, bool after, QVariantMap &params) const
+QString Table::lexCondition(const QStringList &cols, const Key &k, int fromColumn, bool after,
+                            QVariantMap &params) const
 {
-    const QStringList cols = orderSqlColumns();
     QStringList terms;
     for (int j = fromColumn; j <= cols.size(); ++j) {
         QStringList t;
@@ -560,18 +562,18 @@ void Table::seekIds(const Where &w, const Key &from, bool after, int limit, std:
     std::vector<Part> parts;
     if (cols.isEmpty()) {
         Part p;
-        p.sql = lexCondition(from, 0, after, p.params);
+        p.sql = lexCondition(cols, from, 0, after, p.params);
         parts.push_back(p);
     } else if (from.values[0].isNull()) {
         Part p;
-        p.sql = cols[0] + QLatin1String(" IS NULL AND ") + lexCondition(from, 1, after, p.params);
+        p.sql = cols[0] + QLatin1String(" IS NULL AND ") + lexCondition(cols, from, 1, after, p.params);
         parts.push_back(p);
         if (after)
             parts.push_back({cols[0] + QLatin1String(" IS NOT NULL"), {}});
     } else {
         Part p;
         p.sql = QStringLiteral("%1 %2 :sb0 AND ").arg(cols[0], after ? QLatin1String(">=") : QLatin1String("<=")) +
-                lexCondition(from, 0, after, p.params);
+                lexCondition(cols, from, 0, after, p.params);
         p.params.insert(QStringLiteral("sb0"), from.values[0]);
         parts.push_back(p);
         if (!after)
@@ -595,17 +597,17 @@ void Table::seekIds(const Where &w, const Key &from, bool after, int limit, std:
 int Table::countBefore(const Key &k)
 {
     const Where w = buildWhere();
-    const QStringList cols = orderSqlColumns();
+    const QStringList cols = orderSqlColumns(!w.parts.isEmpty());
     std::vector<std::pair<QString, QVariantMap>> parts;
     if (cols.isEmpty()) {
         QVariantMap p;
-        parts.emplace_back(lexCondition(k, 0, false, p), p);
+        parts.emplace_back(lexCondition(cols, k, 0, false, p), p);
     } else if (k.values[0].isNull()) {
         QVariantMap p;
-        parts.emplace_back(cols[0] + QLatin1String(" IS NULL AND ") + lexCondition(k, 1, false, p), p);
+        parts.emplace_back(cols[0] + QLatin1String(" IS NULL AND ") + lexCondition(cols, k, 1, false, p), p);
     } else {
         QVariantMap p{{QStringLiteral("sb0"), k.values[0]}};
-        parts.emplace_back(cols[0] + QLatin1String(" <= :sb0 AND ") + lexCondition(k, 0, false, p), p);
+        parts.emplace_back(cols[0] + QLatin1String(" <= :sb0 AND ") + lexCondition(cols, k, 0, false, p), p);
         parts.emplace_back(cols[0] + QLatin1String(" IS NULL"), QVariantMap());
     }
     int n = 0;

@@ -165,7 +165,7 @@ private:
     Where buildWhere();
     QString orderClause(bool sortRows, bool descending = false) const;
     QStringList orderColumns() const;
-    QStringList orderSqlColumns() const;
+    QStringList orderSqlColumns(bool scan = false) const;
     QString selectList() const;
     bool filterInCpp() const;
     QString whereSql(const Where &w, const QString &extra = QString()) const;
@@ -183,7 +183,7 @@ private:
     bool extendBackward(int n);
     void replaced(int curAt);
     void seekIds(const Where &w, const Key &from, bool after, int limit, std::vector<qint64> &out);
-    QString lexCondition(const Key &k, int fromColumn, bool after, QVariantMap &params) const;
+    QString lexCondition(const QStringList &cols, const Key &k, int fromColumn, bool after, QVariantMap &params) const;
     std::optional<Key> keyOf(qint64 id, const Where *w = nullptr);
     int countBefore(const Key &k);
     void rememberAnchor();
