@@ -396,10 +396,10 @@ int main(int argc, char **argv)
 
     // Labels that carry a size or a value are matched by position.
     const bool pg = !server.isEmpty();
-    std::printf("\n%-52s", "");
+    std::printf("\n%-56s", "");
     for (int rows : sizes)
         std::printf(" | %-*s", pg ? 50 : 34, qPrintable(QStringLiteral("%1 rows").arg(rows)));
-    std::printf("\n%-52s", "");
+    std::printf("\n%-56s", "");
     for (std::size_t s = 0; s < sizes.size(); ++s) {
         std::printf(" | %-18s %-15s", "SQLite", "sqlite3 tool");
         if (pg)
@@ -407,7 +407,7 @@ int main(int argc, char **argv)
     }
     std::printf("\n");
     for (std::size_t i = 0; i < embedded.front().size(); ++i) {
-        std::printf("%-52s", qPrintable(embedded.front()[i].what));
+        std::printf("%-56s", qPrintable(embedded.front()[i].what));
         for (std::size_t s = 0; s < sizes.size(); ++s) {
             const Figure &e = embedded[s][i];
             std::printf(" | %-18s %-15s", qPrintable(e.ours), qPrintable(e.tool.isEmpty() ? QStringLiteral("-") : e.tool));
