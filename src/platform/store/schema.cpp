@@ -27,6 +27,15 @@ const IndexDef *TableLayout::findIndex(const QString &indexName) const
     return nullptr;
 }
 
+QString TableLayout::insertSql() const
+{
+    QStringList marks;
+    for (int i = 0; i < fieldCount(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(sqlTable_, sqlColumns_.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+}
+
 QString TableLayout::quote(const QString &identifier)
 {
     // Physical names are lower case so that hand-written SQL without quotes

@@ -70,6 +70,8 @@ public:
     const QString &sqlTable() const { return sqlTable_; }
     const QString &sqlColumn(int i) const { return sqlColumns_[i]; }
     static QString quote(const QString &identifier);
+    // INSERT of every declared column, one "?" for each in field order.
+    QString insertSql() const;
 
     // Hidden columns: row id (primary key) and row version (lost-update check).
     static constexpr const char *kRowId = "_id";

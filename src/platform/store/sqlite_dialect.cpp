@@ -41,6 +41,40 @@ int isoDate(const QDate &d, char (&buf)[16])
     return 10;
 }
 
+sqlite3_stmt *prepareInsert(sqlite3 *handle, const TableLayout &table)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = table.insertSql().toUtf8();
+    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        throw Error(QStringLiteral("Błąd bazy danych: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+    return stmt;
+}
+
+// Binds a value as the store keeps it; text is read from `keep`, which must
+// live until the statement has stepped. Empty text stays '' (a null pointer
+// would bind NULL).
+int bindStored(sqlite3_stmt *stmt, int i, const QVariant &v, QByteArray &keep)
+{
+    if (v.isNull() || !v.isValid())
+        return sqlite3_bind_null(stmt, i);
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(stmt, i, v.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, i, v.toDouble());
+    case QMetaType::QDate:
+        keep = v.toDate().toString(Qt::ISODate).toUtf8();
+        break;
+    default:
+        keep = v.toString().toUtf8();
+        break;
+    }
+    return sqlite3_bind_text(stmt, i, keep.isNull() ? "" : keep.constData(), int(keep.size()), SQLITE_STATIC);
+}
+
 // The SQLite library's own statement: Qt's driver costs about twice the
 // insert itself per row. Nothing is held back.
 class SqliteBulkWriter : public BulkWriter {
@@ -50,16 +84,7 @@ public:
         handle_ = handleOf(db);
         if (!handle_)
             throw Error(QStringLiteral("Połączenie nie jest połączeniem SQLite."));
-        QStringList cols, marks;
-        for (int i = 0; i < table.fieldCount(); ++i) {
-            cols << table.sqlColumn(i);
-            marks << QStringLiteral("?");
-        }
-        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(table.sqlTable(), cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")))
-                                   .toUtf8();
-        if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &stmt_, nullptr) != SQLITE_OK)
-            throw Error(QStringLiteral("Błąd bazy danych: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle_))));
+        stmt_ = prepareInsert(handle_, table);
     }
     ~SqliteBulkWriter() override { sqlite3_finalize(stmt_); }
 
@@ -111,47 +136,16 @@ private:
 // a cost close to the insert's own. Errors read as the driver words them.
 class SqliteRowInserter : public RowInserter {
 public:
-    SqliteRowInserter(sqlite3 *handle, const TableLayout &table) : handle_(handle)
+    SqliteRowInserter(sqlite3 *handle, const TableLayout &table)
+        : handle_(handle), stmt_(prepareInsert(handle, table)), utf8_(table.fieldCount())
     {
-        QStringList cols, marks;
-        for (int i = 0; i < table.fieldCount(); ++i) {
-            cols << table.sqlColumn(i);
-            marks << QStringLiteral("?");
-        }
-        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(table.sqlTable(), cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")))
-                                   .toUtf8();
-        if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &stmt_, nullptr) != SQLITE_OK)
-            throw Error(QStringLiteral("Błąd bazy danych: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle_))));
-        utf8_.resize(table.fieldCount());
     }
     ~SqliteRowInserter() override { sqlite3_finalize(stmt_); }
 
     bool insert(const std::vector<QVariant> &stored, qint64 &id) override
     {
         for (int i = 0; i < int(stored.size()); ++i) {
-            const QVariant &v = stored[i];
-            int rc = SQLITE_OK;
-            if (v.isNull()) {
-                rc = sqlite3_bind_null(stmt_, i + 1);
-            } else {
-                switch (v.typeId()) {
-                case QMetaType::LongLong:
-                case QMetaType::Int:
-                case QMetaType::Bool:
-                    rc = sqlite3_bind_int64(stmt_, i + 1, v.toLongLong());
-                    break;
-                case QMetaType::Double:
-                    rc = sqlite3_bind_double(stmt_, i + 1, v.toDouble());
-                    break;
-                default:
-                    // Kept until the next record: the statement reads it in place.
-                    utf8_[i] = v.toString().toUtf8();
-                    rc = sqlite3_bind_text(stmt_, i + 1, utf8_[i].isNull() ? "" : utf8_[i].constData(),
-                                           int(utf8_[i].size()), SQLITE_STATIC);
-                    break;
-                }
-            }
+            const int rc = bindStored(stmt_, i + 1, stored[i], utf8_[i]);
             if (rc != SQLITE_OK) {
                 refused(rc);
                 sqlite3_clear_bindings(stmt_);
@@ -278,24 +272,12 @@ public:
             sqlite3_stmt *s;
             ~Finalize() { sqlite3_finalize(s); }
         } finalize{stmt};
-        for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        std::vector<QByteArray> keep(params.size());
+        int k = 0;
+        for (auto it = params.cbegin(); it != params.cend(); ++it, ++k) {
             const QByteArray name = ':' + it.key().toUtf8();
-            const int i = sqlite3_bind_parameter_index(stmt, name.constData());
-            if (i == 0)
-                continue;
-            const QVariant &v = it.value();
-            if (v.isNull() || !v.isValid()) {
-                sqlite3_bind_null(stmt, i);
-            } else if (v.typeId() == QMetaType::Double) {
-                sqlite3_bind_double(stmt, i, v.toDouble());
-            } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int
-                       || v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::ULongLong) {
-                sqlite3_bind_int64(stmt, i, v.toLongLong());
-            } else {
-                const QByteArray t = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate).toUtf8()
-                                                                   : v.toString().toUtf8();
-                sqlite3_bind_text(stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
+            if (const int i = sqlite3_bind_parameter_index(stmt, name.constData()))
+                bindStored(stmt, i, it.value(), keep[k]);
         }
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)

@@ -684,37 +684,23 @@ void Table::replaced(int curAt)
         count_ = int(keys_.size());
 }
 
-void Table::readFirst(int n)
+// The first (or last) n keys of the view.
+void Table::readEnd(bool first, int n)
 {
     const int curAt = currentAt();
     keys_.clear();
     const Where w = buildWhere();
     if (!w.none) {
         const QString sql = QStringLiteral("SELECT _id FROM %1%2 ORDER BY %3 LIMIT %4")
-                                .arg(layout_->sqlTable(), whereSql(w), orderClause(false))
+                                .arg(layout_->sqlTable(), whereSql(w), orderClause(false, !first))
                                 .arg(n);
         db_.readIds(sql, w.params, keys_);
+        if (!first)
+            std::reverse(keys_.begin(), keys_.end());
     }
-    head_ = true;
-    tail_ = int(keys_.size()) < n;
-    base_ = 0;
-    replaced(curAt);
-}
-
-void Table::readLast(int n)
-{
-    const int curAt = currentAt();
-    keys_.clear();
-    const Where w = buildWhere();
-    if (!w.none) {
-        const QString sql = QStringLiteral("SELECT _id FROM %1%2 ORDER BY %3 LIMIT %4")
-                                .arg(layout_->sqlTable(), whereSql(w), orderClause(false, true))
-                                .arg(n);
-        db_.readIds(sql, w.params, keys_);
-        std::reverse(keys_.begin(), keys_.end());
-    }
-    tail_ = true;
-    head_ = int(keys_.size()) < n;
+    const bool all = int(keys_.size()) < n;
+    head_ = first || all;
+    tail_ = !first || all;
     base_ = head_ ? 0 : (count_ >= 0 ? count_ - int(keys_.size()) : -1);
     replaced(curAt);
 }
@@ -740,58 +726,47 @@ void Table::readAround(const Key &key)
     replaced(curAt);
 }
 
-bool Table::extendForward(int n)
+// Reads n more keys past the stretch's end (or before its start).
+bool Table::extend(bool forward, int n)
 {
-    if (tail_ || filterInCpp())
+    if ((forward ? tail_ : head_) || filterInCpp())
         return false;
     if (keys_.empty()) {
-        readFirst(n);
+        readEnd(forward, n);
         return !keys_.empty();
     }
-    const std::optional<Key> k = keyOf(keys_.back());
+    const std::optional<Key> k = keyOf(forward ? keys_.back() : keys_.front());
     if (!k) {
         // Deleted meanwhile by another program: read the view again.
-        invalidate(true, false);
-        ensureWindow();
+        reread();
         return false;
     }
-    const std::size_t had = keys_.size();
-    seekIds(buildWhere(), *k, true, n, keys_);
-    const int got = int(keys_.size() - had);
-    tail_ = got < n;
+    std::vector<qint64> more;
+    seekIds(buildWhere(), *k, forward, n, more);
+    const int got = int(more.size());
+    if (forward) {
+        keys_.insert(keys_.end(), more.begin(), more.end());
+        tail_ = got < n;
+    } else {
+        keys_.insert(keys_.begin(), more.rbegin(), more.rend());
+        head_ = got < n;
+        if (base_ >= 0)
+            base_ -= got;
+        if (head_)
+            base_ = 0;
+        if (cur_ >= 0)
+            cur_ += got;
+    }
     if (head_ && tail_)
         count_ = int(keys_.size());
     return got > 0;
 }
 
-bool Table::extendBackward(int n)
+// The stretch anew around the current record, keeping it where it can.
+void Table::reread()
 {
-    if (head_ || filterInCpp())
-        return false;
-    if (keys_.empty()) {
-        readLast(n);
-        return !keys_.empty();
-    }
-    const std::optional<Key> k = keyOf(keys_.front());
-    if (!k) {
-        invalidate(true, false);
-        ensureWindow();
-        return false;
-    }
-    std::vector<qint64> before;
-    seekIds(buildWhere(), *k, false, n, before);
-    const int got = int(before.size());
-    keys_.insert(keys_.begin(), before.rbegin(), before.rend());
-    head_ = got < n;
-    if (base_ >= 0)
-        base_ -= got;
-    if (head_)
-        base_ = 0;
-    if (cur_ >= 0)
-        cur_ += got;
-    if (head_ && tail_)
-        count_ = int(keys_.size());
-    return got > 0;
+    invalidate(true, false);
+    ensureWindow();
 }
 
 // Reads the stretch for what the view shows now: around the current record
@@ -840,11 +815,11 @@ void Table::ensureWindow()
                     readAround(*k);
                 } else {
                     curId_ = 0;
-                    readFirst(kFirstKeys);
+                    readEnd(true, kFirstKeys);
                 }
             } else {
                 curId_ = 0;
-                readFirst(kFirstKeys);
+                readEnd(true, kFirstKeys);
             }
         }
     } catch (...) {
@@ -872,14 +847,8 @@ void Table::ensureCurrentInWindow()
     ensureWindow();
     if (cur_ >= 0 || curId_ == 0)
         return;
-    const Where w = buildWhere();
-    const std::optional<Key> k = keyOf(curId_, &w);
-    if (k) {
-        readAround(*k);
-    } else {
-        invalidate(true, false);
-        ensureWindow();
-    }
+    if (!readAroundCurrent())
+        reread();
 }
 
 // The view index of keys_[0], counted when not known.
@@ -893,8 +862,7 @@ int Table::knownBase()
     }
     const std::optional<Key> k = keyOf(keys_.front());
     if (!k) {
-        invalidate(true, false);
-        ensureWindow();
+        reread();
         return knownBase();
     }
     base_ = countBefore(*k);
@@ -909,50 +877,43 @@ int Table::knownBase()
 // anew from the nearest known place: the start, the end or the current record.
 void Table::ensureIndex(int index)
 {
-    // Near a current record found away from the stretch (a grid showing a
-    // located record): read around it, its place being known.
-    const int at = currentAt();
-    if (cur_ < 0 && at >= 0 && std::abs(index - at) <= kNear &&
-        (base_ < 0 || index < base_ || index >= base_ + int(keys_.size()))) {
-        const Where w = buildWhere();
-        if (const std::optional<Key> k = keyOf(curId_, &w)) {
-            readAround(*k);
-            return ensureIndex(index);
-        }
-    }
-    const int base = knownBase();
     const int n = int(keys_.size());
+    if (base_ >= 0 && index >= base_ && index < base_ + n)
+        return;
+    const int at = currentAt();
+    const int fromCurrent = (cur_ < 0 && at >= 0) ? std::abs(index - at) : INT_MAX;
+    // Near a record found away from the stretch (a grid showing a located
+    // record): read around it, its place being known, rather than count.
+    if (fromCurrent <= kNear && readAroundCurrent())
+        return ensureIndex(index);
+    const int base = knownBase();
     if (index >= base && index < base + n)
         return;
     const int fromStretch = index < base ? base - index : index - (base + n) + 1;
-    if (fromStretch <= kNear || n >= kNear) {
-        if (index < base)
-            extendBackward(fromStretch + kStep);
-        else
-            extendForward(fromStretch + kStep);
-        return;
+    bool grow = fromStretch <= kNear || n >= kNear;
+    int fromStart = 0, fromEnd = 0;
+    if (!grow) {
+        fromStart = index;
+        fromEnd = recordCount() - 1 - index;
+        grow = fromStretch <= std::min({fromStart, fromEnd, fromCurrent});
     }
-    const int fromStart = index;
-    const int fromEnd = recordCount() - 1 - index;
-    const int curAt = currentAt();
-    const int fromCurrent = (cur_ < 0 && curAt >= 0) ? std::abs(index - curAt) : INT_MAX;
-    if (fromStretch <= std::min({fromStart, fromEnd, fromCurrent})) {
-        if (index < base)
-            extendBackward(fromStretch + kStep);
-        else
-            extendForward(fromStretch + kStep);
-    } else if (fromCurrent <= std::min(fromStart, fromEnd)) {
-        const Where w = buildWhere();
-        const std::optional<Key> k = keyOf(curId_, &w);
-        if (!k)
-            return;
-        readAround(*k);
+    if (grow)
+        extend(index >= base, fromStretch + kStep);
+    else if (fromCurrent <= std::min(fromStart, fromEnd) && readAroundCurrent())
         ensureIndex(index);
-    } else if (fromStart <= fromEnd) {
-        readFirst(index + kStep);
-    } else {
-        readLast(fromEnd + 1 + kStep);
-    }
+    else if (fromStart <= fromEnd)
+        readEnd(true, index + kStep);
+    else
+        readEnd(false, fromEnd + 1 + kStep);
+}
+
+bool Table::readAroundCurrent()
+{
+    const Where w = buildWhere();
+    const std::optional<Key> k = keyOf(curId_, &w);
+    if (k)
+        readAround(*k);
+    return bool(k);
 }
 
 int Table::currentAt() const
@@ -1148,7 +1109,7 @@ bool Table::first()
         goFirst_ = true;
     ensureWindow();
     if (!head_)
-        readFirst(kFirstKeys);
+        readEnd(true, kFirstKeys);
     const bool any = !keys_.empty();
     setCurrent(any ? 0 : -1);
     bof_ = true;
@@ -1161,7 +1122,7 @@ bool Table::last()
     requireBrowse("przejściem");
     ensureWindow();
     if (!tail_)
-        readLast(kFirstKeys);
+        readEnd(false, kFirstKeys);
     const bool any = !keys_.empty();
     setCurrent(any ? int(keys_.size()) - 1 : -1);
     eof_ = true;
@@ -1174,7 +1135,7 @@ bool Table::next()
     requireBrowse("przejściem");
     ensureCurrentInWindow();
     if (cur_ + 1 >= int(keys_.size()))
-        extendForward(kStep);
+        extend(true, kStep);
     if (cur_ >= 0 && cur_ + 1 < int(keys_.size())) {
         setCurrent(cur_ + 1);
         eof_ = bof_ = false;
@@ -1189,7 +1150,7 @@ bool Table::prior()
     requireBrowse("przejściem");
     ensureCurrentInWindow();
     if (cur_ == 0)
-        extendBackward(kStep);
+        extend(false, kStep);
     if (cur_ > 0) {
         setCurrent(cur_ - 1);
         eof_ = bof_ = false;
@@ -1495,16 +1456,8 @@ void Table::post()
             }
         } else {
             if (!insertQuery_) {
-                QStringList cols, marks;
-                for (int i = 0; i < n; ++i) {
-                    cols << layout_->sqlColumn(i);
-                    marks << QStringLiteral("?");
-                }
-                insertSql_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
-                                 .arg(layout_->sqlTable(), cols.join(QLatin1String(", ")),
-                                      marks.join(QLatin1String(", ")), db_.dialect().returningId());
                 insertQuery_ = std::make_unique<QSqlQuery>(db_.sql());
-                if (!insertQuery_->prepare(insertSql_)) {
+                if (!insertQuery_->prepare(layout_->insertSql() + db_.dialect().returningId())) {
                     const QSqlError why = insertQuery_->lastError();
                     insertQuery_.reset();
                     throw db_.failure(why);
@@ -1614,7 +1567,7 @@ void Table::remove()
     requireBrowse("usunięciem");
     ensureCurrentInWindow();
     if (cur_ >= 0 && cur_ + 1 == int(keys_.size()))
-        extendForward(kStep); // to know whether a record follows
+        extend(true, kStep); // to know whether a record follows
     if (keys_.empty() || cur_ < 0)
         throw Error(QStringLiteral("Brak rekordu do usunięcia."));
     if (beforeDelete_)
@@ -1629,7 +1582,7 @@ void Table::remove()
     anchor_.reset();
     if (keys_.empty() && !head_) {
         cur_ = -1;
-        extendBackward(kStep);
+        extend(false, kStep);
     }
     if (keys_.empty()) {
         cur_ = -1;

@@ -176,11 +176,11 @@ private:
     void ensureIndex(int index);
     int knownBase();
     void readAll(const Where &w);
-    void readFirst(int n);
-    void readLast(int n);
+    void readEnd(bool first, int n);
     void readAround(const Key &key);
-    bool extendForward(int n);
-    bool extendBackward(int n);
+    bool readAroundCurrent();
+    bool extend(bool forward, int n);
+    void reread();
     void replaced(int curAt);
     void seekIds(const Where &w, const Key &from, bool after, int limit, std::vector<qint64> &out);
     QString lexCondition(const QStringList &cols, const Key &k, int fromColumn, bool after, QVariantMap &params) const;
@@ -254,7 +254,6 @@ private:
     int frozen_ = 0;
     bool pendingMove_ = false, pendingChange_ = false;
     std::unique_ptr<QSqlQuery> insertQuery_;
-    QString insertSql_;
     // The dialect's own way of inserting, when it has one; else insertQuery_.
     std::unique_ptr<RowInserter> inserter_;
     bool inserterAsked_ = false;
