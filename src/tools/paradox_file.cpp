@@ -86,6 +86,15 @@ ParadoxFile::ParadoxFile(const QString &file, const QString &memoFile)
     doc_->px = PX_new3(noteError, nullptr, nullptr, nullptr, &doc_->lastError);
     if (!doc_->px)
         fail(QStringLiteral("brak pamięci"));
+    // pxlib reads a header cut short past the file's end and then walks blocks
+    // it made up from whatever the buffer held: refuse such a file first.
+    {
+        QFile f(file);
+        const QByteArray start = f.open(QIODevice::ReadOnly) ? f.read(4) : QByteArray();
+        const int headerSize = start.size() == 4 ? quint8(start[2]) | quint8(start[3]) << 8 : 0;
+        if (headerSize < 0x58 || f.size() < headerSize)
+            fail(QStringLiteral("to nie jest tabela Paradoxu albo nie można jej odczytać"));
+    }
     const QByteArray path = QFile::encodeName(file);
     if (PX_open_file(doc_->px, path.constData()) < 0)
         fail(QStringLiteral("to nie jest tabela Paradoxu albo nie można jej odczytać"));
