@@ -91,8 +91,7 @@ TFMenu::TFMenu(QWidget *parent) : QMainWindow(parent)
 
 TFMenu::~TFMenu()
 {
-    if (!dataModuleFailed_)
-        launcher::startProgram(QStringLiteral("Sejfo.exe"));
+    common::startBackupAtExit(start_);
 }
 
 void TFMenu::buildMenu()
@@ -755,52 +754,25 @@ void TFMenu::closeEvent(QCloseEvent *e)
 
 void TFMenu::onActivate()
 {
-    if (activating_ || !dm_)
+    if (!dm_)
         return;
-    activating_ = true;
-    const bool loginPending = loginRequired_ && !loginDone_;
-    try {
-        if (!versionChecked_) {
-            versionChecked_ = true;
-            if (!common::dataVersionAccepted(*dm_->Tver)) {
-                activating_ = false;
-                close();
-                return;
-            }
+    common::ActivationSteps steps;
+    steps.versionAccepted = [this] { return common::dataVersionAccepted(*dm_->Tver); };
+    steps.about = about_;
+    steps.logIn = [this] { return common::logIn(*login_, *dm_->Tuser); };
+    steps.afterLogIn = [this] {
+        dm_->Tparam->first();
+        dm_->Tdparam->first();
+        const int bookYear = int(dm_->Tdparam->integer(QStringLiteral("Rok")));
+        const int calendarYear = today().year();
+        if (bookYear != calendarYear) {
+            yearCheck_->setYears(bookYear, calendarYear);
+            widgets::execDialog(yearCheck_);
         }
-        if (firstActivationPending_) {
-            widgets::execDialog(about_);
-            firstActivationPending_ = false;
-            if (loginPending) {
-                if (!common::logIn(*login_, *dm_->Tuser)) {
-                    activating_ = false;
-                    close();
-                    return;
-                }
-                loginDone_ = true;
-            }
-            dm_->Tparam->first();
-            dm_->Tdparam->first();
-            const int bookYear = int(dm_->Tdparam->integer(QStringLiteral("Rok")));
-            const int calendarYear = today().year();
-            if (bookYear != calendarYear) {
-                yearCheck_->setYears(bookYear, calendarYear);
-                widgets::execDialog(yearCheck_);
-            }
-            showYear();
-        }
-    } catch (const std::exception &) {
-        widgets::showMessage(s("Błąd startu."));
-        firstActivationPending_ = false;
-        if (loginPending && !loginDone_) {
-            // Nobody works in the book without the log-in it asks for.
-            activating_ = false;
-            close();
-            return;
-        }
-    }
-    setInputEnabled(true);
-    activating_ = false;
+        showYear();
+    };
+    if (common::activateMainWindow(start_, steps, this))
+        setInputEnabled(true);
 }
 
 } // namespace bookkeeping

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/windows/program_frame.h"
+
 #include "dictionary_windows.h"
 
 #include <QDate>
@@ -47,8 +49,8 @@ public:
 
     // Binds the window to the data module and creates the windows it opens.
     void attach(TDM *dm);
-    void setDataModuleFailed() { dataModuleFailed_ = true; }
-    void setLoginRequired(bool on) { loginRequired_ = on; }
+    void setDataModuleFailed() { start_.dataModuleFailed = true; }
+    void setLoginRequired(bool on) { start_.loginRequired = on; }
 
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 
@@ -83,7 +85,7 @@ public:
     const DictionaryWindows &dictionaries() const { return dictionaries_; }
     common::TFBek *contractors() const { return bek_; }
     common::TFLogin *loginDialog() const { return login_; }
-    bool activated() const { return !firstActivationPending_; }
+    bool activated() const { return !start_.firstActivationPending && !start_.activating; }
 
     // Run by "Bilans otwarcia" and "Usunięcie danych", and by the year check.
     std::function<void()> closeYear;
@@ -127,13 +129,8 @@ private:
     common::TFLogin *login_ = nullptr;
     common::TFChPass *chpass_ = nullptr;
 
-    bool firstActivationPending_ = true;
-    bool versionChecked_ = false;
-    bool dataModuleFailed_ = false;
-    bool loginDone_ = false;
-    bool loginRequired_ = false;
     bool closedPeriod_ = false;
-    bool activating_ = false;
+    common::StartFlags start_;
 };
 
 } // namespace bookkeeping

@@ -8,13 +8,10 @@
 #include "platform/report/render.h"
 #include "platform/store/query.h"
 #include "platform/widgets/prompt.h"
-#include "platform/widgets/splash.h"
-
-#include <QApplication>
 
 namespace bookkeeping {
 
-Dochody::Dochody() = default;
+Dochody::Dochody() : WindowProgram({QStringLiteral("Fenwa"), QStringLiteral("Dochody")}) {}
 
 Dochody::~Dochody()
 {
@@ -23,27 +20,22 @@ Dochody::~Dochody()
     dm_.reset();
 }
 
-bool Dochody::startUp()
-{
-    auto splash = std::make_unique<widgets::Splash>(QStringLiteral("Uruchamianie programu. Proszę czekać..."),
-                                                    QStringLiteral("Fenwa"));
-    splash->show();
-    splash->repaint();
-    for (int i = 1; i <= 50; ++i)
-        splash->setProgress(i);
-    QApplication::setApplicationDisplayName(QStringLiteral("Dochody"));
+void Dochody::createMainWindow() { menu_ = std::make_unique<TFMenu>(); }
 
-    menu_ = std::make_unique<TFMenu>();
-    try {
-        dm_ = std::make_unique<TDM>();
-    } catch (const std::exception &) {
-        // No message: Upgrade makes or mends the database, and no backup runs.
-        menu_->setDataModuleFailed();
-        splash.reset();
-        launcher::startProgram(QStringLiteral("Upgrade.exe"));
-        menu_.reset();
-        return false;
-    }
+void Dochody::createDataModule() { dm_ = std::make_unique<TDM>(); }
+
+void Dochody::dataModuleFailed()
+{
+    // No message: Upgrade makes or mends the database, and no backup runs.
+    menu_->setDataModuleFailed();
+    launcher::startProgram(QStringLiteral("Upgrade.exe"));
+    menu_.reset();
+}
+
+QWidget *Dochody::mainWidget() const { return menu_.get(); }
+
+void Dochody::createWindows()
+{
     // Read once: a change in the options counts from the next start.
     bool loginRequired = true; // unreadable: the log-in fails and the program ends
     try {
@@ -57,18 +49,6 @@ bool Dochody::startUp()
     menu_->attach(dm_.get());
     new BookCommands(menu_.get(), dm_.get()); // a child of the main window
     report::printSeams().showError = [](QWidget *, const QString &message) { widgets::showError(message); };
-    for (int i = 51; i <= 100; ++i)
-        splash->setProgress(i);
-    splash.reset();
-    return true;
-}
-
-int Dochody::run()
-{
-    if (!startUp())
-        return 0;
-    menu_->show();
-    return QApplication::exec();
 }
 
 } // namespace bookkeeping

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/windows/program_frame.h"
+
 #include <memory>
 
 namespace bookkeeping {
@@ -9,18 +11,20 @@ class TFMenu;
 
 // Start-up and shut-down of dochody, so that tests run the same sequence as
 // the program without entering its event loop.
-class Dochody {
+class Dochody : public common::WindowProgram {
 public:
     Dochody();
-    ~Dochody(); // the main window's end starts the backup
-
-    // Splash, main window, the data module, the other windows. False when the
-    // data module failed: Upgrade has been started and nothing is shown.
-    bool startUp();
-    int run();
+    ~Dochody() override; // the main window's end starts the backup
 
     TFMenu *mainWindow() const { return menu_.get(); }
     TDM *dataModule() const { return dm_.get(); }
+
+protected:
+    void createMainWindow() override;
+    void createDataModule() override;
+    void dataModuleFailed() override;
+    void createWindows() override;
+    QWidget *mainWidget() const override;
 
 private:
     std::unique_ptr<TFMenu> menu_;

@@ -85,8 +85,7 @@ TFMenu::TFMenu(QWidget *parent) : QMainWindow(parent)
 TFMenu::~TFMenu()
 {
     // The backup runs after every session whose data module opened.
-    if (!dataModuleFailed_)
-        launcher::startProgram(QStringLiteral("Sejfo.exe"));
+    common::startBackupAtExit(start_);
 }
 
 void TFMenu::buildMenu()
@@ -662,44 +661,15 @@ void TFMenu::closeEvent(QCloseEvent *e)
 
 void TFMenu::onActivate()
 {
-    if (activating_ || !dm_)
+    if (!dm_)
         return;
-    activating_ = true;
-    const bool loginPending = loginRequired_ && !firstActivationDone_;
-    try {
-        if (!versionChecked_) {
-            versionChecked_ = true;
-            if (!common::dataVersionAccepted(*dm_->Trver)) {
-                activating_ = false;
-                close();
-                return;
-            }
-        }
-        if (!firstActivationDone_) {
-            showTab(0);
-            if (about_)
-                widgets::execDialog(about_);
-            if (loginPending) {
-                if (!common::logIn(*login_, *dm_->Tuser)) {
-                    activating_ = false;
-                    close();
-                    return;
-                }
-            }
-            firstActivationDone_ = true;
-        }
-    } catch (const std::exception &) {
-        widgets::showMessage(s("Błąd startu."));
-        if (loginPending && !firstActivationDone_) {
-            // Nobody works in the program without the log-in it asks for.
-            activating_ = false;
-            close();
-            return;
-        }
-        firstActivationDone_ = true;
-    }
-    setInputEnabled(true);
-    activating_ = false;
+    common::ActivationSteps steps;
+    steps.versionAccepted = [this] { return common::dataVersionAccepted(*dm_->Trver); };
+    steps.beforeAbout = [this] { showTab(0); };
+    steps.about = about_;
+    steps.logIn = [this] { return common::logIn(*login_, *dm_->Tuser); };
+    if (common::activateMainWindow(start_, steps, this))
+        setInputEnabled(true);
 }
 
 } // namespace decisions

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/windows/program_frame.h"
+
 #include <QDate>
 #include <QMainWindow>
 
@@ -47,8 +49,8 @@ public:
     // Binds the window to the data module and creates the windows it opens.
     void attach(TDM *dm, QDialog *about, QDialog *info);
     // The data module could not be made: no backup at exit.
-    void setDataModuleFailed() { dataModuleFailed_ = true; }
-    void setLoginRequired(bool on) { loginRequired_ = on; }
+    void setDataModuleFailed() { start_.dataModuleFailed = true; }
+    void setLoginRequired(bool on) { start_.loginRequired = on; }
 
     // Today for every date rule; tests pin it.
     std::function<QDate()> today = [] { return QDate::currentDate(); };
@@ -81,7 +83,7 @@ public:
     TFprint_rej *paymentsDialog() const { return printPayments_; }
     TFparam *parametersDialog() const { return params_; }
     common::TFLogin *loginDialog() const { return login_; }
-    bool activated() const { return firstActivationDone_; }
+    bool activated() const { return !start_.firstActivationPending && !start_.activating; }
 
 protected:
     void changeEvent(QEvent *e) override;
@@ -121,11 +123,7 @@ private:
     common::TFLogin *login_ = nullptr;
     common::TFChPass *chpass_ = nullptr;
 
-    bool versionChecked_ = false;
-    bool firstActivationDone_ = false;
-    bool dataModuleFailed_ = false;
-    bool loginRequired_ = false;
-    bool activating_ = false;
+    common::StartFlags start_;
 };
 
 } // namespace decisions

@@ -7,13 +7,10 @@
 #include "platform/report/render.h"
 #include "platform/store/query.h"
 #include "platform/widgets/prompt.h"
-#include "platform/widgets/splash.h"
-
-#include <QApplication>
 
 namespace decisions {
 
-Decyzje::Decyzje() = default;
+Decyzje::Decyzje() : WindowProgram({QStringLiteral("Decyzje"), QStringLiteral("Decyzje")}) {}
 
 Decyzje::~Decyzje()
 {
@@ -22,26 +19,21 @@ Decyzje::~Decyzje()
     dm_.reset();
 }
 
-bool Decyzje::startUp()
-{
-    auto splash = std::make_unique<widgets::Splash>(QStringLiteral("Uruchamianie programu. Proszę czekać..."),
-                                                    QStringLiteral("Decyzje"));
-    splash->show();
-    splash->repaint();
-    for (int i = 1; i <= 50; ++i)
-        splash->setProgress(i);
-    QApplication::setApplicationDisplayName(QStringLiteral("Decyzje"));
+void Decyzje::createMainWindow() { menu_ = std::make_unique<TFMenu>(); }
 
-    menu_ = std::make_unique<TFMenu>();
-    try {
-        dm_ = std::make_unique<TDM>();
-    } catch (const std::exception &) {
-        // Ends at once, without the backup at exit.
-        menu_->setDataModuleFailed();
-        splash.reset();
-        menu_.reset();
-        return false;
-    }
+void Decyzje::createDataModule() { dm_ = std::make_unique<TDM>(); }
+
+void Decyzje::dataModuleFailed()
+{
+    // Ends at once, without the backup at exit.
+    menu_->setDataModuleFailed();
+    menu_.reset();
+}
+
+QWidget *Decyzje::mainWidget() const { return menu_.get(); }
+
+void Decyzje::createWindows()
+{
     bool loginRequired = true; // unreadable: the log-in fails and the program ends
     try {
         store::Query q(dm_->DSP());
@@ -53,18 +45,6 @@ bool Decyzje::startUp()
     menu_->setLoginRequired(loginRequired);
     menu_->attach(dm_.get(), new dunning::TFAbout(menu_.get()), new dunning::TFInfo(menu_.get()));
     report::printSeams().showError = [](QWidget *, const QString &message) { widgets::showError(message); };
-    for (int i = 51; i <= 100; ++i)
-        splash->setProgress(i);
-    splash.reset();
-    return true;
-}
-
-int Decyzje::run()
-{
-    if (!startUp())
-        return 0;
-    menu_->show();
-    return QApplication::exec();
 }
 
 } // namespace decisions

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
+#include "common/windows/program_frame.h"
 
-class QDialog;
+#include <memory>
 
 namespace decisions {
 
@@ -11,18 +11,20 @@ class TFMenu;
 
 // Start-up and shut-down of decyzje, so that tests run the same sequence as
 // the program without entering its event loop.
-class Decyzje {
+class Decyzje : public common::WindowProgram {
 public:
     Decyzje();
-    ~Decyzje(); // the main window's end starts the backup
-
-    // Splash, main window, the data module, the other windows. False when the
-    // data module failed: nothing is to be shown.
-    bool startUp();
-    int run();
+    ~Decyzje() override; // the main window's end starts the backup
 
     TFMenu *mainWindow() const { return menu_.get(); }
     TDM *dataModule() const { return dm_.get(); }
+
+protected:
+    void createMainWindow() override;
+    void createDataModule() override;
+    void dataModuleFailed() override;
+    void createWindows() override;
+    QWidget *mainWidget() const override;
 
 private:
     std::unique_ptr<TFMenu> menu_;

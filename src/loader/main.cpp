@@ -4,6 +4,7 @@
 #include "tfload.h"
 
 #include "platform/launcher/command_line.h"
+#include "platform/widgets/application.h"
 #include "platform/widgets/icons.h"
 #include "platform/widgets/prompt.h"
 
@@ -33,13 +34,15 @@ int main(int argc, char **argv)
     if (loader::wantsBatch(arguments)) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Rivlo"));
+        prompt::useTerminal();
         return loader::runBatch(arguments);
     }
 
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Rivlo"));
     QApplication::setWindowIcon(widgets::applicationIcon(QStringLiteral("rivlo")));
-    widgets::MessageBoxPrompter prompter(QString::fromUtf16(loader::kApplicationTitle));
+    widgets::prepareWindowProgram(QString::fromUtf16(loader::kApplicationTitle));
+    prompt::Prompter &prompter = prompt::prompter();
     std::unique_ptr<loader::TDM> dm;
     try {
         dm = loader::TDM::openAlias();

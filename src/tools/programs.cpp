@@ -6,7 +6,9 @@
 #include "tools/tool_windows.h"
 
 #include "platform/launcher/command_line.h"
+#include "platform/prompt/prompt.h"
 #include "platform/store/database.h"
+#include "platform/widgets/application.h"
 #include "platform/widgets/icons.h"
 
 #include <QApplication>
@@ -65,6 +67,22 @@ int usage(const QString &error, const QString &help)
 
 } // namespace
 
+std::unique_ptr<UpgradeWindow> openUpgradeWindow(const QString &directory, bool demo, const QString &importFolder,
+                                                 bool replace)
+{
+    widgets::prepareWindowProgram(QStringLiteral("Upgrade"));
+    auto window = std::make_unique<UpgradeWindow>(directory, demo);
+    if (!importFolder.isEmpty())
+        window->importAfterUpgrade(importFolder, replace);
+    return window;
+}
+
+std::unique_ptr<SejfoWindow> openSejfoWindow(const QString &directory)
+{
+    widgets::prepareWindowProgram(QStringLiteral("Sejfo"));
+    return std::make_unique<SejfoWindow>(directory);
+}
+
 int upgradeMain(int argc, char **argv)
 {
     const launcher::CommandLine line{
@@ -101,14 +119,13 @@ int upgradeMain(int argc, char **argv)
     const QString directory = store::Alias::directory(QStringLiteral("KW_RIVOVO"));
 
     if (!batch) {
-        UpgradeWindow window(directory, demo);
-        if (!importFolder.isEmpty())
-            window.importAfterUpgrade(importFolder, replace);
-        window.show();
+        const auto window = openUpgradeWindow(directory, demo, importFolder, replace);
+        window->show();
         QCoreApplication::exec();
-        return window.succeeded() ? 0 : 1;
+        return window->succeeded() ? 0 : 1;
     }
 
+    prompt::useTerminal();
     QTextStream out(stdout);
     out << QStringLiteral("Katalog bazy danych: %1").arg(directory) << '\n';
     try {
@@ -153,12 +170,13 @@ int sejfoMain(int argc, char **argv)
     const QString directory = store::Alias::directory(QStringLiteral("KW_RIVOVO"));
 
     if (!batch) {
-        SejfoWindow window(directory);
-        window.show();
+        const auto window = openSejfoWindow(directory);
+        window->show();
         QCoreApplication::exec();
-        return window.succeeded() ? 0 : 1;
+        return window->succeeded() ? 0 : 1;
     }
 
+    prompt::useTerminal();
     QTextStream out(stdout);
     try {
         if (parser.isSet(QStringLiteral("restore"))) {

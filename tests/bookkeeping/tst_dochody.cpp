@@ -158,7 +158,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
-        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+        // No Polish locale here: the program's frame sets it, whatever the machine has.
     }
     void startAndExit();
     void oldDataVersionStartsUpgrade();

@@ -108,7 +108,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
-        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+        // No Polish locale here: the program's frame sets it, whatever the machine has.
     }
     void startAndExit();
     void versionRefused_data();
@@ -631,12 +631,15 @@ void TestDecyzje::parametersRefuseAHalfTypedDate()
              QStringLiteral("Starostwo Powiatowe 2008-01-01"));
     // Cancelled: nothing changes.
     DialogScript c;
-    c.expect(QStringLiteral("TFparam"), [](QDialog *dlg) {
+    QString shownDate;
+    c.expect(QStringLiteral("TFparam"), [&shownDate](QDialog *dlg) {
+        shownDate = testing::typingField(dlg, QStringLiteral("DataCykliczna"))->text();
         testing::fill(dlg, QStringLiteral("FNazwa1"), QStringLiteral("Inny"));
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
     s.click(QStringLiteral("Opcje"));
     QVERIFY2(c.done(), qPrintable(c.report()));
+    QCOMPARE(shownDate, QStringLiteral("1.01.2008")); // Polish, whatever the machine's locale
     QCOMPARE(s.value(QStringLiteral("SELECT fnazwa1 FROM rparam")).toString(), QStringLiteral("Starostwo Powiatowe"));
     QCOMPARE(s.dm()->Trparam->state(), store::State::Browse);
 }

@@ -70,7 +70,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
-        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+        // No Polish locale here: the program's frame sets it, whatever the machine has.
     }
     void positionsInDateOrderWithSums();
     void entryWithoutDueDateIsNamed();
@@ -211,7 +211,7 @@ void TestCreation::failureInTheMiddleWritesNothing()
     const QString said = QStringLiteral("Nie utworzono upomnienia. Żadne dane nie zostały zapisane.\n"
                                         "Nie zapisano rekordu w tabeli \"upp\": ");
     if (!server)
-        p.expectInfo(said + QStringLiteral("awaria dysku Unable to fetch row"));
+        p.expectInfo(said + QStringLiteral("awaria dysku Nie można pobrać wiersza danych"));
     QVERIFY(!FCupom->createReminder());
     QVERIFY2(p.done(), qPrintable(p.report()));
     if (server) {

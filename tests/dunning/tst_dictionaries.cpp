@@ -182,7 +182,7 @@ void TestDictionaries::newRowWithoutNumberIsNotAdded()
     QVERIFY(s.app->startUp());
     const int rows = s.read(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
     s.sql(QStringLiteral("CREATE TRIGGER zablokuj BEFORE UPDATE ON param BEGIN SELECT RAISE(ABORT, 'licznik zablokowany'); END"));
-    p.expectError(QStringLiteral("Błąd bazy danych: licznik zablokowany Unable to fetch row"));
+    p.expectError(QStringLiteral("Błąd bazy danych: licznik zablokowany Nie można pobrać wiersza danych"));
     bool browsing = false;
     d.expect(window, [&](QDialog *dlg) {
         auto *w = static_cast<common::TFDictionary *>(dlg);

@@ -448,7 +448,7 @@ void TestRegisters::numberThatCannotBeDrawnAddsNothing()
     DM->DSP().execute(QStringLiteral("CREATE TRIGGER zablokuj BEFORE UPDATE ON param "
                                      "BEGIN SELECT RAISE(ABORT, 'licznik zablokowany'); END"));
     ScriptedPrompter p;
-    p.expectError(QStringLiteral("Błąd bazy danych: licznik zablokowany Unable to fetch row"));
+    p.expectError(QStringLiteral("Błąd bazy danych: licznik zablokowany Nie można pobrać wiersza danych"));
     DialogScript d;
     d.expect(QStringLiteral("TFBek"), [](QDialog *) {
         DM->Tek->moveTo(3);

@@ -277,7 +277,7 @@ void TestRemindersRegister::deleteIsWholeOrNothing()
     ScriptedPrompter p;
     p.expectQuestion(QStringLiteral("Usunąć rekord ?"), Answer::Yes);
     p.expectQuestion(QStringLiteral("Zmniejszyc numer kolejny upomnienia ?"), Answer::Yes);
-    p.expectError(QStringLiteral("Błąd bazy danych: rekord zablokowany Unable to fetch row"));
+    p.expectError(QStringLiteral("Błąd bazy danych: rekord zablokowany Nie można pobrać wiersza danych"));
     FBupom->remove();
     VERIFY_SCRIPTS(p, p);
     QCOMPARE(r.rows(QStringLiteral("SELECT COUNT(*) FROM upp WHERE id_upn = 1")), 3);

@@ -4,18 +4,125 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QWidget>
 
 namespace testing {
 
-ScriptedPrompter::ScriptedPrompter(Mode mode) : mode_(mode), previous_(prompt::installedPrompter())
+namespace {
+
+ScriptedPrompter *answering = nullptr; // the newest scripted prompter alive
+
+} // namespace
+
+// Sees every message box the moment it is shown and answers it, from inside
+// its own event loop, once it is the active modal window.
+class MessageBoxAnswerer : public QObject {
+public:
+    static MessageBoxAnswerer &instance()
+    {
+        static MessageBoxAnswerer *a = [] {
+            auto *answerer = new MessageBoxAnswerer(qApp);
+            qApp->installEventFilter(answerer);
+            return answerer;
+        }();
+        return *a;
+    }
+
+protected:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *box = qobject_cast<QMessageBox *>(watched))
+                QTimer::singleShot(0, box, [box] { answer(QPointer<QMessageBox>(box)); });
+        }
+        return false;
+    }
+
+private:
+    static void answer(QPointer<QMessageBox> box)
+    {
+        // A box is answered as a person answers it: when it is the window in front.
+        for (int i = 0; box && box->isVisible() && QApplication::activeModalWidget() != box && i < 100; ++i)
+            QTest::qWait(10);
+        if (!box || !box->isVisible())
+            return;
+        if (!answering) {
+            qCritical("a message box no test expected: \"%s\"", qPrintable(box->text()));
+            box->reject();
+            return;
+        }
+        answering->answerBox(box);
+    }
+};
+
+ScriptedPrompter::ScriptedPrompter(Mode mode) : mode_(mode), previous_(prompt::installedPrompter()), outer_(answering)
 {
-    prompt::setPrompter(this);
+    boxes_ = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+    if (boxes_) {
+        static widgets::MessageBoxPrompter messageBoxes;
+        MessageBoxAnswerer::instance();
+        prompt::setPrompter(&messageBoxes);
+    } else {
+        prompt::setPrompter(this);
+    }
+    answering = this;
 }
 
-ScriptedPrompter::~ScriptedPrompter() { prompt::setPrompter(previous_); }
+ScriptedPrompter::~ScriptedPrompter()
+{
+    prompt::setPrompter(previous_);
+    answering = outer_;
+}
+
+void ScriptedPrompter::answerBox(QMessageBox *box)
+{
+    Kind kind = Info;
+    switch (box->icon()) {
+    case QMessageBox::Question: kind = Question; break;
+    case QMessageBox::Critical:
+    case QMessageBox::Warning: kind = Error; break;
+    default: kind = Info; break;
+    }
+    // A message box with more than one button is a question whatever its icon.
+    const QList<QAbstractButton *> buttons = box->buttons();
+    if (buttons.size() > 1)
+        kind = Question;
+    const prompt::Answer a = next(kind, box->text());
+    QString caption;
+    switch (a) {
+    case prompt::Answer::Yes: caption = QStringLiteral("Tak"); break;
+    case prompt::Answer::No: caption = QStringLiteral("Nie"); break;
+    case prompt::Answer::Cancel: caption = QStringLiteral("Anuluj"); break;
+    case prompt::Answer::Ok: caption = QStringLiteral("OK"); break;
+    }
+    QAbstractButton *press = nullptr;
+    for (QAbstractButton *b : buttons)
+        if (b->text().remove(QLatin1Char('&')) == caption)
+            press = b;
+    if (!press && a == prompt::Answer::Cancel) {
+        // No "Anuluj" to press: a person cancels with Escape.
+        QTest::keyClick(box, Qt::Key_Escape);
+        if (box->isVisible())
+            box->reject();
+        return;
+    }
+    if (!press) {
+        if (kind == Question)
+            failures_ << QStringLiteral("no button \"%1\" under \"%2\"").arg(caption, box->text());
+        // A box left open would hang the test: leave it the way Escape does.
+        press = box->escapeButton() ? box->escapeButton() : (buttons.isEmpty() ? nullptr : buttons.last());
+    }
+    if (press)
+        QTest::mouseClick(press, Qt::LeftButton);
+    else
+        box->reject();
+}
 
 ScriptedPrompter &ScriptedPrompter::expectInfo(const QString &text)
 {

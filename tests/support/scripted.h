@@ -12,16 +12,24 @@
 
 #include <functional>
 
+class QMessageBox;
+
 namespace testing {
 
 // The one test double of the prompt seam. It answers messages and questions
 // from a script of expected texts; anything not in the script, or out of
 // order, is recorded as a failure that the test reads with `failures()`. With
 // `RecordMessages` it expects no script: messages are only recorded (read
-// them with `shown()`), and a question is a failure. Creating one installs it
-// over the prompter before, which comes back when it goes; a fixture can keep
-// a strict one so that nothing ever blocks on a real message box. It can also
-// be handed to code that takes a prompt::Prompter.
+// them with `shown()`), and a question is a failure.
+//
+// In a test with windows it does not stand in for the prompter: the program's
+// own message boxes are shown, and each one, found as the active modal window,
+// is read and answered by pressing its button ("Tak", "Nie", "Anuluj", "OK"),
+// so the test takes the program's path. Without windows (a QCoreApplication)
+// it is installed as the prompter itself. The newest one alive answers; the
+// one before comes back when it goes, so a fixture can keep a strict one that
+// fails whatever its test did not expect. It can also be handed to code that
+// takes a prompt::Prompter, which then asks it directly.
 class ScriptedPrompter : public prompt::Prompter {
 public:
     enum Mode { Script, RecordMessages };
@@ -52,12 +60,16 @@ private:
         prompt::Answer answer;
     };
     prompt::Answer next(Kind kind, const QString &text);
+    friend class MessageBoxAnswerer;
+    void answerBox(QMessageBox *box);
     QList<Step> steps_;
     QStringList failures_;
     QStringList seen_;
     QStringList shown_;
     Mode mode_;
+    bool boxes_ = false; // answers real message boxes
     prompt::Prompter *previous_ = nullptr;
+    ScriptedPrompter *outer_ = nullptr;
 };
 
 // Runs modal dialogs from a script: each expected dialog (by object name or

@@ -6,6 +6,7 @@
 #include "scripted.h"
 #include "tools/paradox_import.h"
 #include "tools/paradox_import_panel.h"
+#include "tools/programs.h"
 #include "tools/records.h"
 #include "tools/tool_windows.h"
 #include "tools/upgrade.h"
@@ -514,7 +515,9 @@ private Q_SLOTS:
             return DialogScript::clickButton(d, QStringLiteral("Wybierz"));
         });
 
-        tools::UpgradeWindow w(dir, false);
+        // Opened as the program opens it: its question is a real message box.
+        const auto window = tools::openUpgradeWindow(dir, false, {}, false);
+        tools::UpgradeWindow &w = *window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_COMPARE(w.resultText(), QStringLiteral("Baza danych jest aktualna (wersja 8.00)."));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/interest.h"
+#include "common/windows/program_frame.h"
 #include "platform/store/query.h"
 #include "platform/store/table.h"
 
@@ -10,14 +11,8 @@
 namespace dunning {
 
 // Flags of the main window that start-up and the data module read.
-struct Flags {
-    bool firstActivationPending = true;
-    bool versionChecked = false;
-    bool dataModuleFailed = false;
+struct Flags : common::StartFlags {
     bool summaryPrintRunning = false;
-    bool loginDone = false;
-    // "CheckAuth" as it was at start-up: a change takes effect at the next start.
-    bool loginRequired = false;
     bool InterestInfoMode = false;
 };
 Flags &flags();

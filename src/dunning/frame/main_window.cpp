@@ -5,6 +5,7 @@
 #include "dunning/frame/shared_windows.h"
 
 #include "common/windows/login.h"
+#include "common/windows/program_frame.h"
 #include "common/windows/start_checks.h"
 #include "common/tables.h"
 #include "platform/launcher/launcher.h"
@@ -100,8 +101,7 @@ TFMenu::~TFMenu()
     if (FMenu == this)
         FMenu = nullptr;
     // The backup runs after every session whose data module opened.
-    if (!flags().dataModuleFailed)
-        launcher::startProgram(QStringLiteral("Sejfo.exe"));
+    common::startBackupAtExit(flags());
 }
 
 void TFMenu::buildMenu()
@@ -362,47 +362,19 @@ void TFMenu::setInputEnabled(bool enabled)
 
 void TFMenu::onActivate()
 {
-    if (activating_ || !DM)
+    if (!DM)
         return;
-    activating_ = true;
-    Flags &f = flags();
-    const bool loginPending = f.loginRequired && !f.loginDone;
-    try {
-        f.InterestInfoMode = false;
-        if (!f.versionChecked) {
-            f.versionChecked = true;
-            if (!common::dataVersionAccepted(*DM->Tver, QStringLiteral(" Upgrade.Exe"))) {
-                activating_ = false;
-                close();
-                return;
-            }
-        }
-        if (f.firstActivationPending) {
-            if (FAbout)
-                widgets::execDialog(FAbout);
-            f.firstActivationPending = false;
-        }
-        if (loginPending) {
-            if (!common::logIn(*FLogin, *DM->Tuser)) {
-                activating_ = false;
-                close();
-                return;
-            }
-            f.loginDone = true;
-        }
+    common::ActivationSteps steps;
+    steps.first = [] { flags().InterestInfoMode = false; };
+    steps.versionAccepted = [] { return common::dataVersionAccepted(*DM->Tver, QStringLiteral(" Upgrade.Exe")); };
+    steps.about = FAbout;
+    steps.logIn = [] { return common::logIn(*FLogin, *DM->Tuser); };
+    steps.last = [] {
         if (DM->Tparam->state() == store::State::Browse)
             DM->Tparam->first();
-    } catch (const std::exception &) {
-        widgets::showMessage(QStringLiteral("Błąd startu."));
-        if (loginPending && !f.loginDone) {
-            // Nobody works in the program without the log-in it asks for.
-            activating_ = false;
-            close();
-            return;
-        }
-    }
-    setInputEnabled(true);
-    activating_ = false;
+    };
+    if (common::activateMainWindow(flags(), steps, this))
+        setInputEnabled(true);
 }
 
 } // namespace dunning

@@ -60,7 +60,6 @@ private:
     QTreeWidget *tree_ = nullptr;
     QLineEdit *stats_[4] = {};
     QList<QToolButton *> tools_;
-    bool activating_ = false;
     bool inputEnabled_ = true;
 };
 

@@ -28,7 +28,6 @@
 #include "platform/launcher/launcher.h"
 #include "platform/report/render.h"
 #include "platform/widgets/prompt.h"
-#include "platform/widgets/splash.h"
 
 #include <QApplication>
 
@@ -52,7 +51,7 @@ const QString kSfkrnOpis = QStringLiteral(
 
 } // namespace
 
-Rivovo::Rivovo() = default;
+Rivovo::Rivovo() : WindowProgram({QStringLiteral("Ordax"), QStringLiteral("Ordax")}) {}
 
 Rivovo::~Rivovo()
 {
@@ -123,30 +122,26 @@ Rivovo::~Rivovo()
     dm_.reset();
 }
 
-bool Rivovo::startUp()
+void Rivovo::createMainWindow()
 {
     flags() = Flags{};
-    widgets::useMessageBoxes();
-    auto splash = std::make_unique<widgets::Splash>(QStringLiteral("Uruchamianie programu. Proszę czekać..."),
-                                                    QStringLiteral("Ordax"));
-    splash->show();
-    splash->repaint();
-    for (int i = 1; i <= 50; ++i)
-        splash->setProgress(i);
-    QApplication::setApplicationDisplayName(QStringLiteral("Ordax"));
-
     new TFMenu;
     FLogin = new common::TFLogin(FMenu);
     FChPass = new common::TFChPass(FMenu);
+}
 
-    try {
-        dm_ = std::make_unique<TDM>();
-    } catch (const std::exception &) {
-        flags().dataModuleFailed = true;
-        splash.reset();
-        launcher::startProgram(QStringLiteral("Upgrade.exe"));
-        return false;
-    }
+void Rivovo::createDataModule() { dm_ = std::make_unique<TDM>(); }
+
+void Rivovo::dataModuleFailed()
+{
+    flags().dataModuleFailed = true;
+    launcher::startProgram(QStringLiteral("Upgrade.exe"));
+}
+
+QWidget *Rivovo::mainWidget() const { return FMenu; }
+
+void Rivovo::createWindows()
+{
     try {
         DM->Tparam->first();
         flags().loginRequired = DM->Tparam->text(QStringLiteral("CheckAuth")) == QLatin1String("T");
@@ -218,19 +213,6 @@ bool Rivovo::startUp()
     FMenu->setActionHandler(TaxOfficesRegister, [this] { widgets::execDialog(taxOffices_); });
     FMenu->setActionHandler(VoivodeshipsRegister, [this] { widgets::execDialog(voivodeships_); });
     FMenu->setActionHandler(InterestRateTable, [] { widgets::execDialog(Fpercent); });
-
-    for (int i = 51; i <= 100; ++i)
-        splash->setProgress(i);
-    splash.reset();
-    return true;
-}
-
-int Rivovo::run()
-{
-    if (!startUp())
-        return 0;
-    FMenu->show();
-    return QApplication::exec();
 }
 
 } // namespace dunning

@@ -2,6 +2,8 @@
 
 #include "dunning/frame/shared_windows.h"
 
+#include "common/windows/program_frame.h"
+
 #include <memory>
 
 namespace dunning {
@@ -10,22 +12,22 @@ class TDM;
 
 // Start-up and shut-down of rivovo, so that tests run the same sequence as the
 // program without entering its event loop.
-class Rivovo {
+class Rivovo : public common::WindowProgram {
 public:
     Rivovo();
-    ~Rivovo(); // releases the windows; the main window's end starts the backup
-
-    // Splash, main window and early dialogs, the data module, the other
-    // windows. False when the data module failed: the upgrade program has been
-    // started and nothing is to be shown.
-    bool startUp();
-    // startUp() and the event loop; the exit code of the program.
-    int run();
+    ~Rivovo() override; // releases the windows; the main window's end starts the backup
 
     // Windows the program keeps itself, reached by no other window. New
     // windows belong here rather than in a global pointer.
     common::TFBeus *taxOffices() const { return taxOffices_; }
     common::TFBewoj *voivodeships() const { return voivodeships_; }
+
+protected:
+    void createMainWindow() override;
+    void createDataModule() override;
+    void dataModuleFailed() override;
+    void createWindows() override;
+    QWidget *mainWidget() const override;
 
 private:
     std::unique_ptr<TDM> dm_;

@@ -1,5 +1,6 @@
 #include "prompt.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -23,6 +24,41 @@ StderrPrompter &standardError()
     return p;
 }
 
+bool windowProgram()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && app->inherits("QApplication");
+}
+
+// Nobody chose how to reach the user. A question is never answered for the
+// clerk, and a window program says nothing on a terminal: both end the run at
+// once, so that a test (or a program that skipped its frame) cannot pass over
+// them. Messages of code without windows still reach standard error.
+class MissingPrompter : public Prompter {
+public:
+    void information(const QString &text, const QString &caption) override { message(text, caption); }
+    Answer ask(const QString &text, Buttons, const QString &) override
+    {
+        qFatal("a question with no one to answer it: %s", qPrintable(text));
+        return Answer::Cancel;
+    }
+    void error(const QString &text, const QString &caption) override { message(text, caption); }
+
+private:
+    static void message(const QString &text, const QString &)
+    {
+        if (windowProgram())
+            qFatal("a window program's message with no prompter: %s", qPrintable(text));
+        line(text);
+    }
+};
+
+MissingPrompter &missing()
+{
+    static MissingPrompter p;
+    return p;
+}
+
 } // namespace
 
 void StderrPrompter::information(const QString &text, const QString &) { line(text); }
@@ -39,7 +75,7 @@ Prompter &prompter()
 {
     if (installed)
         return *installed;
-    return fallback ? *fallback : standardError();
+    return fallback ? *fallback : missing();
 }
 
 void setPrompter(Prompter *p) { installed = p; }
@@ -47,6 +83,8 @@ void setPrompter(Prompter *p) { installed = p; }
 Prompter *installedPrompter() { return installed; }
 
 void setDefaultPrompter(Prompter *p) { fallback = p; }
+
+void useTerminal() { fallback = &standardError(); }
 
 void showMessage(const QString &text, const QString &caption) { prompter().information(text, caption); }
 

@@ -30,14 +30,18 @@ public:
     void error(const QString &text, const QString &caption) override;
 };
 
-// The prompter in use: the installed one, else the program's default (lines
-// on standard error unless a program with windows sets its message boxes).
+// The prompter in use: the installed one, else the program's default: message
+// boxes in a window program (its frame sets them), standard error in a run
+// without windows that chose it (useTerminal). With neither, a question ends
+// the run rather than being answered by the program.
 Prompter &prompter();
 // Installs a prompter over the default (tests); nullptr goes back to it.
 void setPrompter(Prompter *p);
 Prompter *installedPrompter(); // nullptr while the default is in use
-// The default of the program; nullptr goes back to standard error.
+// The default of the program; nullptr leaves none.
 void setDefaultPrompter(Prompter *p);
+// Standard error as the default: for runs without windows (--batch) only.
+void useTerminal();
 
 void showMessage(const QString &text, const QString &caption = QString());
 Answer ask(const QString &text, Buttons buttons = Buttons::YesNoCancel, const QString &caption = QString());

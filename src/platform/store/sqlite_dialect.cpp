@@ -3,6 +3,7 @@
 #include "database.h"
 #include "schema.h"
 
+#include <QCoreApplication>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -173,7 +174,9 @@ private:
         failure_ = (code == SQLITE_BUSY || code == SQLITE_LOCKED || step == SQLITE_BUSY || step == SQLITE_LOCKED)
                        ? Failure::Busy
                        : Failure::Other;
-        error_ = QString::fromUtf8(sqlite3_errmsg(handle_)) + QStringLiteral(" Unable to fetch row");
+        // Worded as Qt's own driver words it, in the program's language.
+        error_ = QString::fromUtf8(sqlite3_errmsg(handle_)) + QLatin1Char(' ')
+                 + QCoreApplication::translate("QSQLiteResult", "Unable to fetch row");
     }
 
     sqlite3 *handle_ = nullptr;

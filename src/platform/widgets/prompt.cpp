@@ -1,5 +1,7 @@
 #include "prompt.h"
 
+#include "application.h"
+
 #include "platform/store/database.h"
 
 #include <QApplication>
@@ -23,7 +25,7 @@ QString MessageBoxPrompter::caption(const QString &asked) const
         return asked;
     if (!caption_.isEmpty())
         return caption_;
-    const QString app = QApplication::applicationDisplayName();
+    const QString app = applicationTitle();
     return app.isEmpty() ? QApplication::applicationName() : app;
 }
 

@@ -1,5 +1,7 @@
 #include "common/tables.h"
 #include "platform/store/schemasync.h"
+#include "platform/text/format.h"
+#include "platform/widgets/application.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/icons.h"
@@ -7,6 +9,7 @@
 #include "scripted.h"
 
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -32,6 +35,9 @@ private Q_SLOTS:
     void navigatorButtons();
     void navigatorPostTakesOpenCellEditor();
     void refusedRowStaysCurrent();
+    void windowProgramSpeaksPolish();
+    void questionWithNobodyToAnswerEndsTheRun_data();
+    void questionWithNobodyToAnswerEndsTheRun();
 
 private:
     QTemporaryDir *dir_ = nullptr;
@@ -42,6 +48,7 @@ private:
 void TestWidgets::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    qunsetenv("ORDAX_PROMPT_ALONE");
     common::declareTables(Catalog::instance());
 }
 
@@ -285,5 +292,69 @@ void TestWidgets::refusedRowStaysCurrent()
     QCOMPARE(ek_->recNo(), 1);
 }
 
-QTEST_MAIN(TestWidgets)
+// Qt's own dialogs and formats in Polish on a machine that has no Polish
+// locale (the tests run under C.UTF-8).
+void TestWidgets::windowProgramSpeaksPolish()
+{
+    QLocale::setDefault(QLocale::c());
+    widgets::prepareWindowProgram(QStringLiteral("Próba"));
+    QCOMPARE(QLocale().toString(QDate(2026, 1, 5), QLocale::ShortFormat), QStringLiteral("5.01.2026"));
+    QCOMPARE(QLocale().toDate(QStringLiteral("13.12.2026"), QLocale::ShortFormat), QDate(2026, 12, 13));
+    QCOMPARE(text::formatNumber(1234.56, QStringLiteral("###,###,##0.00")), QStringLiteral("1\u00a0234,56"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Anuluj"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("Nazwa &pliku:"));
+    QCOMPARE(widgets::applicationTitle(), QStringLiteral("Próba"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName()); // no suffix on captions
+}
+
+// Without message boxes or a terminal chosen, a question is never answered
+// for the clerk: the run ends, saying what was asked.
+void TestWidgets::questionWithNobodyToAnswerEndsTheRun_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("question in a window program") << "window-question";
+    QTest::newRow("message in a window program") << "window-message";
+    QTest::newRow("question without windows") << "core-question";
+}
+
+void TestWidgets::questionWithNobodyToAnswerEndsTheRun()
+{
+    QFETCH(QString, what);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORDAX_PROMPT_ALONE"), what);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0);
+    QVERIFY2(child.readAllStandardError().contains("Usun\xc4\x85\xc4\x87 zapis ?"), qPrintable(what));
+}
+
+// The child of questionWithNobodyToAnswerEndsTheRun: asks with no prompter.
+static int promptAlone(int argc, char **argv, const QByteArray &what)
+{
+    const QString text = QStringLiteral("Usunąć zapis ?");
+    if (what.startsWith("core")) {
+        QCoreApplication app(argc, argv);
+        prompt::ask(text);
+    } else {
+        QApplication app(argc, argv);
+        if (what.endsWith("question"))
+            prompt::ask(text);
+        else
+            prompt::showMessage(text);
+    }
+    return 0; // not reached
+}
+
+int main(int argc, char **argv)
+{
+    const QByteArray alone = qgetenv("ORDAX_PROMPT_ALONE");
+    if (!alone.isEmpty())
+        return promptAlone(argc, argv, alone);
+    QApplication app(argc, argv);
+    TestWidgets tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_widgets.moc"
