@@ -121,7 +121,7 @@ int main(int argc, char **argv)
     d.addField(in(7, 1, 4), QStringLiteral("Razem"), mask, body, Qt::AlignRight | Qt::AlignTop);
     d.addField(in(8, 1, 4), QStringLiteral("Data_dor"), {}, body, Qt::AlignCenter | Qt::AlignTop);
     d.afterPrint = [&](BandEvent &e) {
-        const auto a = text::Currency::fromDouble(e.context.master().money(QStringLiteral("Razem")));
+        const auto a = e.context.master().money(QStringLiteral("Razem"));
         monthSum += a;
         total += a;
     };

@@ -32,7 +32,7 @@ double total(store::Query &q, const QString &column)
 {
     text::Currency sum;
     for (bool more = q.first(); more; more = q.next())
-        sum += text::Currency::fromDouble(q.number(column));
+        sum += q.money(column);
     q.first();
     return sum.toDouble();
 }
@@ -237,8 +237,8 @@ report::Document accountReport(const AccountReportData &data, const Body &body)
                                 QStringLiteral("SALDO")};
     const double x[] = {0, 40, 90, 140, kWidth};
     const QLocale locale = r.locale;
-    const QString values[] = {data.account, money(data.debit, locale), money(data.credit, locale),
-                              money(data.debit - data.credit, locale)};
+    const QString values[] = {data.account, money(data.debit.toDouble(), locale), money(data.credit.toDouble(), locale),
+                              money((data.debit - data.credit).toDouble(), locale)};
     const char *names[] = {"account", "debit", "credit", "balance"};
     for (int i = 0; i < 4; ++i) {
         b.addText({x[i] + 0.5, 20, x[i + 1] - x[i] - 1, 5}, headings[i], kHead, i ? kRight : kLeft);

@@ -2,6 +2,7 @@
 
 #include "platform/report/page.h"
 #include "platform/store/database.h"
+#include "platform/text/currency.h"
 
 #include <QDate>
 #include <QStringList>
@@ -25,7 +26,7 @@ struct AccountReportData {
     QString from, to;      // as typed
     QString filters[6];    // "Typ", "Paragraf", "Miejsc", "Oddział", "Plac.", "Kontrahent": the number, or empty
     QString account;
-    double debit = 0, credit = 0;
+    text::Currency debit, credit;
     int dateColumn = 0;    // 0 record date, 1 document date, 2 due date
 };
 report::Document accountReport(const AccountReportData &data, const Body &body);

@@ -6,6 +6,18 @@ namespace bookkeeping {
 
 namespace {
 
+// Amounts summed in SQL, rounded to grosze: on SQLite a sum of doubles
+// carries dust (805,92 - 155,55 - 650,37 is 1.1e-13, not 0).
+QString exactAmount(const QString &expression)
+{
+    return QStringLiteral("ROUND(CAST(%1 AS NUMERIC), 2)").arg(expression);
+}
+
+QString exactSum(const QString &column)
+{
+    return exactAmount(QStringLiteral("SUM(%1)").arg(column));
+}
+
 // What an empty date box means: the date before every real one.
 QDate orZero(const QDate &d) { return d.isValid() ? d : QDate(1899, 12, 30); }
 
@@ -95,7 +107,8 @@ void selectDocuments(store::Query &q, const DocumentSelection &s)
         c.range(QStringLiteral("d.Ddataplatnosci"), s.due->first, s.due->second);
     if (s.amount) {
         // One amount on either side, bound once for each.
-        c.add(QStringLiteral("(d.Dkwotawn = :? OR d.Dkwotama = :?)"), {*s.amount, *s.amount});
+        const double amount = s.amount->toDouble();
+        c.add(QStringLiteral("(d.Dkwotawn = :? OR d.Dkwotama = :?)"), {amount, amount});
     }
     runDocuments(q, s.closedYears ? QStringLiteral("ddknzo") : QStringLiteral("ddkn"), c);
 }
@@ -130,10 +143,10 @@ AccountBalance accountBalance(store::Database &db, const AccountSelection &s)
         c.equal(QStringLiteral("Kplacowka"), s.outpost);
         c.equal(QStringLiteral("Kkontrahent"), s.contractor);
         store::Query q(db);
-        q.setSql(QStringLiteral("SELECT SUM(%1) AS total FROM %2 WHERE %3").arg(sumColumn, table, c.where()));
+        q.setSql(QStringLiteral("SELECT %1 AS total FROM %2 WHERE %3").arg(exactSum(sumColumn), table, c.where()));
         c.bind(q);
         q.open();
-        return q.number(QStringLiteral("total"));
+        return q.money(QStringLiteral("total"));
     };
     AccountBalance b;
     b.debit = total(QStringLiteral("Kwotawn"), QStringLiteral("Kwn"));
@@ -144,8 +157,9 @@ AccountBalance accountBalance(store::Database &db, const AccountSelection &s)
 void selectContractorTotals(store::Query &q, bool onlyNonZero)
 {
     QStringList lines = {
-        QStringLiteral("SELECT SUM(ddkn.kwotawn) AS WNsum, SUM(ddkn.kwotama) AS MAsum, "),
-        QStringLiteral("ek.Nazwa AS EKnazwa,  SUM(ddkn.kwotawn)-SUM(ddkn.kwotama) AS saldo1"),
+        QStringLiteral("SELECT %1 AS WNsum, %2 AS MAsum, ").arg(exactSum(QStringLiteral("ddkn.kwotawn")),
+                                                               exactSum(QStringLiteral("ddkn.kwotama"))),
+        QStringLiteral("ek.Nazwa AS EKnazwa,  %1 AS saldo1").arg(exactAmount(QStringLiteral("SUM(ddkn.kwotawn) - SUM(ddkn.kwotama)"))),
         QStringLiteral("FROM ddkn, ek"),
         QStringLiteral("WHERE ek.numer = ddkn.Kkontrahent AND"),
         QStringLiteral("Zatwierdzony = 'K' AND"),
@@ -153,7 +167,7 @@ void selectContractorTotals(store::Query &q, bool onlyNonZero)
         QStringLiteral("GROUP BY ek.Nazwa"),
     };
     if (onlyNonZero)
-        lines << QStringLiteral("HAVING SUM(ddkn.kwotawn)-SUM(ddkn.kwotama) <> 0");
+        lines << QStringLiteral("HAVING %1 <> 0").arg(exactAmount(QStringLiteral("SUM(ddkn.kwotawn) - SUM(ddkn.kwotama)")));
     q.close();
     q.clearBindings();
     q.setSql(lines.join(QLatin1Char('\n')));
@@ -172,8 +186,8 @@ void selectUnsettled(store::Query &q, std::optional<qint64> contractor)
     c.equal(QStringLiteral("ek.numer"), contractor);
     q.close();
     q.clearBindings();
-    q.setSql(QStringLiteral("SELECT %1, SUM(d.Kwota) AS KR FROM ek, ddkn d WHERE %2 GROUP BY %1 ORDER BY ek.numer")
-                 .arg(columns, c.where()));
+    q.setSql(QStringLiteral("SELECT %1, %3 AS KR FROM ek, ddkn d WHERE %2 GROUP BY %1 ORDER BY ek.numer")
+                 .arg(columns, c.where(), exactSum(QStringLiteral("d.Kwota"))));
     c.bind(q);
     q.open();
 }

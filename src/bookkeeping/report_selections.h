@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/store/database.h"
+#include "platform/text/currency.h"
 
 #include <QDate>
 #include <QString>
@@ -30,7 +31,7 @@ struct DocumentSelection {
     std::optional<qint64> debitAccount, creditAccount, type, paragraph, place, branch, outpost, contractor;
     std::optional<std::pair<QDate, QDate>> issued; // "Ddatadok"
     std::optional<std::pair<QDate, QDate>> due;    // "Ddataplatnosci"
-    std::optional<double> amount;                   // "Dkwotawn" or "Dkwotama"
+    std::optional<text::Currency> amount;           // "Dkwotawn" or "Dkwotama"
 };
 void selectDocuments(store::Query &q, const DocumentSelection &s);
 
@@ -48,8 +49,8 @@ struct AccountSelection {
     std::optional<qint64> type, paragraph, place, branch, outpost, contractor;
 };
 struct AccountBalance {
-    double debit = 0, credit = 0;
-    double balance() const { return debit - credit; }
+    text::Currency debit, credit;
+    text::Currency balance() const { return debit - credit; }
 };
 AccountBalance accountBalance(store::Database &db, const AccountSelection &s);
 

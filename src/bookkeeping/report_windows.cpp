@@ -239,11 +239,11 @@ std::optional<QString> CodeFilter::text() const
     return edit->text().trimmed();
 }
 
-std::optional<double> CodeFilter::amount() const
+std::optional<text::Currency> CodeFilter::amount() const
 {
     if (!on())
         return std::nullopt;
-    double v = 0;
+    text::Currency v;
     if (!widgets::parseAmount(edit->text(), &v))
         badInput();
     return v;

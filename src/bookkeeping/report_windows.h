@@ -71,7 +71,7 @@ public:
     bool on() const;
     std::optional<qint64> number() const;
     std::optional<QString> text() const;
-    std::optional<double> amount() const;
+    std::optional<text::Currency> amount() const;
     std::optional<std::pair<QDate, QDate>> dates() const;
 };
 

@@ -16,6 +16,7 @@
 namespace bookkeeping {
 
 using store::Error;
+using text::Currency;
 
 namespace {
 
@@ -24,11 +25,11 @@ struct Doc {
     qint64 id = 0;
     QString kind, posted, reversed, settled, iden;
     qint64 contractor = 0;
-    double debit = 0, credit = 0, debitSaved = 0;
-    double amount = 0;
+    Currency debit, credit, debitSaved;
+    Currency amount;
     bool amountEmpty = true;
     // As stored, to write back only what changed.
-    double storedAmount = 0;
+    Currency storedAmount;
     bool storedAmountEmpty = true;
     QString storedSettled;
 };
@@ -37,10 +38,7 @@ bool isPosted(const Doc &d) { return d.posted == QLatin1String(mark::Posted); }
 bool isReversed(const Doc &d) { return d.reversed == QLatin1String(mark::Reversed); }
 bool isSettled(const Doc &d) { return d.settled == QLatin1String(mark::Settled); }
 
-// Amounts below this are what is left of subtracting amounts in floating point.
-constexpr double kDust = 0.0001;
-
-void setAmount(Doc &d, double v)
+void setAmount(Doc &d, Currency v)
 {
     d.amount = v;
     d.amountEmpty = false;
@@ -70,12 +68,13 @@ std::vector<Doc> readBook(store::Database &db)
         d.settled = q.value(4).toString();
         d.iden = q.value(5).toString();
         d.contractor = q.value(6).toLongLong();
-        d.debit = q.value(7).toDouble();
-        d.credit = q.value(8).toDouble();
-        d.debitSaved = q.value(9).toDouble();
+        // Whole grosze, also of a book written before amounts were rounded.
+        d.debit = Currency::fromVariant(q.value(7)).rounded();
+        d.credit = Currency::fromVariant(q.value(8)).rounded();
+        d.debitSaved = Currency::fromVariant(q.value(9)).rounded();
         const QVariant amount = q.value(10);
         d.amountEmpty = amount.isNull();
-        d.amount = amount.toDouble();
+        d.amount = Currency::fromVariant(amount).rounded();
         d.storedAmount = d.amount;
         d.storedAmountEmpty = d.amountEmpty;
         d.storedSettled = d.settled;
@@ -130,33 +129,27 @@ Settlement::Result Settlement::run(Mode mode, const Progress &progress)
         int served = 0;
         for (int r : receivables) {
             Doc &rec = docs[r];
-            double rest = rec.amountEmpty ? 0 : rec.amount;
+            Currency rest = rec.amountEmpty ? Currency() : rec.amount;
             bool matched = false;
             const QString key = groupKey(rec.contractor, rec.iden);
             auto group = payments.find(key);
-            if (group != payments.end() && rest > 0) {
+            if (group != payments.end() && rest.isPositive()) {
                 size_t &at = head[key];
                 std::vector<int> &list = group.value();
-                while (at < list.size() && rest > 0) {
+                while (at < list.size() && rest.isPositive()) {
                     Doc &pay = docs[list[at]];
                     if (isSettled(pay)) {
                         ++at;
                         continue;
                     }
-                    const double open = pay.amountEmpty ? 0 : pay.amount;
+                    const Currency open = pay.amountEmpty ? Currency() : pay.amount;
                     if (open > rest) {
-                        double left = open - rest;
-                        rest = 0;
-                        if (left < kDust) {
-                            left = 0;
-                            pay.settled = QString::fromLatin1(mark::Settled);
-                        } else {
-                            pay.settled = QString::fromLatin1(mark::PartlySettled);
-                        }
-                        setAmount(pay, left);
+                        setAmount(pay, open - rest);
+                        rest = Currency();
+                        pay.settled = QString::fromLatin1(mark::PartlySettled);
                     } else {
                         rest -= open;
-                        setAmount(pay, 0);
+                        setAmount(pay, Currency());
                         pay.settled = QString::fromLatin1(mark::Settled);
                     }
                     matched = true;
@@ -165,10 +158,9 @@ Settlement::Result Settlement::run(Mode mode, const Progress &progress)
                 }
             }
             if (matched) {
-                double left = rest < 0 ? 0 : rest;
-                if (left < kDust) {
-                    // Settled: what floating point leaves over is no debt.
-                    setAmount(rec, 0);
+                const Currency left = rest.isNegative() ? Currency() : rest;
+                if (left.isZero()) {
+                    setAmount(rec, Currency());
                     rec.settled = QString::fromLatin1(mark::Settled);
                 } else {
                     setAmount(rec, left);
@@ -187,7 +179,7 @@ Settlement::Result Settlement::run(Mode mode, const Progress &progress)
     for (const Doc &d : docs) {
         const bool amountChanged = d.amountEmpty != d.storedAmountEmpty || (!d.amountEmpty && d.amount != d.storedAmount);
         if (amountChanged || d.settled != d.storedSettled) {
-            update.run({d.amountEmpty ? nullNumber() : QVariant(d.amount), d.settled, d.id});
+            update.run({d.amountEmpty ? nullNumber() : QVariant(d.amount.toDouble()), d.settled, d.id});
             ++result.changed;
         }
         tell(++done);
@@ -239,7 +231,7 @@ int Settlement::exportOpenReceivables(const Progress &progress)
         sfkrn.setDate(recorded, open.date(QStringLiteral("Ddatadow")));
         sfkrn.setDate(due, open.date(QStringLiteral("Ddataplatnosci")));
         sfkrn.setDate(issued, open.date(QStringLiteral("Ddatadok")));
-        sfkrn.setNumber(amount, open.number(QStringLiteral("Kwota")));
+        sfkrn.setMoney(amount, open.money(QStringLiteral("Kwota")));
         sfkrn.setText(text, open.text(QStringLiteral("Dtresc")));
         setInt(contractor, open.value(QStringLiteral("Kkontrahent")));
         sfkrn.post();

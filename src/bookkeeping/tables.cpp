@@ -20,10 +20,10 @@ QList<FieldDef> documentColumns(const QString &idColumn, bool withDeliveryDate)
         longInt("Kkontrahent"),
         alpha("Dsymbol", 3), longInt("Dnumer"), alpha("Diden", 15), longInt("Drok"),
         date("Ddatadok"), date("Ddataplatnosci"), date("Ddatadow"), alpha("Dtresc", 250),
-        number("Dkwotawn"), number("Dkwotama"),
+        amount("Dkwotawn"), amount("Dkwotama"),
         longInt("OpcjeI1"), alpha("OpcjeS1", 1), alpha("Rodzaj", 1), alpha("Zatwierdzony", 1),
-        alpha("Storno", 1), number("Kwota"), alpha("OpcjeS2", 1), alpha("Rozliczony", 1),
-        number("Kwotawn"), number("Kwotama"),
+        alpha("Storno", 1), amount("Kwota"), alpha("OpcjeS2", 1), alpha("Rozliczony", 1),
+        amount("Kwotawn"), amount("Kwotama"),
     };
     if (withDeliveryDate)
         f << date("Ddatadoreczenia");
@@ -73,7 +73,7 @@ TableDef ddkn_w()
         longInt("Numer"), longInt("Kdzial"), longInt("Kwn"), longInt("Kma"), longInt("Ktyp"),
         longInt("Kparagraf"), longInt("Kmiejscowosc"), longInt("Koddzial"),
         longInt("Kplacowka"), longInt("Kkontrahent"),
-        alpha("Dsymbol", 3), alpha("Dtresc", 250), number("Dkwotawn"), number("Dkwotama"),
+        alpha("Dsymbol", 3), alpha("Dtresc", 250), amount("Dkwotawn"), amount("Dkwotama"),
     }, {}};
 }
 

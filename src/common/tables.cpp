@@ -24,7 +24,7 @@ TableDef ek()
         alpha("Cecha1", 20), alpha("Cecha2", 20), alpha("Cecha3", 20), alpha("Cecha4", 20),
         alpha("Dow_pesel", 12), alpha("Dow_numer", 9), date("Dow_wydany_dnia"),
         alpha("Dow_wydany_przez", 50), alpha("Dow_info", 40), alpha("Cennik", 1),
-        number("Saldo"), alpha("Opcje1", 1), alpha("Opcje2", 1), alpha("Opcje3", 1),
+        amount("Saldo"), alpha("Opcje1", 1), alpha("Opcje2", 1), alpha("Opcje3", 1),
         alpha("Opis", 250),
     }, {}};
     t.indexes = {index("numer1", {"Numer"}), index("nazwa1", {"Nazwa"}),

@@ -567,7 +567,7 @@ void TFMenu::settle()
                 widgets::showMessage(s("Wycofano rozliczenie."));
             }
         } else {
-            double prepayment = 0;
+            text::Currency prepayment;
             try {
                 prepayment = payments_->prepaymentOf(id);
             } catch (const store::Error &) {
@@ -577,21 +577,23 @@ void TFMenu::settle()
             if (!settled) {
                 if (widgets::execDialog(paymentDate_) != QDialog::Accepted)
                     return;
-                settlement_->setAmounts(ren->number(QStringLiteral("Kwota")), prepayment);
+                settlement_->setAmounts(ren->money(QStringLiteral("Kwota")), prepayment);
                 if (widgets::execDialog(settlement_) != QDialog::Accepted)
                     return;
-                const double before = payments_->settleCyclic(id, paymentDate_->date(), settlement_->newPrepayment());
-                if (before > 0)
+                const text::Currency before =
+                    payments_->settleCyclic(id, paymentDate_->date(), settlement_->newPrepayment());
+                if (before.isPositive())
                     widgets::showMessage(s("Rozliczono. Obecna wysokość przedpłaty = ")
-                                         + locale.toString(settlement_->newPrepayment()));
+                                         + locale.toString(settlement_->newPrepayment().toDouble()));
                 else
                     widgets::showMessage(s("Rozliczono."));
                 settledNow = true;
             } else {
                 if (widgets::ask(s("Wycofać rozliczenie ?")) != Answer::Yes)
                     return;
-                const double now = payments_->withdrawCyclic(id);
-                widgets::showMessage(s("Wycofano rozliczenie. Obecna wysokość przedpłaty = ") + locale.toString(now));
+                const text::Currency now = payments_->withdrawCyclic(id);
+                widgets::showMessage(s("Wycofano rozliczenie. Obecna wysokość przedpłaty = ")
+                                     + locale.toString(now.toDouble()));
             }
         }
         refreshViews();

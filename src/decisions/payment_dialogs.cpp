@@ -79,7 +79,7 @@ TFrozliczenie::TFrozliczenie(QWidget *parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFrozliczenie::setAmounts(double due, double prepayment)
+void TFrozliczenie::setAmounts(text::Currency due, text::Currency prepayment)
 {
     dueValue_ = due;
     prepaymentValue_ = prepayment;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/currency.h"
+
 #include <QDate>
 #include <QDialog>
 
@@ -33,8 +35,8 @@ class TFrozliczenie : public QDialog {
     Q_OBJECT
 public:
     explicit TFrozliczenie(QWidget *parent = nullptr);
-    void setAmounts(double due, double prepayment);
-    double newPrepayment() const { return newPrepayment_; }
+    void setAmounts(text::Currency due, text::Currency prepayment);
+    text::Currency newPrepayment() const { return newPrepayment_; }
     QLineEdit *paidEdit() const { return paid_; }
     QLineEdit *dueEdit() const { return due_; }
     QLineEdit *prepaymentEdit() const { return prepayment_; }
@@ -42,7 +44,7 @@ public:
 private:
     void okClicked();
     QLineEdit *due_, *prepayment_, *paid_;
-    double dueValue_ = 0, prepaymentValue_ = 0, newPrepayment_ = 0;
+    text::Currency dueValue_, prepaymentValue_, newPrepayment_;
 };
 
 // "Data należności": the dates of a yearly run of cyclic receivables.

@@ -10,6 +10,7 @@
 namespace decisions {
 
 using store::Error;
+using text::Currency;
 
 namespace {
 
@@ -17,7 +18,7 @@ QString s(const char *t) { return QString::fromUtf8(t); }
 
 struct Receivable {
     qint64 idRed = 0;
-    double amount = 0;
+    Currency amount;
     QString number;
     bool settled = false;
 };
@@ -30,11 +31,11 @@ Receivable readReceivable(store::Database &db, qint64 idRen)
     q.open();
     if (q.isEmpty())
         throw Error(s("Nie znaleziono rekordu."));
-    return {q.integer(QStringLiteral("Id_red")), q.number(QStringLiteral("Kwota")), q.text(QStringLiteral("Numer")),
+    return {q.integer(QStringLiteral("Id_red")), q.money(QStringLiteral("Kwota")), q.text(QStringLiteral("Numer")),
             q.text(QStringLiteral("Rozliczone")) == mark::Settled};
 }
 
-double prepaymentOfDecision(store::Database &db, qint64 idRed)
+Currency prepaymentOfDecision(store::Database &db, qint64 idRed)
 {
     store::Query q(db);
     q.setSql(QStringLiteral("SELECT Przedplata FROM red WHERE Id_red = :id"));
@@ -42,10 +43,8 @@ double prepaymentOfDecision(store::Database &db, qint64 idRed)
     q.open();
     if (q.isEmpty())
         throw Error(s("Nie znaleziono decyzji !"));
-    return q.number(QStringLiteral("Przedplata"));
+    return q.money(QStringLiteral("Przedplata"));
 }
-
-double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
 void setSettled(store::Database &db, qint64 idRen, const QDate &paidOn)
 {
@@ -61,40 +60,33 @@ void setOpen(store::Database &db, qint64 idRen)
                {{QStringLiteral("id"), idRen}});
 }
 
-void setPrepayment(store::Database &db, qint64 idRed, double v)
+void setPrepayment(store::Database &db, qint64 idRed, Currency v)
 {
     db.execute(QStringLiteral("UPDATE red SET Przedplata = :p, _ver = _ver + 1 WHERE Id_red = :id"),
-               {{QStringLiteral("p"), v}, {QStringLiteral("id"), idRed}});
+               {{QStringLiteral("p"), v.rounded().toDouble()}, {QStringLiteral("id"), idRed}});
 }
 
 } // namespace
 
-double Payments::proposedPaid(double due, double prepayment)
+Currency Payments::proposedPaid(Currency due, Currency prepayment)
 {
-    return due > prepayment ? round2(due - prepayment) : 0.0;
+    return due > prepayment ? (due - prepayment).rounded() : Currency();
 }
 
-QString Payments::formatAmount(double v)
+QString Payments::formatAmount(Currency v)
 {
-    return QLocale().toString(round2(v), 'f', 2);
+    return QLocale().toString(v.rounded().toDouble(), 'f', 2);
 }
 
-PaidCheck Payments::checkPaid(const QString &typed, double due, double prepayment)
+PaidCheck Payments::checkPaid(const QString &typed, Currency due, Currency prepayment)
 {
-    QString t = typed.trimmed();
-    t.remove(QLatin1Char(' '));
-    t.remove(QChar(0x00A0));
-    bool ok = false;
-    double paid = QLocale().toDouble(t, &ok);
-    if (!ok)
-        paid = QLocale::c().toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-    if (!ok || !std::isfinite(paid) || paid < 0)
-        return {s("Błędnie wpisana kwota."), 0};
-    // Sums equal to the due amount up to a grosz fraction settle it.
-    const double rest = round2(round2(paid) + prepayment - due);
-    if (rest < 0)
-        return {s("Przedpłata i wpłacona kwota nie wystarczają do rozliczenia."), 0};
-    return {QString(), rest == 0 ? 0.0 : rest};
+    const std::optional<Currency> paid = Currency::parse(typed);
+    if (!paid || paid->isNegative())
+        return {s("Błędnie wpisana kwota."), {}};
+    const Currency rest = (*paid + prepayment - due).rounded();
+    if (rest.isNegative())
+        return {s("Przedpłata i wpłacona kwota nie wystarczają do rozliczenia."), {}};
+    return {QString(), rest};
 }
 
 void Payments::settle(qint64 idRen, const QDate &paidOn)
@@ -113,27 +105,27 @@ void Payments::withdraw(qint64 idRen)
     tx.commit();
 }
 
-double Payments::prepaymentOf(qint64 idRen)
+Currency Payments::prepaymentOf(qint64 idRen)
 {
     return prepaymentOfDecision(db_, readReceivable(db_, idRen).idRed);
 }
 
-double Payments::settleCyclic(qint64 idRen, const QDate &paidOn, double newPrepayment)
+Currency Payments::settleCyclic(qint64 idRen, const QDate &paidOn, Currency newPrepayment)
 {
     store::Transaction tx(db_);
     const Receivable r = readReceivable(db_, idRen);
-    const double before = prepaymentOfDecision(db_, r.idRed);
+    const Currency before = prepaymentOfDecision(db_, r.idRed);
     setSettled(db_, idRen, paidOn);
-    setPrepayment(db_, r.idRed, round2(newPrepayment));
+    setPrepayment(db_, r.idRed, newPrepayment);
     tx.commit();
     return before;
 }
 
-double Payments::withdrawCyclic(qint64 idRen)
+Currency Payments::withdrawCyclic(qint64 idRen)
 {
     store::Transaction tx(db_);
     const Receivable r = readReceivable(db_, idRen);
-    const double now = round2(prepaymentOfDecision(db_, r.idRed) + r.amount);
+    const Currency now = prepaymentOfDecision(db_, r.idRed) + r.amount;
     setOpen(db_, idRen);
     setPrepayment(db_, r.idRed, now);
     tx.commit();

@@ -32,10 +32,10 @@ TableDef red()
     TableDef t{"red", {longInt("Id_red")}, registerIndexes()};
     t.indexes << index("Id_red00", {"Id_red"}); // the primary order
     t.fields << contractorCopy();
-    t.fields << alpha("Typ", 1) << alpha("Droga", 40) << number("Kwota")
+    t.fields << alpha("Typ", 1) << alpha("Droga", 40) << amount("Kwota")
              << date("DataWystawienia") << date("DataOdbioru") << date("DataPlatnosci")
              << alpha("Bezterminowa", 1) << date("DataWaznosci") << longInt("NumerPlatnosci")
-             << number("KwotaCykliczna") << number("Przedplata") << alpha("Zatwierdzone", 1)
+             << amount("KwotaCykliczna") << amount("Przedplata") << alpha("Zatwierdzone", 1)
              << alpha("Anulowane", 1) << alpha("Uwagi", 254) << alpha("Numer", 30);
     return t;
 }
@@ -47,7 +47,7 @@ TableDef ren()
     // The primary order, and the receivables of one decision.
     t.indexes << index("Id_ren00", {"Id_ren"}) << index("Id_red00", {"Id_red"});
     t.fields << contractorCopy();
-    t.fields << alpha("Typ", 1) << alpha("Droga", 40) << number("Kwota")
+    t.fields << alpha("Typ", 1) << alpha("Droga", 40) << amount("Kwota")
              << date("DataWystawienia") << date("DataPlatnosci") << date("DataZaplaty")
              << alpha("Rozliczone", 1) << alpha("WyslaneUpomnienia", 1) << alpha("Anulowane", 1)
              << alpha("Uwagi", 254) << alpha("Numer", 30);

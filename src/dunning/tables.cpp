@@ -11,7 +11,7 @@ TableDef upn()
 {
     TableDef t{"upn", {
         longInt("Id_upn"), longInt("Numer"), alpha("Numer_info", 10), date("Data"),
-        number("Kwota"), number("Koszty"), number("Odsetki"), number("Razem"),
+        amount("Kwota"), amount("Koszty"), number("Odsetki"), amount("Razem"),
         longInt("K_numer"), alpha("K_nazwa", 65), alpha("K_miasto_kod", 10),
         alpha("K_miasto_poczta", 25), alpha("K_miasto", 25), alpha("K_adres", 40),
         alpha("K_nr_domu", 5), alpha("K_nr_lokalu", 5), alpha("K_kraj", 10),
@@ -23,7 +23,7 @@ TableDef upn()
         alpha("Opcje", 1), alpha("Opcje2", 1), alpha("Opcje3", 1), alpha("Add_S1", 50),
         date("Data_dor"), logical("MaTytul"), alpha("MaTytul_S", 1), logical("Doreczone"),
         logical("Anulowane"), alpha("Anulowane_S", 1), longInt("Kod1"), alpha("Rozliczone_S", 1),
-        number("Rozliczone_kwota"), longInt("Rozliczone_dekret"),
+        amount("Rozliczone_kwota"), longInt("Rozliczone_dekret"),
     }, {}};
     t.indexes = {index("numer1", {"Numer"}), index("data1", {"Data"}),
                  index("k_nazwa1", {"K_nazwa"}), index("k_miasto1", {"K_miasto"}),
@@ -36,10 +36,10 @@ TableDef upp()
 {
     TableDef t{"upp", {
         longInt("Id_upp"), longInt("Id_upn"), longInt("Numer_up"), date("Data_fakt"),
-        number("Kwota"), date("Odsetki_od"), logical("Tytul"), alpha("Tytul_S", 1),
+        amount("Kwota"), date("Odsetki_od"), logical("Tytul"), alpha("Tytul_S", 1),
         logical("Tytul_druk"), alpha("Tytul_druk_S", 1), alpha("Opis", 50), alpha("Opcje", 2),
         longInt("Lp"), alpha("Opcje2", 1), longInt("Kod1"), longInt("Tytul_num"),
-        alpha("Tytul_num_S", 15), number("Kwota_od"), alpha("Faktura", 30),
+        alpha("Tytul_num_S", 15), amount("Kwota_od"), alpha("Faktura", 30),
     }, {}};
     // The master-detail link from "upn" needs an index on Id_upn; its name is ours.
     t.indexes = {index("id_upn1", {"Id_upn"}), index("faktura1", {"Faktura"})};
@@ -55,7 +55,7 @@ QList<FieldDef> receivableRow(const QString &prefix, int first)
     };
     return {
         alpha(name(0, "_rodzaj"), 40), date(name(1, "_okres")), alpha(name(1, "_okresS"), 40),
-        number(name(2, "_kwota")), number(name(3, "_stopa")), number(name(4, "_kwota_od")),
+        amount(name(2, "_kwota")), number(name(3, "_stopa")), amount(name(4, "_kwota_od")),
         date(name(5, "_odsetki_od")), number(name(6, "_kwota_odsetek")),
         date(name(7, "_przerwa_od")), date(name(7, "_przerwa_do")),
         date(name(8, "_przerwa_od")), date(name(8, "_przerwa_do")),
@@ -79,21 +79,21 @@ TableDef tytn()
         alpha("22_gmina", 20), alpha("23_ulica", 30), alpha("24_dom", 5), alpha("25_lokal", 5),
         alpha("26_miejscowosc", 25), alpha("27_kod", 6), alpha("28_poczta", 20),
         alpha("30_podstawa", 1), date("30_zdnia"), date("30_deklaracja"),
-        alpha("31_rodzaj", 40), date("32_okres"), alpha("32_okresS", 15), number("33_kwota"),
-        number("34_kwota_od"), alpha("35_odsetki", 1), date("36_odsetki_od"), number("37_stopa"),
+        alpha("31_rodzaj", 40), date("32_okres"), alpha("32_okresS", 15), amount("33_kwota"),
+        amount("34_kwota_od"), alpha("35_odsetki", 1), date("36_odsetki_od"), number("37_stopa"),
         number("38_kwota_odsetek"),
         date("39_przerwa_od"), date("39_przerwa_do"), date("40_przerwa_od"),
         date("40_przerwa_do"), date("41_przerwa_od"), date("41_przerwa_do"),
         alpha("42_inna_podstawa", 60), alpha("43_bank", 40), alpha("44_numer", 40),
         alpha("46_zabezpieczona", 1), alpha("46_forma", 40), alpha("47_pierwszenstwo", 100),
-        number("48_koszty"), date("49_doreczono"), alpha("50_nie_doreczono", 45),
+        amount("48_koszty"), date("49_doreczono"), alpha("50_nie_doreczono", 45),
         alpha("51_przekazanie", 1), date("53_data"), alpha("54_bank_zob", 40),
         alpha("55_numer_zob", 40), alpha("56_kraj", 10), alpha("57_wojewodztwo", 25),
         alpha("58_powiat", 20), alpha("59_gmina", 20), alpha("60_ulica", 30), alpha("61_dom", 5),
         alpha("62_lokal", 5), alpha("63_miejscowosc", 25), alpha("64_kod", 6),
         alpha("65_poczta", 20), alpha("Opis", 100),
         longInt("A05_numer"), alpha("A05_numerS", 15), alpha("A10_nazwa", 60),
-        alpha("A13_nip", 13), alpha("A31_rodzaj", 40), date("A32_okres"), number("A33_kwota"),
+        alpha("A13_nip", 13), alpha("A31_rodzaj", 40), date("A32_okres"), amount("A33_kwota"),
         logical("Wyslane"), logical("Doreczone"), logical("Anulowane"), alpha("Anulowane_S", 1),
         alpha("Opcje1", 1), alpha("Opcje2", 1), longInt("US"), alpha("Typ", 1),
         alpha("31_rodzaj_n", 20),
@@ -103,7 +103,7 @@ TableDef tytn()
         t.fields << receivableRow(QStringLiteral("R"), first);
     for (int first : kRowStarts)
         t.fields << alpha(QStringLiteral("R%1_rodzaj_n").arg(first), 20);
-    t.fields << number("Rozliczone_kwota") << longInt("Rozliczone_dekret")
+    t.fields << amount("Rozliczone_kwota") << longInt("Rozliczone_dekret")
              << alpha("Rozliczone_S", 1) << alpha("30_numer", 25) << alpha("29_akt", 240);
     t.indexes = {index("5_numer1", {"05_numer"}), index("6_data1", {"06_data"}),
                  index("13_nip1", {"13_nip"}), index("32_okres1", {"32_okres"}),
@@ -150,7 +150,7 @@ TableDef tytn_r()
     for (int first : kRowStarts)
         t.fields << alpha(QStringLiteral("A%1_rodzaj").arg(first), 40)
                  << date(QStringLiteral("A%1_okres").arg(first + 1))
-                 << number(QStringLiteral("A%1_kwota").arg(first + 2));
+                 << amount(QStringLiteral("A%1_kwota").arg(first + 2));
     for (int first : kRowStarts)
         t.fields << alpha(QStringLiteral("%1_rodzaj_n").arg(first), 20);
     t.fields << alpha("Opcje1", 1) << alpha("Opcje2", 1);
@@ -165,7 +165,7 @@ TableDef tytn_k()
         longInt("Id_tytn_k"), longInt("Id_tytn"), longInt("Id_upn"), longInt("Id_upp"),
         alpha("Typ", 1), // width as "Typ" of "tytn"
         longInt("Num_up"), alpha("Rodzaj", 40), date("Okres"), alpha("OkresS", 15),
-        number("Kwota"), number("Kwota_od"), number("Stopa"), number("Kwota_odsetek"),
+        amount("Kwota"), amount("Kwota_od"), number("Stopa"), number("Kwota_odsetek"),
         alpha("Opcje1", 1), alpha("Opcje2", 1),
     }, {}};
     t.indexes = {index("Id_tytn01", {"Id_tytn"})};

@@ -152,13 +152,14 @@ QStringList addRemindersAndTitles(Database &db, const QList<qint64> &contractors
             for (const Entry &e : kEntries) {
                 if (document && e.side == N && QLatin1String(e.ident) == QLatin1String(document)) {
                     const QDate issued(year, e.month, e.day);
-                    entries << dunning::EntryForReminder{issued, u(e.ident), e.amount, issued.addDays(e.termDays)};
+                    entries << dunning::EntryForReminder{issued, u(e.ident), text::Currency::fromDouble(e.amount),
+                                                                    issued.addDays(e.termDays)};
                 }
             }
         }
         if (!ek.locate(QStringLiteral("Numer"), contractors[r.contractor]) || entries.isEmpty())
             continue;
-        made << reminders.createFromEntries(ek, entries, QDate(year, 6, 15), 16.00, QStringLiteral("Należności zaległe"));
+        made << reminders.createFromEntries(ek, entries, QDate(year, 6, 15), text::Currency::fromUnits(160000), QStringLiteral("Należności zaległe"));
     }
     lines << QStringLiteral("Dodano przykładowe upomnienia: %1.").arg(made.size());
     if (made.size() < 3)

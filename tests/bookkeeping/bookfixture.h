@@ -4,14 +4,17 @@
 #include "platform/store/query.h"
 #include "tools/upgrade.h"
 
+#include "engines.h"
+
 #include <QTemporaryDir>
 
 #include <memory>
 
 // A fresh book of 2026: every dictionary with its records 0 and 1, the symbol "FV"
-// whose next number is 12, contractors 0 and 5, no documents.
+// whose next number is 12, contractors 0 and 5, no documents. On the engine of
+// the test run.
 struct BookDb {
-    QTemporaryDir dir;
+    testing::TestLocation dir;
     std::unique_ptr<store::Database> db;
     BookDb()
     {

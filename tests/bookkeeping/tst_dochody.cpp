@@ -167,6 +167,8 @@ private Q_SLOTS:
     void logInFollowsTheBookSwitch_data();
     void logInFollowsTheBookSwitch();
     void addDocumentTypedLikeAClerk();
+    void typedAmounts_data();
+    void typedAmounts();
     void documentRefusedKeepsTheWindow();
     void paymentTerm_data();
     void paymentTerm();
@@ -317,6 +319,52 @@ void TestDochody::addDocumentTypedLikeAClerk()
     QCOMPARE(s.row("SELECT numer FROM desymbol WHERE symbol = 'FV'"), QStringLiteral("13"));
     QCOMPARE(s.row("SELECT id_ddkn FROM dparam"), QStringLiteral("2"));
     QCOMPARE(s.dm()->Tddkn->recordCount(), 1);
+}
+
+// An amount is whole grosze as typed, or it is refused with the amount
+// message and nothing is saved.
+void TestDochody::typedAmounts_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: refused
+    QTest::newRow("thousands and comma") << "1 234,56" << "1234.56";
+    QTest::newRow("lone dot") << "12.34" << "12.34";
+    QTest::newRow("third decimal") << "10,005" << "";
+    QTest::newRow("dot before three digits") << "12.345" << "";
+    QTest::newRow("nan") << "nan" << "";
+    QTest::newRow("inf") << "inf" << "";
+    QTest::newRow("exponent") << "1e3" << "";
+}
+
+void TestDochody::typedAmounts()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Session s;
+    QVERIFY(s.start());
+    ScriptedPrompter p;
+    if (stored.isEmpty())
+        p.expectInfo(QStringLiteral("Błędnie wpisana kwota."));
+    DialogScript d;
+    d.expect(QStringLiteral("TFEdowod"), [typed, stored](QDialog *dlg) {
+        chooseSymbol(dlg, QStringLiteral("FV"));
+        testing::fill(dlg, QStringLiteral("Diden"), QStringLiteral("FV/12/2026"));
+        testing::fill(dlg, QStringLiteral("Ddatadok"), QStringLiteral("2.03.2026"));
+        testing::fill(dlg, QStringLiteral("Ddataplatnosci"), QStringLiteral("16.03.2026"));
+        pressRadio(dlg, QStringLiteral("Należność"));
+        testing::fill(dlg, QStringLiteral("Kwn"), QStringLiteral("221"));
+        testing::fill(dlg, QStringLiteral("Kma"), QStringLiteral("720"));
+        testing::fill(dlg, QStringLiteral("Kkontrahent"), QStringLiteral("5"));
+        testing::fill(dlg, QStringLiteral("Dkwotawn"), typed);
+        const int result = DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        if (stored.isEmpty() && dlg->isVisible())
+            return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+        return result;
+    });
+    s.click(QStringLiteral("Dodaj"));
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(s.row("SELECT COUNT(*), MAX(dkwotawn), MAX(kwotawn) FROM ddkn"),
+             stored.isEmpty() ? QStringLiteral("0||") : QStringLiteral("1|%1|%1").arg(stored));
 }
 
 void TestDochody::documentRefusedKeepsTheWindow()

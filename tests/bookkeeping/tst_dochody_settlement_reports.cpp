@@ -260,7 +260,7 @@ void TestDochodySettlementReports::settlementExportSeenByRivovo()
         QVERIFY(FCupom->createReminder());
         DM->Tupp->first();
         QCOMPARE(DM->Tupp->text(QStringLiteral("Faktura")), QStringLiteral("FV/1/2026"));
-        QCOMPARE(DM->Tupp->money(QStringLiteral("Kwota")), 60.0);
+        QCOMPARE(DM->Tupp->number(QStringLiteral("Kwota")), 60.0);
         QCOMPARE(DM->Tupp->date(QStringLiteral("Odsetki_od")), QDate(2026, 3, 17));
     }
     VERIFY_SCRIPTS(strictPrompts, strictDialogs);

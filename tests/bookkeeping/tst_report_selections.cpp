@@ -102,7 +102,7 @@ void TestReportSelections::documentConditions()
     else if (change == QLatin1String("due April"))
         s.due = std::make_pair(QDate(2026, 4, 1), QDate(2026, 4, 30));
     else if (change == QLatin1String("amount 40"))
-        s.amount = 40;
+        s.amount = text::Currency::fromUnits(400000);
     store::Query q(*b.db);
     selectDocuments(q, s);
     QCOMPARE(idens(q), expected);
@@ -164,7 +164,7 @@ void TestReportSelections::accountBalance()
     else if (filter == QLatin1String("outpost 7"))
         s.outpost = 7;
     const AccountBalance a = bookkeeping::accountBalance(*b.db, s);
-    QCOMPARE(QStringLiteral("%1|%2|%3").arg(a.debit).arg(a.credit).arg(a.balance()), expected);
+    QCOMPARE(QStringLiteral("%1|%2|%3").arg(a.debit.toDouble()).arg(a.credit.toDouble()).arg(a.balance().toDouble()), expected);
 }
 
 void TestReportSelections::contractorTotals()

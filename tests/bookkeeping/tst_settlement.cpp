@@ -1,7 +1,10 @@
 #include "bookfixture.h"
+#include "bookkeeping/report_selections.h"
 #include "bookkeeping/settlement.h"
+#include "platform/text/currency.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using bookkeeping::Settlement;
@@ -59,8 +62,12 @@ QStringList bookState(BookDb &b)
 class TestSettlement : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { ORDAX_REQUIRE_ENGINE(testing::engineUnderTest()); }
     void modes_data();
     void modes();
+    void randomSplitsSettleToTheGrosz();
+    void paidContractorsHaveNoBalance_data();
+    void paidContractorsHaveNoBalance();
     void failureLeavesTheBook();
     void exportReplacesUnsettledEntries();
     void exportFailureLeavesUnsettledEntries();
@@ -95,6 +102,9 @@ void TestSettlement::modes_data()
         << 1 << QStringList{"N 0.3 A", "Z 0.1 A", "Z 0.2 A"} << QStringList{"0|R", "0|R", "0|R"};
     QTest::newRow("a rest of 0.00005 counts as settled")
         << 1 << QStringList{"N 100.00005 A", "Z 100 A"} << QStringList{"0|R", "0|R"};
+    QTest::newRow("paid exactly by two, the third payment untouched")
+        << 1 << QStringList{"N 45.67 A", "Z 33.33 A", "Z 12.34 A", "Z 20 A"}
+        << QStringList{"0|R", "0|R", "0|R", "20|"};
     QTest::newRow("full rebuild forgets earlier marks")
         << 1 << QStringList{"N 100 A =0R", "Z 40 A =0R"} << QStringList{"60|C", "0|R"};
     QTest::newRow("normal builds on the earlier state")
@@ -122,6 +132,134 @@ void TestSettlement::modes()
         Settlement(*b.db).run(Mode(mode));
         QCOMPARE(bookState(b), expected);
     }
+}
+
+// Thousands of receivables, each paid by a random split of its amount, of
+// more or of less. Whatever the split, a settlement leaves whole grosze, never
+// both an open receivable and an open payment of one identifier, keeps what
+// was owed and paid, and touches no payment the receivable did not need.
+void TestSettlement::randomSplitsSettleToTheGrosz()
+{
+    using text::Currency;
+    BookDb b;
+    QRandomGenerator rng(20261213);
+    struct Group {
+        qint64 receivable = 0;    // grosze
+        QList<qint64> payments;   // grosze, in the order entered
+    };
+    QHash<QString, Group> groups;
+    {
+        store::Transaction tx(*b.db);
+        qint64 number = 1;
+        for (int g = 0; g < 1500; ++g) {
+            const QString iden = QStringLiteral("R/%1").arg(g);
+            Group gr;
+            gr.receivable = rng.bounded(2, 1000000);
+            const int kind = g % 3; // exact, more, less
+            const qint64 paid = kind == 0 ? gr.receivable
+                                : kind == 1 ? gr.receivable + rng.bounded(1, 50000)
+                                            : rng.bounded(1, int(gr.receivable));
+            const int parts = int(std::min<qint64>(rng.bounded(1, 5), paid));
+            QList<qint64> cuts;
+            while (cuts.size() < parts - 1) {
+                const qint64 c = rng.bounded(1, int(paid));
+                if (!cuts.contains(c))
+                    cuts << c;
+            }
+            std::sort(cuts.begin(), cuts.end());
+            qint64 from = 0;
+            for (qint64 c : cuts) {
+                gr.payments << c - from;
+                from = c;
+            }
+            gr.payments << paid - from;
+            // One more payment after an exact split: it must stay as it is.
+            if (kind == 0)
+                gr.payments << rng.bounded(1, 100000);
+            b.addDocument(QStringLiteral("FV"), number++, QStringLiteral("N"), iden, gr.receivable / 100.0,
+                          QStringLiteral("K"), {}, gr.receivable / 100.0);
+            for (qint64 p : gr.payments)
+                b.addDocument(QStringLiteral("WB"), number++, QStringLiteral("Z"), iden, p / 100.0, QStringLiteral("K"),
+                              {}, p / 100.0);
+            groups.insert(iden, gr);
+        }
+        tx.commit();
+    }
+    Settlement(*b.db).run(Mode(1));
+
+    struct Doc {
+        QString kind, mark;
+        QVariant stored;
+    };
+    QHash<QString, QList<Doc>> book;
+    store::Query q(*b.db);
+    q.setSql(QStringLiteral("SELECT diden, rodzaj, kwota, rozliczony FROM ddkn ORDER BY id_ddkn"));
+    q.open();
+    for (bool more = q.first(); more; more = q.next())
+        book[q.text(QStringLiteral("diden"))] << Doc{q.text(QStringLiteral("rodzaj")), q.text(QStringLiteral("rozliczony")),
+                                                    q.value(QStringLiteral("kwota"))};
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        const Group &g = it.value();
+        const QList<Doc> &docs = book.value(it.key());
+        QCOMPARE(docs.size(), g.payments.size() + 1);
+        const QString where = it.key() + QLatin1Char(' ');
+        for (const Doc &d : docs) {
+            // No dust: the stored value is its own rounding to grosze.
+            const double v = d.stored.toDouble();
+            QVERIFY2(v == Currency::fromVariant(d.stored).rounded().toDouble(),
+                     qPrintable(where + QString::number(v, 'g', 17)));
+        }
+        const Currency owed = Currency::fromVariant(docs[0].stored);
+        Currency open, paid;
+        for (qint64 p : g.payments)
+            paid += Currency::fromUnits(p * 100);
+        for (int i = 1; i < docs.size(); ++i)
+            open += Currency::fromVariant(docs[i].stored);
+        const Currency receivable = Currency::fromUnits(g.receivable * 100);
+        QVERIFY2(owed - open == receivable - paid, qPrintable(where + owed.toPlainString() + QLatin1Char('/') + open.toPlainString()));
+        QVERIFY2(owed.isZero() || open.isZero(), qPrintable(where));
+        QCOMPARE(docs[0].mark, owed.isZero() ? QStringLiteral("R") : QStringLiteral("C"));
+        // Payments after the one that covered the receivable are untouched.
+        Currency covered;
+        for (int i = 0; i < g.payments.size(); ++i) {
+            const Doc &d = docs[i + 1];
+            const Currency amount = Currency::fromUnits(g.payments[i] * 100);
+            if (covered >= receivable) {
+                QVERIFY2(d.mark.isEmpty() && Currency::fromVariant(d.stored) == amount, qPrintable(where));
+            } else {
+                covered += amount;
+                QCOMPARE(d.mark, covered > receivable ? QStringLiteral("C") : QStringLiteral("R"));
+            }
+        }
+    }
+}
+
+// "Sumy stron wg kontrahentów - salda <> 0": a contractor whose documents
+// balance to the grosz is not listed, one a grosz short is.
+void TestSettlement::paidContractorsHaveNoBalance_data()
+{
+    QTest::addColumn<QStringList>("book");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("two receivables paid by one transfer")
+        << QStringList{"N 155.55 A", "N 650.37 B", "Z 805.92 A"} << QStringList{};
+    QTest::newRow("tenths that do not add up in binary")
+        << QStringList{"N 0.1 A", "N 0.2 A", "Z 0.3 A"} << QStringList{};
+    QTest::newRow("a grosz short")
+        << QStringList{"N 155.55 A", "N 650.37 B", "Z 805.91 A"} << QStringList{QString::fromUtf8("Łucja Śliwińska|0.01")};
+}
+
+void TestSettlement::paidContractorsHaveNoBalance()
+{
+    QFETCH(QStringList, book);
+    QFETCH(QStringList, listed);
+    BookDb b;
+    enterBook(b, book);
+    store::Query q(*b.db);
+    bookkeeping::selectContractorTotals(q, true);
+    QStringList rows;
+    for (bool more = q.first(); more; more = q.next())
+        rows << q.text(QStringLiteral("EKnazwa")) + QLatin1Char('|') + q.money(QStringLiteral("saldo1")).toPlainString();
+    QCOMPARE(rows, listed);
 }
 
 void TestSettlement::failureLeavesTheBook()
@@ -213,7 +351,8 @@ void TestSettlement::killedRunLeavesNothing()
     p.kill();
     QVERIFY(p.waitForFinished(10000));
     b.db = std::make_unique<store::Database>(QStringLiteral("after"), b.dir.path());
-    QCOMPARE(b.row("PRAGMA integrity_check"), QStringLiteral("ok"));
+    if (b.dir.engine() == testing::Engine::Sqlite)
+        QCOMPARE(b.row("PRAGMA integrity_check"), QStringLiteral("ok"));
     QCOMPARE(bookState(b), before);
     QCOMPARE(b.row("SELECT COUNT(*), MIN(ident_) FROM sfkrn"), QStringLiteral("1|STARY"));
     QCOMPARE(b.value("SELECT id_sfkrn FROM param").toInt(), 40);

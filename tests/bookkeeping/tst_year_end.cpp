@@ -187,7 +187,7 @@ void TestYearEnd::newYearReportsShowTheOpenAmounts()
     a.to = QDate(2027, 12, 31);
     // The balance sums the amounts as saved in the closed year until a BO
     // document is saved again from its window.
-    QCOMPARE(bookkeeping::accountBalance(*b.db, a).debit, 180.0);
+    QCOMPARE(bookkeeping::accountBalance(*b.db, a).debit.toPlainString(), QStringLiteral("180.00"));
 }
 
 void TestYearEnd::deletionOfAllDocuments()

@@ -53,7 +53,7 @@ void TestHandoverToRivovo::offeredByReminderCreation()
         QVERIFY(FCupom->createReminder());
         DM->Tupp->first();
         QCOMPARE(DM->Tupp->text(QStringLiteral("Faktura")), QStringLiteral("12/2006-1"));
-        QCOMPARE(DM->Tupp->money(QStringLiteral("Kwota")), 123.45);
+        QCOMPARE(DM->Tupp->number(QStringLiteral("Kwota")), 123.45);
         QCOMPARE(DM->Tupp->date(QStringLiteral("Data_fakt")), QDate(2006, 3, 1));
         QCOMPARE(DM->Tupp->date(QStringLiteral("Odsetki_od")), QDate(2006, 4, 1));
     }

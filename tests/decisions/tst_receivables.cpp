@@ -54,6 +54,13 @@ void TestReceivables::paidAmount_data()
     QTest::newRow("negative") << 100.0 << 0.0 << "100,00" << "-5" << QString::fromUtf8("Błędnie wpisana kwota.") << 0.0;
     QTest::newRow("empty") << 100.0 << 0.0 << "100,00" << "" << QString::fromUtf8("Błędnie wpisana kwota.") << 0.0;
     QTest::newRow("fractions add up") << 0.3 << 0.1 << "0,20" << "0,20" << ok << 0.0;
+    const QString bad = QString::fromUtf8("Błędnie wpisana kwota.");
+    QTest::newRow("a third decimal") << 100.0 << 0.0 << "100,00" << "100,005" << bad << 0.0;
+    QTest::newRow("a point before three digits") << 100.0 << 0.0 << "100,00" << "12.345" << bad << 0.0;
+    QTest::newRow("nan") << 100.0 << 0.0 << "100,00" << "nan" << bad << 0.0;
+    QTest::newRow("inf") << 100.0 << 0.0 << "100,00" << "inf" << bad << 0.0;
+    QTest::newRow("exponent") << 100.0 << 0.0 << "100,00" << "1e3" << bad << 0.0;
+    QTest::newRow("thousands spaced") << 100.0 << 0.0 << "100,00" << "1 234,56" << ok << 1134.56;
 }
 
 void TestReceivables::paidAmount()
@@ -64,10 +71,12 @@ void TestReceivables::paidAmount()
     QFETCH(QString, typed);
     QFETCH(QString, error);
     QFETCH(double, newPrepayment);
-    QCOMPARE(Payments::formatAmount(Payments::proposedPaid(due, prepayment)), proposed);
-    const PaidCheck c = Payments::checkPaid(typed, due, prepayment);
+    using text::Currency;
+    QCOMPARE(Payments::formatAmount(Payments::proposedPaid(Currency::fromDouble(due), Currency::fromDouble(prepayment))),
+             proposed);
+    const PaidCheck c = Payments::checkPaid(typed, Currency::fromDouble(due), Currency::fromDouble(prepayment));
     QCOMPARE(c.error, error);
-    QCOMPARE(c.newPrepayment, newPrepayment);
+    QCOMPARE(c.newPrepayment.toPlainString(), Currency::fromDouble(newPrepayment).toPlainString());
 }
 
 void TestReceivables::cyclicSettlementKeepsThePrepayment()
@@ -77,14 +86,14 @@ void TestReceivables::cyclicSettlementKeepsThePrepayment()
     Decisions(*f.db).approve(7);
     f.db->execute(QStringLiteral("UPDATE red SET przedplata = 30"));
     Payments p(*f.db);
-    QCOMPARE(p.prepaymentOf(100), 30.0);
-    QCOMPARE(p.settleCyclic(100, QDate(2006, 4, 2), 0), 30.0);
+    QCOMPARE(p.prepaymentOf(100).toPlainString(), QStringLiteral("30.00"));
+    QCOMPARE(p.settleCyclic(100, QDate(2006, 4, 2), {}).toPlainString(), QStringLiteral("30.00"));
     QCOMPARE(f.value(QStringLiteral("SELECT rozliczone FROM ren")).toString(), QStringLiteral("R"));
     QCOMPARE(f.value(QStringLiteral("SELECT datazaplaty FROM ren")).toString(), QStringLiteral("2006-04-02"));
     QCOMPARE(f.value(QStringLiteral("SELECT przedplata FROM red")).toDouble(), 0.0);
     // Withdrawal credits the whole amount: what was paid stays with the decision.
     f.db->execute(QStringLiteral("UPDATE red SET przedplata = 50"));
-    QCOMPARE(p.withdrawCyclic(100), 150.0);
+    QCOMPARE(p.withdrawCyclic(100).toPlainString(), QStringLiteral("150.00"));
     QCOMPARE(f.value(QStringLiteral("SELECT rozliczone FROM ren")).toString(), QString());
     QVERIFY(f.value(QStringLiteral("SELECT datazaplaty FROM ren")).isNull());
     QCOMPARE(f.value(QStringLiteral("SELECT przedplata FROM red")).toDouble(), 150.0);
@@ -92,7 +101,7 @@ void TestReceivables::cyclicSettlementKeepsThePrepayment()
     // receivable open.
     f.db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF przedplata ON red "
                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    QVERIFY_THROWS_EXCEPTION(store::Error, p.settleCyclic(100, QDate(2006, 4, 2), 50));
+    QVERIFY_THROWS_EXCEPTION(store::Error, p.settleCyclic(100, QDate(2006, 4, 2), text::Currency::fromUnits(500000)));
     QCOMPARE(f.value(QStringLiteral("SELECT rozliczone FROM ren")).toString(), QString());
     QVERIFY_THROWS_EXCEPTION(store::Error, p.withdrawCyclic(100));
     // A receivable whose decision is gone.

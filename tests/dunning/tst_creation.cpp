@@ -90,16 +90,16 @@ void TestCreation::positionsInDateOrderWithSums()
     QCOMPARE(DM->Tsfkrn2->recordCount(), 1);
     c.select({0, 1, 2});
     testing::shot(FCupom, QStringLiteral("cupom")); // showing sets the date to today
-    FCupom->setCost(11.6);
+    FCupom->setCost(text::Currency::fromUnits(116000));
     FCupom->descriptionEdit()->setText(QStringLiteral("Zaległe opłaty"));
     FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
     QVERIFY(FCupom->createReminder());
     QCOMPARE(DM->Tupn->integer(QStringLiteral("Id_upn")), 20);
     QCOMPARE(DM->Tupn->integer(QStringLiteral("Numer")), 7);
     QCOMPARE(DM->Tupn->date(QStringLiteral("Data")), QDate(2024, 6, 3));
-    QCOMPARE(DM->Tupn->money(QStringLiteral("Kwota")), 600.60);
-    QCOMPARE(DM->Tupn->money(QStringLiteral("Koszty")), 11.60);
-    QCOMPARE(DM->Tupn->money(QStringLiteral("Razem")), 612.20);
+    QCOMPARE(DM->Tupn->number(QStringLiteral("Kwota")), 600.60);
+    QCOMPARE(DM->Tupn->number(QStringLiteral("Koszty")), 11.60);
+    QCOMPARE(DM->Tupn->number(QStringLiteral("Razem")), 612.20);
     QCOMPARE(DM->Tupn->text(QStringLiteral("K_nazwa")), QStringLiteral("Łucja Śliwińska"));
     QCOMPARE(DM->Tupn->text(QStringLiteral("K_regon")), QStringLiteral("123"));
     QCOMPARE(DM->Tupn->text(QStringLiteral("Opis")), QStringLiteral("Zaległe opłaty"));
@@ -150,8 +150,8 @@ void TestCreation::costZero()
     FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
     c.select({1});
     QVERIFY(FCupom->createReminder());
-    QCOMPARE(DM->Tupn->money(QStringLiteral("Koszty")), 0.0);
-    QCOMPARE(DM->Tupn->money(QStringLiteral("Razem")), 100.10);
+    QCOMPARE(DM->Tupn->number(QStringLiteral("Koszty")), 0.0);
+    QCOMPARE(DM->Tupn->number(QStringLiteral("Razem")), 100.10);
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upp")), 1);
 }
 

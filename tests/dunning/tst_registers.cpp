@@ -340,7 +340,7 @@ void TestRegisters::addEntryWithEmptyDueDate()
     QCOMPARE(DM->Tsfkrn->integer(QStringLiteral("ID_KOP")), 3);
     QCOMPARE(DM->Tsfkrn->integer(QStringLiteral("NALZAP")), 78);
     QCOMPARE(DM->Tsfkrn->integer(QStringLiteral("KWNDAT_1")), 222);
-    QCOMPARE(DM->Tsfkrn->money(QStringLiteral("KWOTAW")), 1234.56);
+    QCOMPARE(DM->Tsfkrn->number(QStringLiteral("KWOTAW")), 1234.56);
     QVERIFY(DM->Tsfkrn->isEmpty(QStringLiteral("DATPLA")));
     QCOMPARE(r.counter("Id_sfkrn"), 11);
 }
@@ -376,7 +376,7 @@ void TestRegisters::editorChecks_data()
     QTest::newRow("identifier") << "IDENT_" << "" << "Brak identyfikatora.";
     QTest::newRow("amount 0") << "KWOTAW" << "0" << "Brak kwoty.";
     QTest::newRow("amount empty") << "KWOTAW" << "" << "Brak kwoty.";
-    QTest::newRow("amount not a number") << "KWOTAW" << "12zł3" << "Nie określono daty lub błędny format.";
+    QTest::newRow("amount not a number") << "KWOTAW" << "12zł3" << "Błędnie wpisana kwota.";
     QTest::newRow("text") << "TRESC_" << "" << "Brak tytułu należności.";
     QTest::newRow("due date half typed") << "DATPLA" << "31.12.20" << "Nie określono daty lub błędny format.";
     QTest::newRow("document number with a slash") << "NUMDOW" << "123/2024" << "Nie określono daty lub błędny format.";
@@ -405,7 +405,7 @@ void TestRegisters::editorChecks()
     VERIFY_SCRIPTS(p, d);
     DM->Tsfkrn->refresh();
     QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/1")); // nothing stored
-    QCOMPARE(DM->Tsfkrn->money(QStringLiteral("KWOTAW")), 100.0);
+    QCOMPARE(DM->Tsfkrn->number(QStringLiteral("KWOTAW")), 100.0);
     QCOMPARE(DM->Tsfkrn->integer(QStringLiteral("NUMDOW")), 1);
     QVERIFY(DM->Tsfkrn->isEmpty(QStringLiteral("DATPLA")));
 }

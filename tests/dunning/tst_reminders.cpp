@@ -11,6 +11,7 @@
 
 #include <memory>
 
+using namespace text::literals;
 using dunning::EntryForReminder;
 using dunning::Reminders;
 
@@ -70,9 +71,9 @@ private Q_SLOTS:
         Reminders reminders(*db_);
         const qint64 id = reminders.createFromEntries(
             *ek,
-            {{QDate(2024, 5, 9), QStringLiteral("FV/10"), 0.1, QDate(2024, 2, 28)},
-             {QDate(2024, 5, 1), QStringLiteral("FV/02"), 0.2, QDate(2024, 12, 31)}},
-            QDate(2024, 6, 3), 11.6, QStringLiteral("Czynsz"));
+            {{QDate(2024, 5, 9), QStringLiteral("FV/10"), 0.1_zl, QDate(2024, 2, 28)},
+             {QDate(2024, 5, 1), QStringLiteral("FV/02"), 0.2_zl, QDate(2024, 12, 31)}},
+            QDate(2024, 6, 3), 11.6_zl, QStringLiteral("Czynsz"));
         QCOMPARE(id, 20);
         QCOMPARE(rows(QStringLiteral("SELECT id_upn, numer, data, kwota, koszty, razem, opis, k_numer, k_nazwa, "
                                      "k_miasto, k_nr_domu, anulowane FROM upn")),
@@ -92,7 +93,7 @@ private Q_SLOTS:
         auto ek = contractor();
         Reminders reminders(*db_);
         const qint64 idUpn = reminders.createFromEntries(
-            *ek, {{QDate(2024, 5, 9), QStringLiteral("FV/10"), 100, QDate(2024, 5, 20)}}, QDate(2024, 6, 3), 0, {});
+            *ek, {{QDate(2024, 5, 9), QStringLiteral("FV/10"), 100_zl, QDate(2024, 5, 20)}}, QDate(2024, 6, 3), 0_zl, {});
         store::Table headers(*db_, QStringLiteral("upn"));
         headers.open();
         store::Table positions(*db_, QStringLiteral("upp"));
@@ -105,7 +106,7 @@ private Q_SLOTS:
         positions.cancel();
         QCOMPARE(reminders.appendPosition(positions, headers), 42);
         positions.setText(QStringLiteral("Faktura"), QStringLiteral("FV/11"));
-        positions.setMoney(QStringLiteral("Kwota"), 50);
+        positions.setMoney(QStringLiteral("Kwota"), 50_zl);
         reminders.postPosition(positions, headers);
         QCOMPARE(rows(QStringLiteral("SELECT id_upp, id_upn, numer_up, lp, faktura, tytul, tytul_s FROM upp "
                                      "ORDER BY lp")),
@@ -179,7 +180,7 @@ private Q_SLOTS:
         auto ek = contractor();
         Reminders reminders(*db_);
         const qint64 id = reminders.createFromEntries(
-            *ek, {{QDate(2024, 5, 9), QStringLiteral("FV/10"), 100, QDate(2024, 5, 20)}}, QDate(2024, 6, 3), 0, {});
+            *ek, {{QDate(2024, 5, 9), QStringLiteral("FV/10"), 100_zl, QDate(2024, 5, 20)}}, QDate(2024, 6, 3), 0_zl, {});
         reminders.remove(id, decrease);
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM upn")), QStringList{"0"});
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM upp")), QStringList{"0"});

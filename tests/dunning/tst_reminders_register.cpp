@@ -67,7 +67,7 @@ struct Register : testing::RivovoSession {
         QStringList out;
         for (DM->Tupp->first(); !DM->Tupp->eof(); DM->Tupp->next())
             out << QStringLiteral("%1:%2").arg(DM->Tupp->integer(QStringLiteral("Lp"))).arg(
-                DM->Tupp->money(QStringLiteral("Kwota")));
+                DM->Tupp->number(QStringLiteral("Kwota")));
         return out;
     }
     int rows(const QString &sql)
@@ -124,7 +124,7 @@ void TestRemindersRegister::addPositionUpToFour()
     Register r;
     r.on(number);
     const int before = DM->Tupp->recordCount();
-    const double kwota = DM->Tupn->money(QStringLiteral("Kwota"));
+    const double kwota = DM->Tupn->number(QStringLiteral("Kwota"));
     ScriptedPrompter p;
     DialogScript d;
     if (before >= 4) {
@@ -145,8 +145,8 @@ void TestRemindersRegister::addPositionUpToFour()
     if (added)
         QCOMPARE(DM->Tupp->recNo(), positionsAfter); // on the new position
     DM->Tupn->refresh();
-    QCOMPARE(DM->Tupn->money(QStringLiteral("Kwota")), added ? kwota + 1234.56 : kwota);
-    QCOMPARE(DM->Tupn->money(QStringLiteral("Razem")), DM->Tupn->money(QStringLiteral("Kwota")) + 11.6);
+    QCOMPARE(DM->Tupn->number(QStringLiteral("Kwota")), added ? kwota + 1234.56 : kwota);
+    QCOMPARE(DM->Tupn->number(QStringLiteral("Razem")), DM->Tupn->number(QStringLiteral("Kwota")) + 11.6);
     if (added) {
         DM->Tupp->last();
         QCOMPARE(DM->Tupp->integer(QStringLiteral("Lp")), positionsAfter);
@@ -165,7 +165,7 @@ void TestRemindersRegister::positionEditorChecks_data()
     QTest::newRow("no invoice") << "" << "10" << "" << "Brak numeru faktury.";
     QTest::newRow("amount 0") << "FV/9" << "0" << "" << "Brak kwoty.";
     QTest::newRow("amount empty") << "FV/9" << "" << "" << "Brak kwoty.";
-    QTest::newRow("amount not a number") << "FV/9" << "1O0" << "" << "Nie określono daty lub błędny format.";
+    QTest::newRow("amount not a number") << "FV/9" << "1O0" << "" << "Błędnie wpisana kwota.";
     QTest::newRow("date not a date") << "FV/9" << "10" << "1.05." << "Nie określono daty lub błędny format.";
     QTest::newRow("invoice checked before amount") << "" << "0" << "1.05." << "Brak numeru faktury.";
 }
@@ -194,7 +194,7 @@ void TestRemindersRegister::positionEditorChecks()
     QCOMPARE(DM->Tupp->state(), store::State::Browse);
     QCOMPARE(r.rows(QStringLiteral("SELECT COUNT(*) FROM upp WHERE id_upn = 1")), 3);
     QCOMPARE(r.counter("Id_upp"), 21);
-    QCOMPARE(DM->Tupn->money(QStringLiteral("Kwota")), 600.0);
+    QCOMPARE(DM->Tupn->number(QStringLiteral("Kwota")), 600.0);
 }
 
 void TestRemindersRegister::removePositionRenumbers_data()
@@ -220,8 +220,8 @@ void TestRemindersRegister::removePositionRenumbers()
     VERIFY_SCRIPTS(p, p);
     DM->Tupn->refresh();
     QCOMPARE(r.positions(), positions);
-    QCOMPARE(DM->Tupn->money(QStringLiteral("Kwota")), kwota);
-    QCOMPARE(DM->Tupn->money(QStringLiteral("Razem")), kwota + 11.6);
+    QCOMPARE(DM->Tupn->number(QStringLiteral("Kwota")), kwota);
+    QCOMPARE(DM->Tupn->number(QStringLiteral("Razem")), kwota + 11.6);
     QCOMPARE(r.rows(QStringLiteral("SELECT razem * 100 FROM upn WHERE id_upn = 1")), int((kwota + 11.6) * 100 + 0.5));
 }
 
@@ -355,7 +355,7 @@ void TestRemindersRegister::headerEditor_data()
     QTest::newRow("cost") << "Koszty" << "20,05" << "" << 620.05 << 5;
     QTest::newRow("number carried to positions") << "Numer" << "15" << "" << 611.6 << 15;
     QTest::newRow("no number") << "Numer" << "" << "Brak numeru." << 611.6 << 5;
-    QTest::newRow("cost not a number") << "Koszty" << "2O" << "Nie określono daty lub błędny format." << 611.6 << 5;
+    QTest::newRow("cost not a number") << "Koszty" << "2O" << "Błędnie wpisana kwota." << 611.6 << 5;
     QTest::newRow("date not a date") << "Data" << "1.03." << "Nie określono daty lub błędny format." << 611.6 << 5;
     QTest::newRow("date emptied") << "Data" << "" << "Nie określono daty lub błędny format." << 611.6 << 5;
     QTest::newRow("delivery date not a date") << "Data_dor" << "1.05." << "Nie określono daty lub błędny format."
@@ -394,8 +394,8 @@ void TestRemindersRegister::headerEditor()
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(DM->Tupn->state(), store::State::Browse);
     DM->Tupn->refresh();
-    QCOMPARE(DM->Tupn->money(QStringLiteral("Kwota")), 600.0);
-    QCOMPARE(DM->Tupn->money(QStringLiteral("Razem")), razem);
+    QCOMPARE(DM->Tupn->number(QStringLiteral("Kwota")), 600.0);
+    QCOMPARE(DM->Tupn->number(QStringLiteral("Razem")), razem);
     QCOMPARE(DM->Tupn->text(QStringLiteral("Opis")), message.isEmpty() ? QStringLiteral("Zmieniony") : QStringLiteral("Czynsz"));
     QCOMPARE(DM->Tupn->date(QStringLiteral("Data")), QDate(2024, 3, 1));
     QCOMPARE(r.rows(QStringLiteral("SELECT MIN(numer_up) * 1000 + MAX(numer_up) FROM upp WHERE id_upn = 1")),
@@ -431,15 +431,15 @@ void TestRemindersRegister::addByHand()
     FBupom->addReminder();
     QCOMPARE(DM->Tupn->integer(QStringLiteral("Numer")), 8);
     QCOMPARE(DM->Tupn->text(QStringLiteral("K_nazwa")), QStringLiteral("Kowalski Jan"));
-    QCOMPARE(DM->Tupn->money(QStringLiteral("Koszty")), 11.6);
-    QCOMPARE(DM->Tupn->money(QStringLiteral("Razem")), 0.0);
+    QCOMPARE(DM->Tupn->number(QStringLiteral("Koszty")), 11.6);
+    QCOMPARE(DM->Tupn->number(QStringLiteral("Razem")), 0.0);
     QCOMPARE(DM->Tupp->recordCount(), 0);
     FMenu->runAction(11);
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(shownOn, 9);
     QCOMPARE(DM->Tupn->text(QStringLiteral("K_nazwa")), QStringLiteral("Zawada Maria"));
     QCOMPARE(DM->Tupn->text(QStringLiteral("Opis")), QStringLiteral("Ręczne"));
-    QCOMPARE(DM->Tupn->money(QStringLiteral("Razem")), 11.6); // the editor's OK sums Kwota and Koszty
+    QCOMPARE(DM->Tupn->number(QStringLiteral("Razem")), 11.6); // the editor's OK sums Kwota and Koszty
     QCOMPARE(r.counter("up_numer"), 10);
     QCOMPARE(r.counter("Id_upn"), 6);
 }

@@ -713,7 +713,7 @@ void TestRivovo::parametersSavedOverNumberDrawnMeanwhile()
     VERIFY_SCRIPTS(p, d);
     DM->Tparam->refresh();
     QCOMPARE(DM->Tparam->text(QStringLiteral("f_nazwa1")), QStringLiteral("Urząd Gminy Łęki"));
-    QCOMPARE(DM->Tparam->money(QStringLiteral("koszt")), 12.5);
+    QCOMPARE(DM->Tparam->number(QStringLiteral("koszt")), 12.5);
     QCOMPARE(DM->Tparam->integer(QStringLiteral("Id_upn")), drawn + 1);
 }
 
@@ -721,21 +721,24 @@ void TestRivovo::parametersRefuseHalfTypedNumbers_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("reminder cost") << "koszt" << "12zł5";
-    QTest::newRow("reminder number") << "up_numer" << "12/2024";
+    QTest::addColumn<QString>("message");
+    QTest::newRow("reminder cost") << "koszt" << "12zł5" << "Błędnie wpisana kwota.";
+    QTest::newRow("reminder cost of a third decimal") << "koszt" << "12,505" << "Błędnie wpisana kwota.";
+    QTest::newRow("reminder number") << "up_numer" << "12/2024" << "Nie określono daty lub błędny format.";
 }
 
 void TestRivovo::parametersRefuseHalfTypedNumbers()
 {
     QFETCH(QString, field);
     QFETCH(QString, typed);
+    QFETCH(QString, message);
     Session s;
     ScriptedPrompter p;
     DialogScript d;
     QVERIFY(s.app->startUp());
     DM->Tparam->first();
     const QVariant before = DM->Tparam->value(field);
-    p.expectInfo(QStringLiteral("Nie określono daty lub błędny format."));
+    p.expectInfo(message);
     d.expect(QStringLiteral("TFopcje"), [&](QDialog *dlg) {
         if (field == QLatin1String("up_numer"))
             static_cast<TFopcje *>(dlg)->numbering();

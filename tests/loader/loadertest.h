@@ -37,7 +37,7 @@ inline void seedBefore(loader::TDM &dm)
         s.setInteger(QStringLiteral("Id_FKRN"), i);
         s.setText(QStringLiteral("SYMDOW"), QStringLiteral("RE"));
         s.setInteger(QStringLiteral("NALZAP"), 78);
-        s.setMoney(QStringLiteral("KWOTAW"), 10.5 * i);
+        s.setNumber(QStringLiteral("KWOTAW"), 10.5 * i);
         s.setInteger(QStringLiteral("KWNDAT_1"), i == 1 ? 222 : 221);
         s.setInteger(QStringLiteral("ID_KOP"), 900);
         s.setText(QStringLiteral("IDENT_"), QStringLiteral("STARY/%1").arg(i));

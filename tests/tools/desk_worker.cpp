@@ -76,8 +76,8 @@ int main(int argc, char **argv)
             });
             QList<dunning::EntryForReminder> entries;
             for (int i = 1; i <= 3; ++i)
-                entries.append({QDate(2024, 1, i), QStringLiteral("FV/%1").arg(i), 100.0 * i, QDate(2024, 2, i)});
-            dunning::Reminders(db).createFromEntries(ek, entries, QDate(2024, 6, 1), 16, QStringLiteral("Upomnienie"));
+                entries.append({QDate(2024, 1, i), QStringLiteral("FV/%1").arg(i), text::Currency::fromUnits(1000000 * i), QDate(2024, 2, i)});
+            dunning::Reminders(db).createFromEntries(ek, entries, QDate(2024, 6, 1), text::Currency::fromUnits(160000), QStringLiteral("Upomnienie"));
             return 0;
         }
     } catch (const store::Error &e) {

@@ -169,6 +169,36 @@ private Q_SLOTS:
         QCOMPARE(scalar(db, QStringLiteral("SELECT Id_sfkrn FROM param")).toInt(), 1);
     }
 
+    // Amounts an older program left as doubles with their binary dust become
+    // whole grosze: NUMERIC columns on a server, rounded values on SQLite.
+    void amountsBecomeWholeGrosze()
+    {
+        testing::TestLocation tmp;
+        rawSql(tmp, {
+            QStringLiteral("CREATE TABLE ek (%ID, _ver INTEGER NOT NULL DEFAULT 1, "
+                           "id_ek INTEGER, numer INTEGER, saldo DOUBLE PRECISION)"),
+            QStringLiteral("INSERT INTO ek (id_ek, numer, saldo) VALUES (1, 1, 19.999999999999996), "
+                           "(2, 2, 0.30000000000000004), (3, 3, 45.67), (4, 4, NULL)"),
+            QStringLiteral("CREATE TABLE ver (%ID, _ver INTEGER NOT NULL DEFAULT 1, "
+                           "data_version VARCHAR(6) NOT NULL DEFAULT '')"),
+            QStringLiteral("INSERT INTO ver (data_version) VALUES ('8.00')"),
+        });
+        const tools::UpgradeReport report = tools::upgradeDatabase(tmp.path());
+        const bool server = tmp.engine() == testing::Engine::Postgres;
+        QVERIFY2(report.lines.contains(
+                     server ? QStringLiteral("Pole ek.Saldo przechowuje kwoty dokładnie (do 2 miejsc po przecinku)")
+                            : QStringLiteral("Zaokrąglono kwoty w polu ek.Saldo do 2 miejsc po przecinku (2)")),
+                 qPrintable(report.lines.join(QLatin1Char('\n'))));
+        Database db(QStringLiteral("check"), tmp.path());
+        QSqlQuery q = db.run(QStringLiteral("SELECT saldo FROM ek ORDER BY id_ek"));
+        QStringList values;
+        while (q.next())
+            values << (q.isNull(0) ? QStringLiteral("NULL") : QString::number(q.value(0).toDouble(), 'g', 17));
+        QCOMPARE(values, (QStringList{"20", "0.29999999999999999", "45.670000000000002", "NULL"}));
+        // A second run finds nothing left to do.
+        QVERIFY(!tools::upgradeDatabase(tmp.path()).changed);
+    }
+
     void clearPasswordsAreReplaced_data()
     {
         QTest::addColumn<QString>("clear");

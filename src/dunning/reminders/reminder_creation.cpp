@@ -153,9 +153,9 @@ void TFCupom::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
 }
 
-void TFCupom::setCost(double cost)
+void TFCupom::setCost(text::Currency cost)
 {
-    cost_->setText(text::formatNumber(cost, QStringLiteral("0.00")));
+    cost_->setText(text::formatNumber(cost.toDouble(), QStringLiteral("0.00")));
 }
 
 bool TFCupom::createReminder()
@@ -165,9 +165,9 @@ bool TFCupom::createReminder()
         widgets::showMessage(QStringLiteral("Brak zaznaczenia pozycji."));
         return false;
     }
-    double cost = 0;
+    text::Currency cost;
     const bool ok = cost_->text().trimmed().isEmpty() || widgets::parseAmount(cost_->text(), &cost);
-    if (!ok || cost < 0) {
+    if (!ok || cost.isNegative()) {
         widgets::showMessage(QStringLiteral("Błędny koszt upomnienia."));
         return false;
     }
@@ -183,7 +183,7 @@ bool TFCupom::createReminder()
                   iKwota = s->fieldIndex(QStringLiteral("KWOTAW")), iDatpla = s->fieldIndex(QStringLiteral("DATPLA"));
         for (int recNo : rows) {
             const store::Record &r = s->rowAt(recNo - 1);
-            entries.push_back({r.values[iDatdow].toDate(), r.values[iIdent].toString(), r.values[iKwota].toDouble(),
+            entries.push_back({r.values[iDatdow].toDate(), r.values[iIdent].toString(), text::Currency::fromVariant(r.values[iKwota]),
                                r.values[iDatpla].toDate()});
         }
         Reminders reminders(DM->DSP());

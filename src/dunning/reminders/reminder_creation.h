@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/currency.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -21,7 +23,7 @@ public:
     explicit TFCupom(QWidget *parent = nullptr);
     // "Utwórz upomnienie": true when a reminder was written.
     bool createReminder();
-    void setCost(double cost);
+    void setCost(text::Currency cost);
 
     widgets::DBGrid *receivables() const { return receivables_; }
     widgets::DBDateEdit *dateEdit() const { return date_; }

@@ -418,7 +418,7 @@ report::Document reminderStatement(store::Table &headers)
     d.addField(rin(7, 1, 4), QStringLiteral("Razem"), kMask, Font{8}, Qt::AlignRight | Qt::AlignTop)
         .named(QStringLiteral("amount"));
     d.afterPrint = [total](BandEvent &e) {
-        *total += text::Currency::fromDouble(e.context.master().number(QStringLiteral("Razem")));
+        *total += e.context.master().money(QStringLiteral("Razem"));
     };
     return r.layout();
 }
@@ -450,7 +450,7 @@ report::Document reminderRegister(store::Table &headers, store::Database &db, bo
     d.addText(rin(6, 1, 4), QStringLiteral("faktura,data:"), Font{8}, kLeftTop);
     d.addField(rin(7, 1, 4), amount, kMask, Font{8}, Qt::AlignRight | Qt::AlignTop).named(QStringLiteral("amount"));
     d.afterPrint = [total, amount](BandEvent &e) {
-        *total += text::Currency::fromDouble(e.context.master().number(amount));
+        *total += e.context.master().money(amount);
     };
 
     auto rows = std::make_unique<report::MemorySource>(QStringList{QStringLiteral("Faktura"), QStringLiteral("Data_fakt")});

@@ -94,7 +94,7 @@ void Reminders::copyContractor(store::Table &upn, const store::FieldReader &ek)
 }
 
 qint64 Reminders::createFromEntries(const store::FieldReader &contractor, const QList<EntryForReminder> &entries,
-                                    const QDate &date, double cost, const QString &description)
+                                    const QDate &date, Currency cost, const QString &description)
 {
     store::Transaction tx(db_);
     const QList<qint64> n = db_.drawCounters(QStringLiteral("param"), {QStringLiteral("Id_upn"), QStringLiteral("up_numer")});
@@ -107,8 +107,8 @@ qint64 Reminders::createFromEntries(const store::FieldReader &contractor, const 
     upn.setInteger(QStringLiteral("Numer"), number);
     upn.setMoney(QStringLiteral("Koszty"), cost);
     upn.setText(QStringLiteral("Opis"), description);
-    upn.setMoney(QStringLiteral("Kwota"), 0);
-    upn.setMoney(QStringLiteral("Razem"), 0);
+    upn.setMoney(QStringLiteral("Kwota"), Currency());
+    upn.setMoney(QStringLiteral("Razem"), Currency());
     copyContractor(upn, contractor);
     upn.post();
 
@@ -124,12 +124,12 @@ qint64 Reminders::createFromEntries(const store::FieldReader &contractor, const 
         upp.setMoney(QStringLiteral("Kwota"), e.kwotaw);
         upp.setDate(QStringLiteral("Odsetki_od"), interestFrom(e.datpla));
         upp.post();
-        total += Currency::fromDouble(e.kwotaw);
+        total += e.kwotaw;
     }
 
     upn.edit();
-    upn.setMoney(QStringLiteral("Kwota"), total.toDouble());
-    upn.setMoney(QStringLiteral("Razem"), (total + Currency::fromDouble(cost)).toDouble());
+    upn.setMoney(QStringLiteral("Kwota"), total);
+    upn.setMoney(QStringLiteral("Razem"), total + cost);
     upn.post();
     tx.commit();
     return idUpn;
@@ -140,7 +140,7 @@ qint64 Reminders::writeEmpty(const store::FieldReader &contractor, const QDate &
     store::Transaction tx(db_);
     store::Table param(db_, QStringLiteral("param"));
     param.open();
-    const double cost = param.money(QStringLiteral("koszt"));
+    const Currency cost = param.money(QStringLiteral("koszt"));
     const QList<qint64> n = db_.drawCounters(QStringLiteral("param"), {QStringLiteral("Id_upn"), QStringLiteral("up_numer")});
     store::Table upn(db_, QStringLiteral("upn"));
     upn.open();
@@ -150,11 +150,11 @@ qint64 Reminders::writeEmpty(const store::FieldReader &contractor, const QDate &
     upn.setInteger(QStringLiteral("Numer"), n[1]);
     upn.setMoney(QStringLiteral("Koszty"), cost);
     upn.setText(QStringLiteral("Opis"), QString());
-    upn.setMoney(QStringLiteral("Kwota"), 0);
-    upn.setMoney(QStringLiteral("Razem"), 0);
+    upn.setMoney(QStringLiteral("Kwota"), Currency());
+    upn.setMoney(QStringLiteral("Razem"), Currency());
     copyContractor(upn, contractor);
     upn.setText(QStringLiteral("Rozliczone_S"), QStringLiteral("N"));
-    upn.setMoney(QStringLiteral("Rozliczone_kwota"), 0);
+    upn.setMoney(QStringLiteral("Rozliczone_kwota"), Currency());
     upn.setInteger(QStringLiteral("Rozliczone_dekret"), 0);
     upn.post();
     tx.commit();
@@ -172,20 +172,19 @@ void Reminders::remove(qint64 idUpn, bool decreaseNumber)
     tx.commit();
 }
 
-static void addToHeader(store::Table &headers, double delta)
+static void addToHeader(store::Table &headers, Currency delta)
 {
     headers.edit();
-    const Currency kwota = Currency::fromDouble(headers.money(QStringLiteral("Kwota"))) + Currency::fromDouble(delta);
-    headers.setMoney(QStringLiteral("Kwota"), kwota.toDouble());
-    headers.setMoney(QStringLiteral("Razem"),
-                     (kwota + Currency::fromDouble(headers.money(QStringLiteral("Koszty")))).toDouble());
+    const Currency kwota = headers.money(QStringLiteral("Kwota")) + delta;
+    headers.setMoney(QStringLiteral("Kwota"), kwota);
+    headers.setMoney(QStringLiteral("Razem"), kwota + headers.money(QStringLiteral("Koszty")));
     headers.post();
 }
 
 void Reminders::postPosition(store::Table &positions, store::Table &headers)
 {
     store::Transaction tx(db_);
-    const double amount = positions.money(QStringLiteral("Kwota"));
+    const Currency amount = positions.money(QStringLiteral("Kwota"));
     try {
         positions.post();
         addToHeader(headers, amount);
@@ -203,7 +202,7 @@ void Reminders::removePosition(store::Table &positions, store::Table &headers)
     try {
         // The position goes before the header is written: writing the master
         // sends its detail view back to the first position.
-        const double amount = positions.money(QStringLiteral("Kwota"));
+        const Currency amount = positions.money(QStringLiteral("Kwota"));
         positions.remove();
         addToHeader(headers, -amount);
         int lp = 1;
@@ -229,9 +228,8 @@ void Reminders::removePosition(store::Table &positions, store::Table &headers)
 void Reminders::postHeader(store::Table &headers)
 {
     store::Transaction tx(db_);
-    const Currency razem = Currency::fromDouble(headers.money(QStringLiteral("Kwota")))
-                           + Currency::fromDouble(headers.money(QStringLiteral("Koszty")));
-    headers.setMoney(QStringLiteral("Razem"), razem.toDouble());
+    const Currency razem = headers.money(QStringLiteral("Kwota")) + headers.money(QStringLiteral("Koszty"));
+    headers.setMoney(QStringLiteral("Razem"), razem);
     headers.post();
     // Positions carry the number for the lists that show them without the header.
     db_.execute(QStringLiteral("UPDATE upp SET numer_up = :numer, _ver = _ver + 1 "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/store/database.h"
+#include "platform/text/currency.h"
 
 #include <QDate>
 #include <QList>
@@ -14,7 +15,7 @@ namespace dunning {
 struct EntryForReminder {
     QDate datdow;
     QString ident;
-    double kwotaw = 0;
+    text::Currency kwotaw;
     QDate datpla;
 };
 
@@ -28,7 +29,7 @@ public:
     // entries' order). `contractor` is the current record of "ek". Returns the
     // new "Id_upn". Throws store::Error; nothing is written then.
     qint64 createFromEntries(const store::FieldReader &contractor, const QList<EntryForReminder> &entries,
-                             const QDate &date, double cost, const QString &description);
+                             const QDate &date, text::Currency cost, const QString &description);
     // An empty reminder for the contractor, dated today, with the cost of "param".
     qint64 writeEmpty(const store::FieldReader &contractor, const QDate &today);
     // Deletes the reminder and its positions; lowers "up_numer" when asked.

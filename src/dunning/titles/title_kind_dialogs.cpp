@@ -72,14 +72,19 @@ TFEfakt::TFEfakt(QWidget *parent) : QDialog(parent)
 
 void TFEfakt::okClicked()
 {
-    double amount = 0, costs = 0;
+    text::Currency amount, costs;
     const bool amountOk = amount_->text().trimmed().isEmpty() || widgets::parseAmount(amount_->text(), &amount);
     const bool costsOk = costs_->text().trimmed().isEmpty() || widgets::parseAmount(costs_->text(), &costs);
-    if (!amountOk || !costsOk || !date_->typedOk()) {
+    if (!amountOk || !costsOk) {
+        widgets::showMessage(QString::fromUtf16(widgets::kBadAmount));
+        (amountOk ? costs_ : amount_)->setFocus();
+        return;
+    }
+    if (!date_->typedOk()) {
         widgets::showMessage(QStringLiteral("Nie określono daty lub błędny format."));
         return;
     }
-    data_ = TitleData{document_->text().trimmed(), date_->value(), amount, costs};
+    data_ = TitleData{document_->text().trimmed(), date_->value(), amount.toDouble(), costs.toDouble()};
     accept();
 }
 

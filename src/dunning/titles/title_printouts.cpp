@@ -44,14 +44,14 @@ QString periodOf(const store::FieldReader &r, int row, const QLocale &locale)
 void countTitles(store::Table &t, TitleRegisterHead &head)
 {
     head.count = 0;
-    head.total = 0;
+    head.total = {};
     for (t.first(); !t.eof(); t.next()) {
         ++head.count;
         if (t.text(QStringLiteral("Typ")) == QLatin1String("1")) {
-            head.total += t.number(QStringLiteral("33_kwota"));
+            head.total += t.money(QStringLiteral("33_kwota"));
         } else {
             for (int k = 0; k < 4; ++k)
-                head.total += t.number(QStringLiteral("R%1_kwota").arg(33 + 10 * k));
+                head.total += t.money(QStringLiteral("R%1_kwota").arg(33 + 10 * k));
         }
     }
 }
@@ -105,7 +105,7 @@ report::Document titleRegisterReport(store::Table &titles, const TitleRegisterHe
     t.addText({90, 68, 30, 5}, QString::number(head.count), Font{8, true}, kLeftTop).named(QStringLiteral("count"));
     t.addText({125, 68, 90, 5}, QStringLiteral("Kwota nalezności objętych tytułami ogółem (kol. 6)"), Font{8}, kLeftTop);
     t.addExpression({215, 68, 40, 5}, [total = head.total](const report::Context &c) -> QString {
-        return text::formatNumber(total, kMask, c.locale());
+        return text::formatNumber(total.toDouble(), kMask, c.locale());
     }, Font{8, true}, kLeftTop).named(QStringLiteral("total"));
 
     r.setDataSource(titles);

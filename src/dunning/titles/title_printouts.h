@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/currency.h"
+
 #include "platform/report/page.h"
 
 #include <QHash>
@@ -14,7 +16,7 @@ struct TitleRegisterHead {
     QString authority;                // "07_organ" of the template, office appended
     QHash<QString, QString> creditor; // "t_nazwa" ... "t_telefon" of "param"
     int count = 0;
-    double total = 0;
+    text::Currency total;
 };
 
 // The count of the titles of the view and the sum of their principal amounts:

@@ -89,13 +89,13 @@ report::Document unsettledWithRemindersList(store::Query &q)
         d.addField(col(c.c, 0.5, 4), QString::fromLatin1(c.field), c.mask ? QString::fromLatin1(c.mask) : QString(), body,
                    c.right ? kRightTop : kLeftTop)
             .named(QString::fromLatin1(c.field));
-    auto total = std::make_shared<double>(0);
-    r.beforeRun = [total](const report::Context &) { *total = 0; };
-    d.afterPrint = [total](report::BandEvent &e) { *total += e.context.master().number(QStringLiteral("kwota")); };
+    auto total = std::make_shared<text::Currency>();
+    r.beforeRun = [total](const report::Context &) { *total = {}; };
+    d.afterPrint = [total](report::BandEvent &e) { *total += e.context.master().money(QStringLiteral("kwota")); };
     Band &s = r.addBand(BandType::Summary, 8);
     s.addLine({0, 0.5}, {277, 0.5}, 0.3);
     s.addExpression(col(7, 1.5, 4.5), [total](const report::Context &c) -> QString {
-        return text::formatNumber(*total, kMask, c.locale());
+        return text::formatNumber(total->toDouble(), kMask, c.locale());
     }, Font{7, true}, kRightTop).named(QStringLiteral("sum"));
     return r.layout();
 }
@@ -158,13 +158,13 @@ report::Document unsettledSummary(store::Table &entries, store::Database &db)
             titles << q.value(0).toString();
         return titles.join(QLatin1Char('\n'));
     }, body, kLeftTop).named(QStringLiteral("titles")).wrap();
-    auto total = std::make_shared<double>(0);
-    r.beforeRun = [total](const report::Context &) { *total = 0; };
-    d.afterPrint = [total](report::BandEvent &e) { *total += e.context.master().number(QStringLiteral("KWOTAW")); };
+    auto total = std::make_shared<text::Currency>();
+    r.beforeRun = [total](const report::Context &) { *total = {}; };
+    d.afterPrint = [total](report::BandEvent &e) { *total += e.context.master().money(QStringLiteral("KWOTAW")); };
     Band &s = r.addBand(BandType::Summary, 8);
     s.addLine({0, 0.5}, {277, 0.5}, 0.3);
     s.addExpression(QRectF(kX[2], 1.5, kX[4] - kX[2], 4.5), [total](const report::Context &c) -> QString {
-        return text::formatNumber(*total, QStringLiteral("###,###,##0.00 zł"), c.locale());
+        return text::formatNumber(total->toDouble(), QStringLiteral("###,###,##0.00 zł"), c.locale());
     }, Font{7, true}, kRightTop).named(QStringLiteral("sum"));
     Band &f = r.addBand(BandType::PageFooter, 6);
     f.addSystem({0, 1, 277, 4}, report::SystemData::PageNumber, QStringLiteral("strona nr %1"), Font{7}, kCentre)

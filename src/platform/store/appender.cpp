@@ -65,9 +65,16 @@ void Appender::setInteger(int field, qint64 value)
 
 void Appender::setNumber(int field, double value)
 {
-    checked(field, {FieldType::Number, FieldType::Money});
+    const FieldDef &f = checked(field, {FieldType::Number, FieldType::Money});
     values_[field].kind = BulkValue::Number;
-    values_[field].number = value;
+    values_[field].number = f.isAmount() ? text::Currency::fromDouble(value).rounded(f.scale).toDouble() : value;
+}
+
+void Appender::setMoney(int field, text::Currency value)
+{
+    const FieldDef &f = checked(field, {FieldType::Number, FieldType::Money});
+    values_[field].kind = BulkValue::Number;
+    values_[field].number = (f.isAmount() ? value.rounded(f.scale) : value).toDouble();
 }
 
 void Appender::setDate(int field, const QDate &value)

@@ -2,6 +2,8 @@
 
 #include "database.h"
 
+#include "platform/text/currency.h"
+
 #include <QDate>
 #include <QString>
 
@@ -34,6 +36,7 @@ public:
     void setText(int field, const QString &value);
     void setInteger(int field, qint64 value);
     void setNumber(int field, double value);
+    void setMoney(int field, text::Currency value);
     void setDate(int field, const QDate &value);
     void clear(int field);
 

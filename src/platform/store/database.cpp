@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "platform/text/currency.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -558,6 +560,10 @@ QVariant Database::toStorage(const FieldDef &field, const QVariant &value)
     case FieldType::Money:
         if (empty || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
             return QVariant(QMetaType::fromType<double>());
+        // An amount is kept to its scale on every engine, so that sums and
+        // comparisons in SQL see whole grosze.
+        if (field.isAmount())
+            return text::Currency::fromVariant(value).rounded(field.scale).toDouble();
         return value.toDouble();
     case FieldType::Date: {
         QDate d = value.typeId() == QMetaType::QDate ? value.toDate() : parseIsoDate(value.toString());

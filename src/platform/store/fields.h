@@ -2,6 +2,8 @@
 
 #include "schema.h"
 
+#include "platform/text/currency.h"
+
 #include <QDate>
 #include <QVariant>
 #include <QVector>
@@ -31,7 +33,8 @@ public:
     QString text(const QString &name) const;
     qint64 integer(const QString &name) const;
     double number(const QString &name) const;
-    double money(const QString &name) const { return number(name); }
+    // An amount exactly, in the one money type; NULL is zero.
+    text::Currency money(const QString &name) const;
     QDate date(const QString &name) const;
     bool logical(const QString &name) const;
     // Empty: NULL, or text of no characters.

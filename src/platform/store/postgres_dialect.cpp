@@ -56,7 +56,9 @@ QByteArray textOf(const QVariant &v)
     case QMetaType::Bool:
         return v.toBool() ? "1" : "0";
     case QMetaType::Double:
-        return QByteArray::number(v.toDouble(), 'g', 17);
+        // Shortest text that reads back as the same double: 45.67, not
+        // 45.670000000000002, so amounts compare equal to NUMERIC columns.
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
     default:
         return v.toString().toUtf8();
     }
@@ -135,7 +137,7 @@ public:
                 buf_ += QByteArray::number(v.integer);
                 break;
             case BulkValue::Number:
-                buf_ += QByteArray::number(v.number, 'g', 17);
+                buf_ += QString::number(v.number, 'g', QLocale::FloatingPointShortest).toLatin1();
                 break;
             case BulkValue::Date:
                 buf_ += v.date.toString(Qt::ISODate).toLatin1();

@@ -15,7 +15,8 @@ void Query::open()
     while (q.next()) {
         QVector<QVariant> row(rec.count());
         for (int i = 0; i < rec.count(); ++i) {
-            QVariant v = q.value(i);
+            // A server's driver gives NULL as the type's zero: keep it empty.
+            QVariant v = q.isNull(i) ? QVariant() : q.value(i);
             // A text that is an ISO date is given back as a date.
             if (v.typeId() == QMetaType::QString) {
                 const QString s = v.toString();

@@ -17,8 +17,8 @@ enum class FieldType {
     LongInt,  // 32-bit signed
     ShortInt, // 16-bit signed
     AutoInc,  // assigned by the store on insert, never written by programs
-    Number,   // 64-bit floating value
-    Money,    // 64-bit floating value shown as currency
+    Number,   // a number; an amount when the column has a scale
+    Money,    // an amount shown as currency
     Date,     // calendar date, NULL when empty
     Logical,  // 0/1, NULL when empty
 };
@@ -27,6 +27,11 @@ struct FieldDef {
     QString name;
     FieldType type = FieldType::Alpha;
     int width = 0; // Alpha only
+    // Number and Money: decimals an amount is kept to (whole grosze are 2);
+    // -1 for a floating value such as a rate.
+    int scale = -1;
+
+    bool isAmount() const { return scale >= 0 && (type == FieldType::Number || type == FieldType::Money); }
 };
 
 struct IndexDef {
@@ -46,8 +51,11 @@ inline FieldDef alpha(const QString &name, int width) { return {name, FieldType:
 inline FieldDef longInt(const QString &name) { return {name, FieldType::LongInt, 0}; }
 inline FieldDef shortInt(const QString &name) { return {name, FieldType::ShortInt, 0}; }
 inline FieldDef autoInc(const QString &name) { return {name, FieldType::AutoInc, 0}; }
+// A floating value (rates, percentages); amounts are amount() or money().
 inline FieldDef number(const QString &name) { return {name, FieldType::Number, 0}; }
-inline FieldDef money(const QString &name) { return {name, FieldType::Money, 0}; }
+// An amount in whole grosze (or `scale` decimals).
+inline FieldDef amount(const QString &name, int scale = 2) { return {name, FieldType::Number, 0, scale}; }
+inline FieldDef money(const QString &name) { return {name, FieldType::Money, 0, 2}; }
 inline FieldDef date(const QString &name) { return {name, FieldType::Date, 0}; }
 inline FieldDef logical(const QString &name) { return {name, FieldType::Logical, 0}; }
 inline IndexDef index(const QString &name, const QStringList &fields) { return {name, fields, false}; }

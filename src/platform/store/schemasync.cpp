@@ -1,5 +1,7 @@
 #include "schemasync.h"
 
+#include <QHash>
+#include <QPair>
 #include <QSqlQuery>
 
 namespace store {
@@ -9,8 +11,12 @@ QString physicalIndexName(const TableLayout &table, const IndexDef &index)
     return table.name() + QLatin1String("__") + index.name.toLower();
 }
 
-QString sqlColumnType(const FieldDef &field)
+QString sqlColumnType(const FieldDef &field, bool server)
 {
+    // SQLite has no fixed-point type: there an amount is a double that the
+    // store rounds to its scale on every write.
+    if (server && field.isAmount())
+        return QStringLiteral("NUMERIC(15,%1)").arg(field.scale);
     switch (field.type) {
     case FieldType::Alpha:
         return QStringLiteral("VARCHAR(%1) NOT NULL DEFAULT ''").arg(qMax(field.width, 1));
@@ -29,6 +35,54 @@ QString sqlColumnType(const FieldDef &field)
     return QStringLiteral("TEXT");
 }
 
+namespace {
+
+// Amount columns of a table made before amounts were kept in whole grosze:
+// on a server they become NUMERIC, on SQLite their values are rounded.
+QStringList fixAmountColumns(Database &db, const TableLayout &t)
+{
+    QStringList changes;
+    QHash<QString, QPair<QString, int>> types; // column -> (type, scale)
+    if (db.isServer()) {
+        QSqlQuery q = db.run(QStringLiteral("SELECT column_name, data_type, COALESCE(numeric_scale, -1) "
+                                            "FROM information_schema.columns "
+                                            "WHERE table_schema = current_schema() AND table_name = :t"),
+                             {{QStringLiteral("t"), t.name()}});
+        while (q.next())
+            types.insert(q.value(0).toString().toLower(), {q.value(1).toString(), q.value(2).toInt()});
+    }
+    for (int i = 0; i < t.fieldCount(); ++i) {
+        const FieldDef &f = t.field(i);
+        if (!f.isAmount())
+            continue;
+        const QString col = t.sqlColumn(i);
+        if (db.isServer()) {
+            const auto have = types.value(f.name.toLower());
+            if (have.first == QLatin1String("numeric") && have.second == f.scale)
+                continue;
+            db.run(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING ROUND(%2::numeric, %4)")
+                       .arg(t.sqlTable(), col, sqlColumnType(f, true))
+                       .arg(f.scale));
+            changes << QStringLiteral("Pole %1.%2 przechowuje kwoty dokładnie (do %3 miejsc po przecinku)")
+                           .arg(t.name(), f.name)
+                           .arg(f.scale);
+        } else {
+            QSqlQuery q = db.run(QStringLiteral("UPDATE %1 SET %2 = ROUND(%2, %3) WHERE %2 <> ROUND(%2, %3)")
+                                     .arg(t.sqlTable(), col)
+                                     .arg(f.scale));
+            const int rounded = q.numRowsAffected();
+            if (rounded > 0)
+                changes << QStringLiteral("Zaokrąglono kwoty w polu %1.%2 do %3 miejsc po przecinku (%4)")
+                               .arg(t.name(), f.name)
+                               .arg(f.scale)
+                               .arg(rounded);
+        }
+    }
+    return changes;
+}
+
+} // namespace
+
 QStringList syncSchema(Database &db, const QStringList &tables)
 {
     QStringList changes;
@@ -45,7 +99,7 @@ QStringList syncSchema(Database &db, const QStringList &tables)
             QStringList cols{db.dialect().rowIdColumn(),
                              QStringLiteral("_ver INTEGER NOT NULL DEFAULT 1")};
             for (int i = 0; i < t->fieldCount(); ++i)
-                cols << t->sqlColumn(i) + QLatin1Char(' ') + sqlColumnType(t->field(i));
+                cols << t->sqlColumn(i) + QLatin1Char(' ') + sqlColumnType(t->field(i), db.isServer());
             db.run(QStringLiteral("CREATE TABLE %1 (%2)").arg(t->sqlTable(), cols.join(QLatin1String(", "))));
             changes << QStringLiteral("Utworzono tabelę %1").arg(t->name());
         } else {
@@ -59,9 +113,10 @@ QStringList syncSchema(Database &db, const QStringList &tables)
                 if (have.contains(t->field(i).name.toLower()))
                     continue;
                 db.run(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                           .arg(t->sqlTable(), t->sqlColumn(i), sqlColumnType(t->field(i))));
+                           .arg(t->sqlTable(), t->sqlColumn(i), sqlColumnType(t->field(i), db.isServer())));
                 changes << QStringLiteral("Dodano pole %1.%2").arg(t->name(), t->field(i).name);
             }
+            changes << fixAmountColumns(db, *t);
         }
 
         for (const IndexDef &ix : t->def().indexes) {

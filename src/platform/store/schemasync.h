@@ -15,6 +15,6 @@ QStringList syncSchema(Database &db, const QStringList &tables);
 QString physicalIndexName(const TableLayout &table, const IndexDef &index);
 
 // Column type as written in CREATE TABLE.
-QString sqlColumnType(const FieldDef &field);
+QString sqlColumnType(const FieldDef &field, bool server);
 
 } // namespace store

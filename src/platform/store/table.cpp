@@ -69,6 +69,18 @@ double FieldReader::number(const QString &name) const
     return v.toDouble();
 }
 
+text::Currency FieldReader::money(const QString &name) const
+{
+    const QVariant v = value(name);
+    if (v.typeId() == QMetaType::QString) {
+        // Typed or server text: read exactly, the clerk's comma as well.
+        if (auto c = text::Currency::parse(v.toString(), 4))
+            return *c;
+        return text::Currency::fromDouble(number(name));
+    }
+    return text::Currency::fromVariant(v);
+}
+
 QDate FieldReader::date(const QString &name) const
 {
     const QVariant v = value(name);

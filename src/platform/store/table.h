@@ -110,7 +110,7 @@ public:
     void setText(const QString &name, const QString &v) { setValue(name, v); }
     void setInteger(const QString &name, qint64 v) { setValue(name, v); }
     void setNumber(const QString &name, double v) { setValue(name, v); }
-    void setMoney(const QString &name, double v) { setValue(name, v); }
+    void setMoney(const QString &name, text::Currency v) { setValue(name, v.toDouble()); }
     void setDate(const QString &name, const QDate &v) { setValue(name, v); }
     void setLogical(const QString &name, bool v) { setValue(name, v); }
     void clear(const QString &name) { setValue(name, QVariant()); }

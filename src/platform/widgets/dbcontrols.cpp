@@ -151,8 +151,16 @@ bool DBEdit::convert(QVariant *value) const
     case store::FieldType::Money: {
         if (s.isEmpty())
             break;
+        const store::FieldDef &f = t->layout().field(i);
+        if (f.isAmount()) {
+            text::Currency c;
+            if (!parseAmount(s, &c, f.scale))
+                return false;
+            *value = c.toDouble();
+            return true;
+        }
         double d = 0;
-        if (!parseAmount(s, &d))
+        if (!parseNumber(s, &d))
             return false;
         *value = d;
         return true;
@@ -177,6 +185,19 @@ bool DBEdit::convert(QVariant *value) const
     }
     *value = QVariant();
     return true;
+}
+
+QString DBEdit::refusal() const
+{
+    const store::Table *t = link_.table();
+    const int i = t ? t->layout().indexOf(link_.field()) : -1;
+    switch (i >= 0 ? t->layout().field(i).type : store::FieldType::Alpha) {
+    case store::FieldType::Number:
+    case store::FieldType::Money:
+        return QString::fromUtf16(kBadAmount);
+    default:
+        return QStringLiteral("Nie określono daty lub błędny format.");
+    }
 }
 
 bool DBEdit::typedOk() const
@@ -224,17 +245,20 @@ void DBDateEdit::show()
 bool typedInputsOk(const QList<QWidget *> &fields)
 {
     QWidget *bad = nullptr;
+    QString message = QStringLiteral("Nie określono daty lub błędny format.");
     for (QWidget *w : fields) {
-        if (auto *e = qobject_cast<DBEdit *>(w); e && !e->isReadOnly() && !e->typedOk())
+        if (auto *e = qobject_cast<DBEdit *>(w); e && !e->isReadOnly() && !e->typedOk()) {
             bad = e;
-        else if (auto *d = qobject_cast<DBDateEdit *>(w); d && !d->lineEdit()->isReadOnly() && !d->typedOk())
+            message = e->refusal();
+        } else if (auto *d = qobject_cast<DBDateEdit *>(w); d && !d->lineEdit()->isReadOnly() && !d->typedOk()) {
             bad = d->lineEdit();
+        }
         if (bad)
             break;
     }
     if (!bad)
         return true;
-    showMessage(QStringLiteral("Nie określono daty lub błędny format."));
+    showMessage(message);
     bad->setFocus(Qt::OtherFocusReason);
     return false;
 }

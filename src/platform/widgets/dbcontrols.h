@@ -50,6 +50,8 @@ public:
     void setDisplayMask(const QString &mask) { mask_ = mask; link_.refresh(); }
     // The text is empty or converts to the column's type.
     bool typedOk() const;
+    // What the clerk is told when it does not.
+    QString refusal() const;
 
 private:
     void show();

@@ -1,6 +1,7 @@
 #include "dbgrid.h"
 
 #include "dbcontrols.h"
+#include "forms.h"
 #include "prompt.h"
 
 #include <QFont>
@@ -16,23 +17,29 @@ namespace widgets {
 namespace {
 
 // Text typed into a cell as the column's value; false when it is not one.
-bool typedValue(store::FieldType type, const QString &typed, QVariant &out)
+bool typedValue(const store::FieldDef &field, const QString &typed, QVariant &out)
 {
     QString s = typed.trimmed();
-    switch (type) {
+    switch (field.type) {
     case store::FieldType::Number:
     case store::FieldType::Money: {
-        s.remove(QChar(0x00A0)).remove(QLatin1Char(' '));
         if (s.isEmpty()) {
             out = QVariant();
             return true;
         }
-        bool ok = false;
-        double d = QLocale().toDouble(s, &ok);
-        if (!ok)
-            d = s.toDouble(&ok);
+        if (field.isAmount()) {
+            // A cell takes the bare amount, without "zł".
+            const std::optional<text::Currency> c = text::Currency::parse(s, field.scale);
+            if (!c)
+                return false;
+            out = c->toDouble();
+            return true;
+        }
+        double d = 0;
+        if (!parseNumber(s, &d))
+            return false;
         out = d;
-        return ok;
+        return true;
     }
     case store::FieldType::LongInt:
     case store::FieldType::ShortInt: {
@@ -195,13 +202,17 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
         return false;
     try {
         QVariant v = value;
-        const store::FieldType t = table_->fieldType(table_->fieldIndex(columns_[index.column()].field));
-        if (value.typeId() == QMetaType::QString && !typedValue(t, value.toString(), v)) {
+        const int at = table_->fieldIndex(columns_[index.column()].field);
+        store::FieldDef field{columns_[index.column()].field, table_->fieldType(at)};
+        if (at < table_->layout().fieldCount())
+            field = table_->layout().field(at);
+        if (value.typeId() == QMetaType::QString && !typedValue(field, value.toString(), v)) {
             // What cannot be read is refused before the record changes, so that
             // it is never stored as zero or as an empty date.
             const QString typed = value.toString().trimmed();
-            showError(t == store::FieldType::Date ? QStringLiteral("\"%1\" nie jest poprawną datą.").arg(typed)
-                                                  : QStringLiteral("\"%1\" nie jest poprawną liczbą.").arg(typed));
+            showError(field.type == store::FieldType::Date ? QStringLiteral("\"%1\" nie jest poprawną datą.").arg(typed)
+                      : field.isAmount() ? QString::fromUtf16(kBadAmount)
+                                         : QStringLiteral("\"%1\" nie jest poprawną liczbą.").arg(typed));
             return false;
         }
         if (table_->state() == store::State::Browse) {

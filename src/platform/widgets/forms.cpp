@@ -84,19 +84,25 @@ QAction *menuAction(const QMenuBar *bar, const QString &menu, const QString &ite
     return nullptr;
 }
 
-bool parseAmount(const QString &text, double *value)
+bool parseAmount(const QString &text, text::Currency *value, int decimals)
 {
     QString s = text.trimmed();
     if (s.endsWith(QStringLiteral("zł")))
         s.chop(2);
-    s.remove(QChar(0x00A0)).remove(QLatin1Char(' '));
-    bool ok = false;
-    double v = QLocale().toDouble(s, &ok);
-    if (!ok)
-        v = s.toDouble(&ok);
-    if (ok && value)
-        *value = v;
-    return ok;
+    const std::optional<text::Currency> c = text::Currency::parse(s, decimals);
+    if (c && value)
+        *value = *c;
+    return c.has_value();
+}
+
+bool parseNumber(const QString &text, double *value)
+{
+    text::Currency c;
+    if (!parseAmount(text, &c, 4))
+        return false;
+    if (value)
+        *value = c.toDouble();
+    return true;
 }
 
 } // namespace widgets

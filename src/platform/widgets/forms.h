@@ -36,7 +36,13 @@ DBNavigator *browseNavigator(store::Table *table, DBGrid *grid, QWidget *parent)
 // The item of a menu of the bar by their captions (the menu itself when it
 // has no items); nullptr when there is none.
 QAction *menuAction(const QMenuBar *bar, const QString &menu, const QString &item);
-// An amount as a clerk types it ("1 234,56", "12 zł"); false when it is none.
-bool parseAmount(const QString &text, double *value);
+// An amount as a clerk types it ("1 234,56", "12,5 zł"): at most `decimals`
+// decimals after a comma or a lone dot, spaces between thousands; false for
+// anything else ("10,005", "1e3", "nan").
+bool parseAmount(const QString &text, text::Currency *value, int decimals = 2);
+// A rate or another plain number, typed the same way with up to four decimals.
+bool parseNumber(const QString &text, double *value);
+// The message for a refused amount.
+inline constexpr const char16_t *kBadAmount = u"Błędnie wpisana kwota.";
 
 } // namespace widgets

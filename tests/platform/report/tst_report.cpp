@@ -292,7 +292,7 @@ void TestReport::nestedGroupsBreakAndSumThroughHooks()
     Band &d = r.addBand(BandType::Detail, 5);
     d.addField({0, 0, 30, 5}, QStringLiteral("Kwota"), kAmount).named(QStringLiteral("seq"));
     d.afterPrint = [&](BandEvent &e) {
-        const auto a = text::Currency::fromDouble(e.context.master().money(QStringLiteral("Kwota")));
+        const auto a = e.context.master().money(QStringLiteral("Kwota"));
         month += a;
         year += a;
         total += a;
@@ -379,7 +379,7 @@ void TestReport::storeViewsAsDataSets()
         h.append();
         h.setInteger(QStringLiteral("Numer"), n);
         h.setText(QStringLiteral("Nazwa"), QString::fromUtf8(name));
-        h.setMoney(QStringLiteral("Razem"), amount);
+        h.setNumber(QStringLiteral("Razem"), amount);
         h.post();
         for (int k = 1; k < n; ++k) {
             p.append();

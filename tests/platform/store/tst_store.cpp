@@ -114,7 +114,7 @@ void TestStore::fillItems(const QList<std::tuple<QString, double, QDate, QVarian
         t.append();
         t.setInteger(QStringLiteral("Id"), id++);
         t.setText(QStringLiteral("Nazwa"), name);
-        t.setMoney(QStringLiteral("Kwota"), amount);
+        t.setNumber(QStringLiteral("Kwota"), amount);
         t.setDate(QStringLiteral("Data"), when);
         t.setValue(QStringLiteral("anulowane"), cancelled);
         t.post();
@@ -759,7 +759,7 @@ void TestStore::calcFieldsAndEvents()
     bool on = false;
     t.setCalcHandler([&](RowRef &r) {
         if (on)
-            r.setValue(QStringLiteral("Cpodwojna"), r.money(QStringLiteral("Kwota")) * 2);
+            r.setValue(QStringLiteral("Cpodwojna"), (r.money(QStringLiteral("Kwota")) * 2).toDouble());
     });
     int nextId = 10;
     t.setOnNewRecord([&](Table &tt) { tt.setInteger(QStringLiteral("Id"), nextId++); });
@@ -771,7 +771,7 @@ void TestStore::calcFieldsAndEvents()
     QVERIFY(t.isEmpty(QStringLiteral("Cpodwojna")));
     on = true;
     t.refresh(); // filled on every fetch
-    QCOMPARE(t.money(QStringLiteral("Cpodwojna")), 200.0);
+    QCOMPARE(t.money(QStringLiteral("Cpodwojna")).toDouble(), 200.0);
     QCOMPARE(t.rowAt(1).values[t.fieldIndex(QStringLiteral("Cpodwojna"))].toDouble(), 500.0);
     t.append();
     QCOMPARE(t.integer(QStringLiteral("Id")), 10);
@@ -805,20 +805,20 @@ void TestStore::lostUpdateRefused()
     theirs.open();
     mine.edit();
     theirs.edit();
-    theirs.setMoney(QStringLiteral("Kwota"), 2);
+    theirs.setNumber(QStringLiteral("Kwota"), 2);
     theirs.post();
-    mine.setMoney(QStringLiteral("Kwota"), 3);
+    mine.setNumber(QStringLiteral("Kwota"), 3);
     QVERIFY_THROWS_EXCEPTION(Error, mine.post());
     QCOMPARE(mine.state(), State::Edit);
     mine.cancel();
     mine.refresh();
-    QCOMPARE(mine.money(QStringLiteral("Kwota")), 2.0);
+    QCOMPARE(mine.money(QStringLiteral("Kwota")).toDouble(), 2.0);
     // Editing after the other program's post works on the new version.
     mine.edit();
-    mine.setMoney(QStringLiteral("Kwota"), 4);
+    mine.setNumber(QStringLiteral("Kwota"), 4);
     mine.post();
     theirs.refresh();
-    QCOMPARE(theirs.money(QStringLiteral("Kwota")), 4.0);
+    QCOMPARE(theirs.money(QStringLiteral("Kwota")).toDouble(), 4.0);
 }
 
 void TestStore::othersColumnsKept()
@@ -831,7 +831,7 @@ void TestStore::othersColumnsKept()
     theirs.open();
     mine.edit();
     theirs.edit();
-    theirs.setMoney(QStringLiteral("Kwota"), 2); // a counter drawn meanwhile, say
+    theirs.setNumber(QStringLiteral("Kwota"), 2); // a counter drawn meanwhile, say
     theirs.post();
     mine.setText(QStringLiteral("Nazwa"), QStringLiteral("b"));
     mine.setDate(QStringLiteral("Data"), QDate()); // emptied
@@ -839,7 +839,7 @@ void TestStore::othersColumnsKept()
     theirs.refresh();
     QCOMPARE(theirs.text(QStringLiteral("Nazwa")), QStringLiteral("b"));
     QVERIFY(theirs.isEmpty(QStringLiteral("Data")));
-    QCOMPARE(theirs.money(QStringLiteral("Kwota")), 2.0);
+    QCOMPARE(theirs.money(QStringLiteral("Kwota")).toDouble(), 2.0);
     // Both set the same value: nothing is lost, nothing refused.
     mine.edit();
     theirs.edit();
@@ -1052,7 +1052,7 @@ void TestStore::localSqlWithParamsAndJoin()
         s.append();
         s.setInteger(QStringLiteral("ID_KOP"), 5);
         s.setDate(QStringLiteral("DATPLA"), d);
-        s.setMoney(QStringLiteral("KWOTAW"), amount);
+        s.setNumber(QStringLiteral("KWOTAW"), amount);
         s.post();
     }
     Query q(*db_);

@@ -116,6 +116,10 @@ private Q_SLOTS:
         QTest::newRow("below half") << 0.12344 << qint64(1234);
         QTest::newRow("large") << 123456789.1234 << qint64(1234567891234);
         QTest::newRow("tiny") << 0.00004 << qint64(0);
+        QTest::newRow("binary dust below") << 19.999999999999996 << qint64(200000);
+        QTest::newRow("binary dust above") << 0.1 + 0.2 << qint64(3000);
+        QTest::newRow("half just under a million") << 999999.99995 << qint64(10000000000);
+        QTest::newRow("half above a million") << 1234567.00005 << qint64(12345670001);
     }
 
     void currencyFromDouble()
@@ -139,6 +143,56 @@ private Q_SLOTS:
         Currency c = a;
         c -= b;
         QCOMPARE(c, Currency::fromUnits(7500));
+    }
+
+    // An amount as a clerk types it; "-" marks a refused text.
+    void currencyParse_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("amount");
+        const QString refused = QStringLiteral("-");
+        QTest::newRow("comma") << "12,34" << "12.34";
+        QTest::newRow("lone dot") << "12.34" << "12.34";
+        QTest::newRow("one decimal") << "12,5" << "12.50";
+        QTest::newRow("whole") << "1234" << "1234.00";
+        QTest::newRow("thousands") << "1 234 567,89" << "1234567.89";
+        QTest::newRow("no-break spaces") << pl("1_234,50") << "1234.50";
+        QTest::newRow("narrow no-break space") << QStringLiteral("1\u202f234,50") << "1234.50";
+        QTest::newRow("minus") << "-0,01" << "-0.01";
+        QTest::newRow("around spaces") << "  7,00 " << "7.00";
+        QTest::newRow("third decimal") << "10,005" << refused;
+        QTest::newRow("dot before three digits") << "12.345" << refused;
+        QTest::newRow("dot and comma") << "1.234,56" << refused;
+        QTest::newRow("grouped then dot") << "1 234.56" << refused;
+        QTest::newRow("bad group") << "12 34,00" << refused;
+        QTest::newRow("first group too long") << "1234 567" << refused;
+        QTest::newRow("nan") << "nan" << refused;
+        QTest::newRow("inf") << "inf" << refused;
+        QTest::newRow("exponent") << "1e3" << refused;
+        QTest::newRow("trailing separator") << "12," << refused;
+        QTest::newRow("leading separator") << ",5" << refused;
+        QTest::newRow("empty") << "" << refused;
+        QTest::newRow("letters") << "1O0" << refused;
+        QTest::newRow("too large for a stored amount") << "10000000000000" << refused;
+        QTest::newRow("largest stored amount") << "9999999999999,99" << "9999999999999.99";
+    }
+
+    void currencyParse()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, amount);
+        const std::optional<Currency> c = Currency::parse(typed);
+        QCOMPARE(c ? c->toPlainString() : QStringLiteral("-"), amount);
+    }
+
+    void currencyRounding()
+    {
+        QCOMPARE(Currency::fromUnits(100050).rounded().toPlainString(4), QStringLiteral("10.0100"));
+        QCOMPARE(Currency::fromUnits(-100050).rounded().toPlainString(4), QStringLiteral("-10.0100"));
+        QCOMPARE(Currency::fromUnits(100049).rounded().toPlainString(4), QStringLiteral("10.0000"));
+        QCOMPARE(Currency::fromDouble(19.999999999999996).rounded().toPlainString(), QStringLiteral("20.00"));
+        QCOMPARE(Currency::fromVariant(QStringLiteral("805.92")).units(), qint64(8059200));
+        QCOMPARE(Currency::fromVariant(QVariant()).units(), qint64(0));
     }
 
     void addDays_data()

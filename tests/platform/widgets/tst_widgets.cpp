@@ -279,7 +279,7 @@ void TestWidgets::refusedRowStaysCurrent()
     grid.setColumns({{QStringLiteral("Nazwa"), QStringLiteral("Nazwa")}, {QStringLiteral("Saldo"), QStringLiteral("Saldo")}});
     grid.setEditable(true);
     ScriptedPrompter p;
-    p.expectError(QStringLiteral("\"12,5 zł\" nie jest poprawną liczbą."));
+    p.expectError(QStringLiteral("Błędnie wpisana kwota."));
     p.expectError(QStringLiteral("Podaj nazwę."));
     QVERIFY(!grid.model()->setData(grid.model()->index(0, 1), QStringLiteral("12,5 zł")));
     QCOMPARE(ek_->state(), State::Browse); // nothing changed by what could not be read
