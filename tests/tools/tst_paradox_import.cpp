@@ -412,15 +412,17 @@ private Q_SLOTS:
                       {2, QStringLiteral("jan"), QVariant(), QStringLiteral("Jan Łoś")}});
         Database db(QStringLiteral("users"), dir);
         tools::importParadox(db, folder, false);
-        QSqlQuery q = db.run(QStringLiteral("SELECT login, password, password_hash, name FROM \"user\" ORDER BY id_user"));
+        QSqlQuery q = db.run(QStringLiteral("SELECT login, password, password_hash, name, zmien_haslo FROM \"user\" ORDER BY id_user"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("kasia"));
         QCOMPARE(q.value(1).toString(), QString());
         QVERIFY(common::verifyPassword(QStringLiteral("Tajne1"), q.value(2).toString()));
         QCOMPARE(q.value(3).toString(), QStringLiteral("Katarzyna Żak"));
+        QVERIFY(q.value(4).isNull() || q.value(4).toInt() == 0);
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("jan"));
         QVERIFY(common::verifyPassword(common::initialPassword(), q.value(2).toString()));
+        QCOMPARE(q.value(4).toInt(), 1); // without a password: the initial one, changed at the first log-in
         QVERIFY(!q.next());
     }
 
