@@ -618,9 +618,11 @@ QStringList restoreServerDatabase(const QString &location, const QString &backup
             QSet<QString> loaded;
             QByteArray line;
             while (script.next(line)) {
-                // Around the data the script only sets its session and comments.
+                // Around the data the script only sets its session, fences
+                // itself off from psql's meta-commands, and comments.
                 if (line.isEmpty() || line.startsWith("--") || line.startsWith("SET ")
-                    || line.startsWith("SELECT pg_catalog.set_config("))
+                    || line.startsWith("SELECT pg_catalog.set_config(") || line.startsWith("\\restrict ")
+                    || line.startsWith("\\unrestrict "))
                     continue;
                 const auto [layout, columns] = copyTarget(QString::fromUtf8(line), bad);
                 if (loaded.contains(layout->name()))
