@@ -87,8 +87,10 @@ TFLogin::TFLogin(QWidget *parent) : QDialog(parent)
     user_->setReadOnly(true);
     user_->setFocusPolicy(Qt::NoFocus);
     col->addWidget(user_);
-    col->addWidget(new QLabel(QStringLiteral("Hasło dostępu"), this));
+    auto *passwordLabel = new QLabel(QStringLiteral("Hasło dostępu"), this);
+    col->addWidget(passwordLabel);
     password_ = new QLineEdit(this);
+    passwordLabel->setBuddy(password_);
     password_->setObjectName(QStringLiteral("password"));
     password_->setEchoMode(QLineEdit::Password);
     col->addWidget(password_);

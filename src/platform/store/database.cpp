@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTextStream>
 
 #include <libpq-fe.h>
@@ -167,12 +168,18 @@ static QString certificateProblem(const ServerAddress &a)
 {
     if (a.options.value(QStringLiteral("sslmode")) != QLatin1String("verify-full"))
         return QString();
+    // An empty password file of its own keeps the password in ~/.pgpass off an
+    // unencrypted line.
+    QTemporaryFile noPasswords;
     const auto reachable = [&](const QString &mode, bool passwordFile) {
         ServerAddress probe = a;
         probe.options.insert(QStringLiteral("sslmode"), mode);
         QString info = probe.connectionString();
-        if (!passwordFile)
-            info += QStringLiteral(" passfile='/dev/null'");
+        if (!passwordFile) {
+            if (!noPasswords.open())
+                return false;
+            info += QStringLiteral(" passfile='%1'").arg(noPasswords.fileName());
+        }
         PGconn *c = PQconnectdb(info.toUtf8().constData());
         const bool ok = PQstatus(c) == CONNECTION_OK || PQconnectionNeedsPassword(c);
         PQfinish(c);
