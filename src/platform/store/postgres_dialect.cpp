@@ -48,6 +48,21 @@ Failure failureOf(PGconn *conn, const QString &sqlState)
     throw db.failed(failureOf(conn, state), text);
 }
 
+// Ends a COPY FROM STDIN (cancelled unless everything was sent) and reads
+// its results; the first that failed, for the caller to free, or nullptr.
+PGresult *endCopy(PGconn *conn, bool complete)
+{
+    PQputCopyEnd(conn, complete ? nullptr : "przerwano");
+    PGresult *bad = nullptr;
+    while (PGresult *r = PQgetResult(conn)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && !bad)
+            bad = r;
+        else
+            PQclear(r);
+    }
+    return bad;
+}
+
 QByteArray textOf(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -173,14 +188,7 @@ public:
             fail(db_, conn, r);
         PQclear(r);
         const bool sent = PQputCopyData(conn, data.constData(), int(data.size())) == 1;
-        PQputCopyEnd(conn, sent ? nullptr : "przerwano");
-        PGresult *bad = nullptr;
-        while ((r = PQgetResult(conn))) {
-            if (PQresultStatus(r) != PGRES_COMMAND_OK && !bad)
-                bad = r;
-            else
-                PQclear(r);
-        }
+        PGresult *bad = endCopy(conn, sent);
         if (bad || !sent) {
             try {
                 fail(db_, conn, bad);
@@ -369,14 +377,7 @@ void copyTextRows(Database &db, const TableLayout &table, const QStringList &col
     } catch (const Error &e) {
         stopped = e.message();
     }
-    PQputCopyEnd(conn, sent && stopped.isEmpty() ? nullptr : "przerwano");
-    PGresult *bad = nullptr;
-    while ((r = PQgetResult(conn))) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK && !bad)
-            bad = r;
-        else
-            PQclear(r);
-    }
+    PGresult *bad = endCopy(conn, sent && stopped.isEmpty());
     if (!stopped.isEmpty()) {
         if (bad)
             PQclear(bad);
