@@ -734,7 +734,7 @@ void TFMenu::changePassword()
         prompt::swallowed("TFMenu::changePassword", e);
         return;
     }
-    common::changePassword(*chpass_, checkAuth, *dm_->Tuser);
+    common::changePassword(*chpass_, checkAuth, *dm_->Tuser, login_->login());
 }
 
 // ---------------------------------------------------------------- start and end

@@ -90,6 +90,9 @@ TableDef user()
     t.fields << longInt("Opt");
     // Salted hash of the password; it does not fit the 20 characters of "Password".
     t.fields << alpha("Password_hash", 120);
+    // Set for an account that came without a password of its own and got the
+    // initial one: it must choose its own at the next log-in.
+    t.fields << logical("Zmien_haslo");
     return t;
 }
 

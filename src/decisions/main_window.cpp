@@ -394,7 +394,7 @@ void TFMenu::run(Action a)
         } catch (const std::exception &) {
             break;
         }
-        common::changePassword(*chpass_, checkAuth, *dm_->Tuser);
+        common::changePassword(*chpass_, checkAuth, *dm_->Tuser, login_->login());
         break;
     }
     case Action::Information: if (info_) widgets::execDialog(info_); break;

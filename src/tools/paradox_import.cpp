@@ -1,5 +1,6 @@
 #include "paradox_import.h"
 
+#include "counters.h"
 #include "paradox_file.h"
 #include "records.h"
 
@@ -71,42 +72,6 @@ const Seed *seedOf(const QString &table)
         if (table == QLatin1String(s.table))
             return &s;
     return nullptr;
-}
-
-// A counter of a parameters record and the columns whose numbers it hands out.
-struct Counter {
-    const char *table;
-    const char *name;
-    QList<QPair<const char *, const char *>> uses;
-};
-
-const QList<Counter> &counters()
-{
-    static const QList<Counter> list = {
-        {"param", "Id_ek", {{"ek", "Id_EK"}}},
-        {"param", "Id_sfkrn", {{"sfkrn", "Id_FKRN"}}},
-        {"param", "Id_upn", {{"upn", "Id_upn"}}},
-        {"param", "Id_upp", {{"upp", "Id_upp"}}},
-        {"param", "Id_tytn", {{"tytn", "Id_tytn"}}},
-        {"param", "Id_tytp", {}},
-        {"param", "Id_eus", {{"eus", "Id_eus"}}},
-        {"param", "Id_ewoj", {{"ewoj", "Id_ewoj"}}},
-        {"param", "Id_add1", {}}, {"param", "Id_add2", {}}, {"param", "Id_add3", {}}, {"param", "Id_add4", {}},
-        {"param", "Kod1", {{"ek", "Numer"}}},
-        {"param", "Kod2", {}}, {"param", "Kod3", {}}, {"param", "Kod4", {}},
-        {"param", "Id_tytn_n", {{"tytn_n", "Id_tytn_n"}}},
-        {"param", "Id_tytn_r", {{"tytn_r", "Id_tytn_r"}}},
-        {"param", "Id_tytn_k", {{"tytn_k", "Id_tytn_k"}}},
-        {"param", "up_numer", {{"upn", "Numer"}}},
-        {"param", "tyt_numer", {{"tytn", "05_numer"}}},
-        {"param", "Id_user", {{"user", "Id_user"}}},
-        {"dparam", "Id_ddkn", {{"ddkn", "Id_ddkn"}, {"ddknzo", "Id_ddkn"}}},
-        {"dparam", "Kod1", {}}, {"dparam", "Kod2", {}}, {"dparam", "Kod3", {}}, {"dparam", "Kod4", {}},
-        {"dparam", "Id_ddks", {}}, {"dparam", "Nr_ddks", {}},
-        {"rparam", "Id_red", {{"red", "Id_red"}}},
-        {"rparam", "Id_ren", {{"ren", "Id_ren"}}},
-    };
-    return list;
 }
 
 QString whereRecord(const QString &file, int recno, const QString &column)
@@ -356,6 +321,7 @@ private:
         const bool users = table == QLatin1String("user");
         const int password = p.layout->indexOf(QStringLiteral("Password"));
         const int passwordHash = p.layout->indexOf(QStringLiteral("Password_hash"));
+        const int mustChange = p.layout->indexOf(QStringLiteral("Zmien_haslo"));
 
         QSet<qint64> keys;
         const int keyColumn = seed && qstrlen(seed->keepKey) > 0 ? p.layout->indexOf(QLatin1String(seed->keepKey)) : -1;
@@ -378,10 +344,12 @@ private:
             }
             // No password is stored in clear: the log-in checks its hash.
             if (users && passwordHash >= 0) {
+                const bool none = storedHash.isEmpty() && clearPassword.isEmpty();
                 if (storedHash.isEmpty())
-                    storedHash = common::hashPassword(clearPassword.isEmpty() ? common::initialPassword()
-                                                                              : clearPassword);
+                    storedHash = common::hashPassword(none ? common::initialPassword() : clearPassword);
                 sink->setText(passwordHash, storedHash);
+                if (none)
+                    sink->setInteger(mustChange, 1);
             }
             try {
                 sink->post();
@@ -499,43 +467,9 @@ private:
     // number drawn must never collide with an imported one.
     void raiseCounters()
     {
-        for (const Counter &c : counters()) {
-            const QString table = QLatin1String(c.table);
-            auto layout = db_.layout(table);
-            const int at = layout->indexOf(QLatin1String(c.name));
-            const qint64 id = firstRowId(db_, table);
-            if (at < 0 || id == 0)
-                continue;
-            const QString column = layout->sqlColumn(at);
-            QSqlQuery q = db_.run(QStringLiteral("SELECT %1 FROM %2 WHERE _id = :id").arg(column, layout->sqlTable()),
-                                  {{QStringLiteral("id"), id}});
-            if (!q.next())
-                continue;
-            const QVariant current = q.value(0);
-            q.finish();
-            qint64 next = 1;
-            for (const auto &[usedTable, usedColumn] : c.uses) {
-                const auto used = Catalog::instance().find(QLatin1String(usedTable));
-                if (!used || used->indexOf(QLatin1String(usedColumn)) < 0)
-                    continue;
-                QSqlQuery m = db_.run(QStringLiteral("SELECT MAX(%1) FROM %2")
-                                          .arg(used->sqlColumn(used->indexOf(QLatin1String(usedColumn))),
-                                               used->sqlTable()));
-                if (m.next() && !m.value(0).isNull())
-                    next = qMax(next, m.value(0).toLongLong() + 1);
-            }
-            if (!current.isNull() && current.toLongLong() >= next)
-                continue;
-            db_.run(QStringLiteral("UPDATE %1 SET %2 = :v, _ver = _ver + 1 WHERE _id = :id")
-                        .arg(layout->sqlTable(), column),
-                    {{QStringLiteral("v"), next}, {QStringLiteral("id"), id}});
-            db_.notifyWritten(table, nullptr);
-            if (!current.isNull())
-                report_.notes << QStringLiteral("Licznik %1.%2 podniesiono z %3 do %4.")
-                                     .arg(table, QLatin1String(c.name))
-                                     .arg(current.toLongLong())
-                                     .arg(next);
-        }
+        for (const RaisedCounter &r : tools::raiseCounters(db_))
+            if (r.was)
+                report_.notes << r.line();
     }
 
     Database &db_;

@@ -5,9 +5,11 @@
 #include "upgrade.h"
 
 #include "platform/store/database.h"
+#include "platform/widgets/prompt.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -63,6 +65,16 @@ void UpgradeWindow::showEvent(QShowEvent *event)
 
 void UpgradeWindow::runUpgrade()
 {
+    // A mistyped alias must not quietly get an empty database of its own.
+    if (!store::ServerAddress::isServer(directory_) && !QFileInfo::exists(store::Alias::databaseFile(directory_))
+        && widgets::ask(QStringLiteral("Baza danych nie istnieje: %1. Utworzyć nową?").arg(directory_),
+                        widgets::Buttons::YesNo)
+               != widgets::Answer::Yes) {
+        result_->setText(QStringLiteral("Nie utworzono bazy danych."));
+        close_->setEnabled(true);
+        close_->setFocus();
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         const UpgradeReport report = upgradeDatabase(directory_, demo_);

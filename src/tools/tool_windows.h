@@ -10,7 +10,8 @@ namespace tools {
 
 class ParadoxImportPanel;
 
-// Runs the upgrade of the data directory when first shown and lists what it did.
+// Runs the upgrade of the data directory when first shown and lists what it
+// did. Where there is no database yet, it asks before creating one.
 class UpgradeWindow : public QDialog {
     Q_OBJECT
 public:

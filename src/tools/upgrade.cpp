@@ -1,5 +1,6 @@
 #include "upgrade.h"
 
+#include "counters.h"
 #include "demodata.h"
 #include "records.h"
 
@@ -26,57 +27,6 @@ namespace {
 
 const QString kVersion = QString::fromLatin1(common::kDataVersion);
 
-// A counter column of a parameters record and the columns whose numbers it
-// hands out. A counter found empty starts after the highest number in use, so
-// that a counter added to an old database never repeats a record number.
-struct Counter {
-    const char *name;
-    QList<QPair<const char *, const char *>> uses; // table, column
-};
-
-const QList<Counter> &paramCounters()
-{
-    static const QList<Counter> counters = {
-        {"Id_ek", {{"ek", "Id_EK"}}},
-        {"Id_sfkrn", {{"sfkrn", "Id_FKRN"}}},
-        {"Id_upn", {{"upn", "Id_upn"}}},
-        {"Id_upp", {{"upp", "Id_upp"}}},
-        {"Id_tytn", {{"tytn", "Id_tytn"}}},
-        {"Id_tytp", {}},
-        {"Id_eus", {{"eus", "Id_eus"}}},
-        {"Id_ewoj", {{"ewoj", "Id_ewoj"}}},
-        {"Id_add1", {}}, {"Id_add2", {}}, {"Id_add3", {}}, {"Id_add4", {}},
-        {"Kod1", {{"ek", "Numer"}}},
-        {"Kod2", {}}, {"Kod3", {}}, {"Kod4", {}},
-        {"Id_tytn_n", {{"tytn_n", "Id_tytn_n"}}},
-        {"Id_tytn_r", {{"tytn_r", "Id_tytn_r"}}},
-        {"Id_tytn_k", {{"tytn_k", "Id_tytn_k"}}},
-        {"up_numer", {{"upn", "Numer"}}},
-        {"tyt_numer", {{"tytn", "05_numer"}}},
-        {"Id_user", {{"user", "Id_user"}}},
-    };
-    return counters;
-}
-
-const QList<Counter> &dparamCounters()
-{
-    static const QList<Counter> counters = {
-        {"Id_ddkn", {{"ddkn", "Id_ddkn"}, {"ddknzo", "Id_ddkn"}}},
-        {"Kod1", {}}, {"Kod2", {}}, {"Kod3", {}}, {"Kod4", {}},
-        {"Id_ddks", {}}, {"Nr_ddks", {}},
-    };
-    return counters;
-}
-
-const QList<Counter> &rparamCounters()
-{
-    static const QList<Counter> counters = {
-        {"Id_red", {{"red", "Id_red"}}},
-        {"Id_ren", {{"ren", "Id_ren"}}},
-    };
-    return counters;
-}
-
 class Upgrader {
 public:
     Upgrader(Database &db, UpgradeReport &report) : db_(db), report_(report) {}
@@ -97,6 +47,8 @@ public:
 
         singleRecords();
         users();
+        // After the first user, whose number the counter must not hand out again.
+        counters(addedParams_);
         versions();
         if (report_.created)
             dictionaries();
@@ -129,63 +81,47 @@ private:
         return true;
     }
 
-    void fillCounters(const QString &table, const QList<Counter> &counters, bool quiet)
+    // Empty counters (a new record, or a column added to an old one) start
+    // after the numbers in use; those of a record just added, quietly.
+    void counters(const QStringList &added)
     {
-        auto layout = db_.layout(table);
-        const qint64 id = firstRowId(db_, table);
-        for (const Counter &c : counters) {
-            const int at = layout->indexOf(QLatin1String(c.name));
-            if (at < 0)
-                throw Error(QStringLiteral("Tabela \"%1\" nie ma licznika \"%2\".").arg(table, QLatin1String(c.name)));
-            const QString column = layout->sqlColumn(at);
-            QSqlQuery q = db_.run(QStringLiteral("SELECT %1 FROM %2 WHERE _id = :id").arg(column, layout->sqlTable()),
-                                  {{QStringLiteral("id"), id}});
-            if (!q.next() || !q.value(0).isNull())
-                continue;
-            q.finish();
-            qint64 next = 1;
-            for (const auto &[usedTable, usedColumn] : c.uses) {
-                auto used = db_.layout(QLatin1String(usedTable));
-                QSqlQuery m = db_.run(QStringLiteral("SELECT MAX(%1) FROM %2")
-                                          .arg(TableLayout::quote(QLatin1String(usedColumn)), used->sqlTable()));
-                if (m.next() && !m.value(0).isNull())
-                    next = qMax(next, m.value(0).toLongLong() + 1);
-            }
-            db_.run(QStringLiteral("UPDATE %1 SET %2 = :v, _ver = _ver + 1 WHERE _id = :id")
-                        .arg(layout->sqlTable(), column),
-                    {{QStringLiteral("v"), next}, {QStringLiteral("id"), id}});
-            if (!quiet)
-                note(QStringLiteral("Ustawiono licznik %1.%2 = %3.").arg(table, QLatin1String(c.name)).arg(next));
+        for (const RaisedCounter &r : raiseCounters(db_, true)) {
+            if (added.contains(r.table))
+                report_.changed = true;
+            else
+                note(r.line());
         }
     }
 
     void singleRecords()
     {
         const QDate today = QDate::currentDate();
-        bool added = ensureRecord(QStringLiteral("param"),
+        QStringList added;
+        if (ensureRecord(QStringLiteral("param"),
                                   {{QStringLiteral("opcje1"), QStringLiteral("0")},
                                    {QStringLiteral("opcje2"), QStringLiteral("0")},
                                    {QStringLiteral("opcje3"), QStringLiteral("0")},
                                    {QStringLiteral("opcje4"), QStringLiteral("0")},
                                    {QStringLiteral("koszt"), 0.0},
                                    {QStringLiteral("CheckAuth"), QStringLiteral("N")}},
-                                  QStringLiteral("rekord parametrów"));
-        fillCounters(QStringLiteral("param"), paramCounters(), added);
+                                  QStringLiteral("rekord parametrów")))
+            added << QStringLiteral("param");
 
         // The bookkeeping year starts as the calendar year.
-        added = ensureRecord(QStringLiteral("dparam"),
+        if (ensureRecord(QStringLiteral("dparam"),
                              {{QStringLiteral("Rok"), today.year()},
                               {QStringLiteral("CheckAuth"), QStringLiteral("N")}},
-                             QStringLiteral("rekord parametrów księgowości"));
-        fillCounters(QStringLiteral("dparam"), dparamCounters(), added);
+                             QStringLiteral("rekord parametrów księgowości")))
+            added << QStringLiteral("dparam");
 
         // Cyclic receivables of this year come with their decisions; the
         // yearly run is due from next year on.
-        added = ensureRecord(QStringLiteral("rparam"),
+        if (ensureRecord(QStringLiteral("rparam"),
                              {{QStringLiteral("Id_rparam"), 1},
                               {QStringLiteral("DataCykliczna"), QDate(today.year() + 1, 1, 1)}},
-                             QStringLiteral("rekord parametrów decyzji"));
-        fillCounters(QStringLiteral("rparam"), rparamCounters(), added);
+                             QStringLiteral("rekord parametrów decyzji")))
+            added << QStringLiteral("rparam");
+        addedParams_ = added;
 
         // The loader takes both kinds of data and converts no letters until
         // the office sets its accounts and the coding of the external system.
@@ -205,7 +141,8 @@ private:
             insertRecord(db_, QStringLiteral("user"),
                          {{QStringLiteral("Id_user"), 1},
                           {QStringLiteral("Login"), QStringLiteral("admin")},
-                          {QStringLiteral("Password_hash"), common::hashPassword(common::initialPassword())}});
+                          {QStringLiteral("Password_hash"), common::hashPassword(common::initialPassword())},
+                          {QStringLiteral("Zmien_haslo"), true}});
             note(QStringLiteral("Dodano użytkownika admin z hasłem początkowym."));
             return;
         }
@@ -213,13 +150,14 @@ private:
         QSqlQuery q = db_.run(QStringLiteral(
             "SELECT _id, login, password, password_hash FROM \"user\" "
             "WHERE password <> '' OR password_hash = '' ORDER BY _id"));
-        struct Fix { qint64 id; QString hash; QString line; };
+        struct Fix { qint64 id; QString hash; QString line; bool mustChange = false; };
         QList<Fix> fixes;
         while (q.next()) {
             const QString login = q.value(1).toString();
             const QString clear = q.value(2).toString();
             QString hash = q.value(3).toString();
             QString line;
+            bool mustChange = false;
             if (!hash.isEmpty()) {
                 // The hash is what the log-in checks; a clear copy beside it only leaks.
                 line = QStringLiteral("Usunięto hasło jawne użytkownika %1.").arg(login);
@@ -228,13 +166,16 @@ private:
                 line = QStringLiteral("Hasło użytkownika %1 zapisano jako skrót; usunięto hasło jawne.").arg(login);
             } else {
                 hash = common::hashPassword(common::initialPassword());
-                line = QStringLiteral("Użytkownik %1 nie miał hasła: ustawiono hasło początkowe.").arg(login);
+                line = QStringLiteral("Użytkownik %1 nie miał hasła: ustawiono hasło początkowe, "
+                                      "do zmiany przy pierwszym logowaniu.").arg(login);
+                mustChange = true;
             }
-            fixes.append({q.value(0).toLongLong(), hash, line});
+            fixes.append({q.value(0).toLongLong(), hash, line, mustChange});
         }
         q.finish();
         for (const Fix &f : fixes) {
-            db_.run(QStringLiteral("UPDATE \"user\" SET password = '', password_hash = :h, _ver = _ver + 1 WHERE _id = :id"),
+            db_.run(QStringLiteral("UPDATE \"user\" SET password = '', password_hash = :h, %1_ver = _ver + 1 WHERE _id = :id")
+                        .arg(f.mustChange ? QStringLiteral("zmien_haslo = 1, ") : QString()),
                     {{QStringLiteral("h"), f.hash}, {QStringLiteral("id"), f.id}});
             note(f.line);
         }
@@ -287,6 +228,7 @@ private:
 
     Database &db_;
     UpgradeReport &report_;
+    QStringList addedParams_; // parameter records this run added
 };
 
 void removeDatabaseFiles(const QString &file)

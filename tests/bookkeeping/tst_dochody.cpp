@@ -213,7 +213,7 @@ void TestDochody::oldDataVersionStartsUpgrade()
     QVERIFY2(p.done(), qPrintable(p.report()));
     QVERIFY(!s.w()->isVisible());
     s.app.reset();
-    QCOMPARE(s.started, (QStringList{QStringLiteral("Upgrade.exe"), QStringLiteral("Sejfo.exe")}));
+    QCOMPARE(s.started, QStringList{QStringLiteral("Upgrade.exe")}); // nobody worked: no backup
 }
 
 void TestDochody::noDatabaseStartsUpgrade()

@@ -173,7 +173,7 @@ void TestDecyzje::versionRefused()
     VERIFY_SCRIPTS(p, d);
     QVERIFY(!s.w()->isVisible());
     s.app.reset();
-    QCOMPARE(s.started, (QStringList{QStringLiteral("Upgrade.exe"), QStringLiteral("Sejfo.exe")}));
+    QCOMPARE(s.started, QStringList{QStringLiteral("Upgrade.exe")}); // nobody worked: no backup
 }
 
 void TestDecyzje::cancelledLogInEndsTheProgram()

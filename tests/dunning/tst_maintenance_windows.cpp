@@ -281,10 +281,10 @@ void TestMaintenanceWindows::newTitleButton()
     clickButton(FBupom, QStringLiteral("Utwórz nowy tytuł"));
     FBupom->hide();
     QVERIFY2(prompts.done(), qPrintable(prompts.report()));
-    // Ordwix is started whatever happened.
-    QCOMPARE(w.started, QStringList{QStringLiteral("Ordwix.exe tytul.xml")});
     QCOMPARE(w.ids(QStringLiteral("SELECT tytul FROM upp ORDER BY lp")), marks);
     const bool made = marks.contains(QLatin1Char('1'));
+    // Ordwix only gets this title's file, never the one a previous run left.
+    QCOMPARE(w.started, made ? QStringList{QStringLiteral("Ordwix.exe tytul.xml")} : QStringList());
     QCOMPARE(QFile::exists(w.dir.filePath(QStringLiteral("tytul.xml"))), made);
     QCOMPARE(w.ids(QStringLiteral("SELECT Typ FROM tytn")),
              !made ? QString() : rows.size() == 1 ? QStringLiteral("1") : QStringLiteral("2"));

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void dataModuleFailureStartsUpgradeOnly();
     void logIn_data();
     void logIn();
+    void firstLogInChangesInitialPassword_data();
+    void firstLogInChangesInitialPassword();
     void changePassword_data();
     void changePassword();
     void loginRehashesOldHash_data();
@@ -146,8 +148,8 @@ void TestRivovo::dataVersionRefused()
     VERIFY_SCRIPTS(p, d);
     QVERIFY(!FMenu->isVisible());
     s.end();
-    // The backup still runs: the data module had opened.
-    QCOMPARE(s.started, (QStringList{QStringLiteral("Upgrade.exe"), QStringLiteral("Sejfo.exe")}));
+    // Nobody worked in the program: nothing is backed up.
+    QCOMPARE(s.started, QStringList{QStringLiteral("Upgrade.exe")});
 }
 
 void TestRivovo::dataModuleFailureStartsUpgradeOnly()
@@ -162,36 +164,46 @@ void TestRivovo::dataModuleFailureStartsUpgradeOnly()
     QCOMPARE(s.started, QStringList{QStringLiteral("Upgrade.exe")});
 }
 
+// The account has a password of its own ("Tajne123"), no longer the initial one.
+static void ownPassword(Session &s)
+{
+    s.sql(QStringLiteral("UPDATE user SET password_hash = :h, zmien_haslo = 0"),
+          {{QStringLiteral("h"), common::hashPassword(QStringLiteral("Tajne123"))}});
+}
+
 void TestRivovo::logIn_data()
 {
     QTest::addColumn<QStringList>("attempts"); // typed passwords; the last "" means "Anuluj"
-    QTest::addColumn<bool>("hint");            // the failure names the initial password
+    QTest::addColumn<QList<int>>("waits");     // seconds waited after each failure
     QTest::addColumn<bool>("runs");
-    QTest::newRow("right") << QStringList{"wefro"} << true << true;
-    QTest::newRow("wrong, then right") << QStringList{"zle", "wefro"} << true << true;
-    QTest::newRow("other letter case, then cancel") << QStringList{"WEFRO", ""} << true << false;
-    QTest::newRow("cancelled") << QStringList{""} << true << false;
+    QTest::newRow("right") << QStringList{"Tajne123"} << QList<int>{} << true;
+    QTest::newRow("wrong, then right") << QStringList{"zle", "Tajne123"} << QList<int>{1} << true;
+    QTest::newRow("three wrong, then right") << QStringList{"a", "b", "c", "Tajne123"} << QList<int>{1, 2, 4} << true;
+    QTest::newRow("other letter case, then cancel") << QStringList{"TAJNE123", ""} << QList<int>{1} << false;
+    QTest::newRow("cancelled") << QStringList{""} << QList<int>{} << false;
 }
 
 void TestRivovo::logIn()
 {
     QFETCH(QStringList, attempts);
-    QFETCH(bool, hint);
+    QFETCH(QList<int>, waits);
     QFETCH(bool, runs);
     Session s;
     s.sql(QStringLiteral("UPDATE param SET checkauth = 'T'"));
+    ownPassword(s);
+    QList<int> waited;
+    common::setPasswordWaitForTests([&](std::chrono::milliseconds ms) { waited << int(ms.count() / 1000); });
     ScriptedPrompter p;
     for (const QString &a : attempts)
-        if (!a.isEmpty() && a != QLatin1String("wefro"))
-            p.expectInfo(hint ? QStringLiteral("Błędny użytkownik lub hasło ! \nPoczątkowe logowanie:\nużytkownik=admin\nhasło=wefro")
-                              : QStringLiteral("Błędny użytkownik lub hasło ! "));
+        if (!a.isEmpty() && a != QLatin1String("Tajne123"))
+            p.expectInfo(QStringLiteral("Błędny użytkownik lub hasło ! "));
     DialogScript d;
     d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
     d.expect(QStringLiteral("TFLogin"), [&](QDialog *dlg) {
         for (const QString &a : attempts) {
             if (a.isEmpty())
                 return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
-            static_cast<common::TFLogin *>(dlg)->passwordEdit()->setText(a);
+            testing::fill(dlg, QStringLiteral("password"), a);
             if (DialogScript::clickButton(dlg, QStringLiteral("OK")) == QDialog::Accepted)
                 return int(QDialog::Accepted);
         }
@@ -201,34 +213,103 @@ void TestRivovo::logIn()
     FMenu->show();
     FMenu->onActivate();
     VERIFY_SCRIPTS(p, d);
+    common::setPasswordWaitForTests({});
+    QCOMPARE(waited, waits);
     QCOMPARE(FMenu->isVisible(), runs);
     QCOMPARE(flags().loginDone, runs);
+    // Only a session that got in is backed up: cancelled starts rotate no copy out.
+    FMenu->close();
+    s.end();
+    QCOMPARE(s.started, runs ? QStringList{QStringLiteral("Sejfo.exe")} : QStringList());
+}
+
+// The account comes with the initial password: the first log-in goes on only
+// once the clerk has chosen a password of their own.
+void TestRivovo::firstLogInChangesInitialPassword_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("repeated");
+    QTest::addColumn<QString>("refusal"); // "" = changed
+    QTest::newRow("changed") << "Nowe-haslo1" << "Nowe-haslo1" << "";
+    QTest::newRow("too short, then cancelled") << "abcd" << "abcd" << "Minimalna długość hasła = 5 znaków.";
+}
+
+void TestRivovo::firstLogInChangesInitialPassword()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, repeated);
+    QFETCH(QString, refusal);
+    Session s;
+    s.sql(QStringLiteral("UPDATE param SET checkauth = 'T'"));
+    QCOMPARE(s.read(QStringLiteral("SELECT zmien_haslo FROM user")).toInt(), 1);
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Hasło początkowe trzeba zmienić przy pierwszym logowaniu."));
+    p.expectInfo(refusal.isEmpty() ? QStringLiteral("Hasło zostało zmienione.") : refusal);
+    DialogScript d;
+    d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
+    d.expect(QStringLiteral("TFLogin"), [&](QDialog *dlg) {
+        testing::fill(dlg, QStringLiteral("password"), QStringLiteral("wefro"));
+        if (DialogScript::clickButton(dlg, QStringLiteral("OK")) == QDialog::Accepted)
+            return int(QDialog::Accepted);
+        // Not in until the password is changed: the dialog waits for another try.
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    d.expect(QStringLiteral("TFChPass"), [&](QDialog *dlg) {
+        auto *w = static_cast<common::TFChPass *>(dlg);
+        if (w->oldEdit()->isVisibleTo(w))
+            qWarning("the password just given is asked again");
+        testing::fill(dlg, QStringLiteral("first"), typed);
+        testing::fill(dlg, QStringLiteral("second"), repeated);
+        if (DialogScript::clickButton(dlg, QStringLiteral("OK")) == QDialog::Accepted)
+            return int(QDialog::Accepted);
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    QVERIFY(s.app->startUp());
+    FMenu->show();
+    FMenu->onActivate();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(flags().loginDone, refusal.isEmpty());
+    const QString hash = s.read(QStringLiteral("SELECT password_hash FROM user")).toString();
+    QCOMPARE(common::verifyPassword(typed, hash), refusal.isEmpty());
+    QCOMPARE(common::verifyPassword(QStringLiteral("wefro"), hash), !refusal.isEmpty());
+    QCOMPARE(s.read(QStringLiteral("SELECT zmien_haslo FROM user")).toInt(), refusal.isEmpty() ? 0 : 1);
 }
 
 void TestRivovo::changePassword_data()
 {
     QTest::addColumn<QString>("checkAuth");
+    QTest::addColumn<QString>("old");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("repeated");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("stored"); // what the log-in then takes; "" = unchanged
-    QTest::newRow("log-in off") << "N" << "" << "" << QStringList{"Proszę właczyć kontrolę dostępu w parametrach systemu i przeładować program"} << "";
-    QTest::newRow("five letters") << "T" << "abcde" << "abcde" << QStringList{"Hasło zostało zmienione."} << "abcde";
-    QTest::newRow("four letters") << "T" << "abcd" << "abcd" << QStringList{"Minimalna długość hasła = 5 znaków."} << "";
-    QTest::newRow("different") << "T" << "abcdef" << "abcdeg" << QStringList{"Hasła nie są takie same. Wpisz ponownie."} << "";
-    QTest::newRow("21 kept as 20") << "T" << "abcdefghijklmnopqrstu" << "abcdefghijklmnopqrstu"
-                                   << QStringList{"Hasło zostało zmienione."} << "abcdefghijklmnopqrst";
+    QTest::newRow("log-in off") << "N" << "" << "" << "" << QStringList{"Proszę właczyć kontrolę dostępu w parametrach systemu i przeładować program"} << "";
+    QTest::newRow("five letters") << "T" << "Tajne123" << "abcde" << "abcde" << QStringList{"Hasło zostało zmienione."} << "abcde";
+    QTest::newRow("four letters") << "T" << "Tajne123" << "abcd" << "abcd" << QStringList{"Minimalna długość hasła = 5 znaków."} << "";
+    QTest::newRow("different") << "T" << "Tajne123" << "abcdef" << "abcdeg" << QStringList{"Hasła nie są takie same. Wpisz ponownie."} << "";
+    QTest::newRow("wrong old password") << "T" << "Tajne124" << "abcdef" << "abcdef" << QStringList{"Błędne dotychczasowe hasło."} << "";
+    QTest::newRow("20 letters") << "T" << "Tajne123" << "abcdefghijklmnopqrst" << "abcdefghijklmnopqrst"
+                                << QStringList{"Hasło zostało zmienione."} << "abcdefghijklmnopqrst";
+    QTest::newRow("21 refused, not cut") << "T" << "Tajne123" << "abcdefghijklmnopqrstu" << "abcdefghijklmnopqrstu"
+                                         << QStringList{"Maksymalna długość hasła = 20 znaków."} << "";
 }
 
 void TestRivovo::changePassword()
 {
     QFETCH(QString, checkAuth);
+    QFETCH(QString, old);
     QFETCH(QString, typed);
     QFETCH(QString, repeated);
     QFETCH(QStringList, messages);
     QFETCH(QString, stored);
     Session s;
     s.sql(QStringLiteral("UPDATE param SET checkauth = '%1'").arg(checkAuth));
+    ownPassword(s);
+    // Another account comes first in the table; the logged-in admin's record is the one changed.
+    const QString otherHash = common::hashPassword(QStringLiteral("Kasjer123"));
+    s.sql(QStringLiteral("INSERT INTO user (_id, id_user, login, password_hash) VALUES (0, 7, 'kasjer', :h)"),
+          {{QStringLiteral("h"), otherHash}});
+    common::setPasswordWaitForTests([](std::chrono::milliseconds) {});
     ScriptedPrompter p;
     DialogScript d;
     QVERIFY(s.app->startUp());
@@ -236,9 +317,9 @@ void TestRivovo::changePassword()
         p.expectInfo(m);
     if (checkAuth == QLatin1String("T")) {
         d.expect(QStringLiteral("TFChPass"), [&](QDialog *dlg) {
-            auto *w = static_cast<common::TFChPass *>(dlg);
-            w->firstEdit()->setText(typed);
-            w->secondEdit()->setText(repeated);
+            testing::fill(dlg, QStringLiteral("old"), old);
+            testing::fill(dlg, QStringLiteral("first"), typed);
+            testing::fill(dlg, QStringLiteral("second"), repeated);
             if (DialogScript::clickButton(dlg, QStringLiteral("OK")) == QDialog::Accepted)
                 return int(QDialog::Accepted);
             return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
@@ -246,19 +327,19 @@ void TestRivovo::changePassword()
     }
     FMenu->changePassword();
     VERIFY_SCRIPTS(p, d);
-    DM->Tuser->open();
-    DM->Tuser->refresh();
-    DM->Tuser->first();
-    const QString hash = DM->Tuser->text(QStringLiteral("Password_hash"));
-    QVERIFY(DM->Tuser->text(QStringLiteral("Password")).isEmpty()); // never in clear
+    common::setPasswordWaitForTests({});
+    const QString hash = s.read(QStringLiteral("SELECT password_hash FROM user WHERE login = 'admin'")).toString();
+    QCOMPARE(s.read(QStringLiteral("SELECT password_hash FROM user WHERE login = 'kasjer'")).toString(), otherHash);
+    QVERIFY(s.read(QStringLiteral("SELECT password FROM user WHERE login = 'admin'")).toString().isEmpty()); // never in clear
     if (stored.isEmpty()) {
-        QVERIFY(common::verifyPassword(QStringLiteral("wefro"), hash));
+        QVERIFY(common::verifyPassword(QStringLiteral("Tajne123"), hash));
     } else {
         QVERIFY(common::verifyPassword(stored, hash));
-        QVERIFY(!common::verifyPassword(QStringLiteral("wefro"), hash));
+        QVERIFY(!common::verifyPassword(QStringLiteral("Tajne123"), hash));
+        DM->Tuser->open();
+        DM->Tuser->refresh();
         QString message;
-        QVERIFY(!common::checkLogin(*DM->Tuser, QStringLiteral("admin"), QStringLiteral("wefro"), &message));
-        QCOMPARE(message, QStringLiteral("Błędny użytkownik lub hasło ! ")); // no hint once changed
+        QVERIFY(common::checkLogin(*DM->Tuser, QStringLiteral("admin"), stored, &message));
     }
 }
 
@@ -591,6 +672,7 @@ void TestRivovo::noInputBeforeLogIn()
 {
     Session s;
     s.sql(QStringLiteral("UPDATE param SET checkauth = 'T'"));
+    ownPassword(s);
     ScriptedPrompter p;
     DialogScript d; // any window opened before the log-in fails the test
     QVERIFY(s.app->startUp());
@@ -604,7 +686,7 @@ void TestRivovo::noInputBeforeLogIn()
     VERIFY_SCRIPTS(p, d);
     d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
     d.expect(QStringLiteral("TFLogin"), [](QDialog *dlg) {
-        testing::type(static_cast<common::TFLogin *>(dlg)->passwordEdit(), QStringLiteral("wefro"));
+        testing::type(static_cast<common::TFLogin *>(dlg)->passwordEdit(), QStringLiteral("Tajne123"));
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
     FMenu->onActivate();

@@ -81,6 +81,16 @@ struct Db {
     }
 };
 
+// Files of the folder beside the database and its journals.
+static QStringList otherFiles(const QString &dir)
+{
+    QStringList out;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        if (!name.startsWith(QLatin1String("ordax.sqlite")))
+            out << name;
+    return out;
+}
+
 static QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -97,6 +107,9 @@ private Q_SLOTS:
     void fileOfTitle();
     void fivePositionsGiveFourBlocks();
     void givenRateWritesNoInterest();
+    void controlCharactersLeftOut();
+    void plantedLinksAreNotFollowed_data();
+    void plantedLinksAreNotFollowed();
     void failedFileKeepsPreviousAndStoresNoTitle();
 };
 
@@ -159,7 +172,52 @@ void TestTitleXml::fileOfTitle()
     QCOMPARE(d.marks(), marks);
     QCOMPARE(d.value(QStringLiteral("SELECT COUNT(*) FROM tytn")).toInt(), 1);
     QCOMPARE(d.value(QStringLiteral("SELECT COUNT(*) FROM tytn_n")).toInt(), 1);
-    QVERIFY(!QFile::exists(d.file() + QStringLiteral(".tmp")));
+    // Nothing else is left in the folder; the file holds PESEL and NIP: owner and group only.
+    QCOMPARE(otherFiles(d.dir.path()), QStringList{"tytul.xml"});
+    QCOMPARE(QFileInfo(d.file()).permissions() & 0x0777,
+             QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::WriteGroup);
+}
+
+// Control characters in a name would make the file no XML at all, and a line
+// break would split its line.
+void TestTitleXml::controlCharactersLeftOut()
+{
+    Db d;
+    d.db->execute(QStringLiteral("UPDATE upn SET k_nazwa = :n, k_nip = :nip WHERE id_upn = 3"),
+                  {{QStringLiteral("n"), QStringLiteral("Kowal\x01ski\tJan\r\nDruga linia\x1b")},
+                   {QStringLiteral("nip"), QStringLiteral("725\x7f-00-01")}});
+    d.create(3, 1);
+    const QByteArray got = readAll(d.file());
+    QVERIFY2(got.contains("    <A4_Nazwisko>KowalskiJanDruga linia</A4_Nazwisko>\r\n"), got.constData());
+    QVERIFY(got.contains("    <A15_NIP>725-00-01</A15_NIP>\r\n"));
+    QCOMPARE(got.split('\n').size() - 1, 75);
+}
+
+// A link planted where the file goes, or at the name the old temporary file
+// had, writes nothing through to what it points at.
+void TestTitleXml::plantedLinksAreNotFollowed_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("at the file") << "tytul.xml";
+    QTest::newRow("at the old temporary name") << "tytul.xml.tmp";
+}
+
+void TestTitleXml::plantedLinksAreNotFollowed()
+{
+    QFETCH(QString, planted);
+    Db d;
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("cudzy.txt"));
+    {
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::WriteOnly));
+        v.write("nie ruszać\n");
+    }
+    QVERIFY(QFile::link(victim, d.dir.filePath(planted)));
+    d.create(3, 1);
+    QCOMPARE(readAll(victim), QByteArray("nie ruszać\n"));
+    QVERIFY(!QFileInfo(d.file()).isSymLink());
+    QVERIFY(readAll(d.file()).startsWith("<?xml"));
 }
 
 void TestTitleXml::fivePositionsGiveFourBlocks()
@@ -188,15 +246,11 @@ void TestTitleXml::givenRateWritesNoInterest()
 void TestTitleXml::failedFileKeepsPreviousAndStoresNoTitle()
 {
     Db d;
-    {
-        QFile old(d.file());
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("previous run\r\n");
-    }
-    // The temporary file cannot be made where a folder of its name stands.
-    QVERIFY(QDir(d.dir.path()).mkdir(QStringLiteral("tytul.xml.tmp")));
+    // The file cannot be renamed over a folder standing at its name.
+    QVERIFY(QDir(d.dir.path()).mkpath(QStringLiteral("tytul.xml/w_srodku")));
     QVERIFY_THROWS_EXCEPTION(store::Error, d.create(4, 3));
-    QCOMPARE(readAll(d.file()), QByteArray("previous run\r\n"));
+    QVERIFY(QFileInfo(d.file()).isDir());
+    QCOMPARE(otherFiles(d.dir.path()), QStringList());
     QCOMPARE(d.value(QStringLiteral("SELECT COUNT(*) FROM tytn")).toInt(), 0);
     QCOMPARE(d.value(QStringLiteral("SELECT COUNT(*) FROM tytn_n")).toInt(), 0);
     QCOMPARE(d.value(QStringLiteral("SELECT tyt_numer FROM param")).toInt(), 41);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -105,35 +106,40 @@ private Q_SLOTS:
         QCOMPARE(scalar(other, QStringLiteral("SELECT COUNT(*) FROM ek WHERE Numer = 99")).toInt(), 0);
     }
 
-    // A backup made by an older version lacks columns and tables: they are
-    // added and the rest restored.
-    void restoreOfOlderBackup()
+    // A backup of an older version lacks a column, and its counters stand
+    // below the numbers its records use (10|4|3 kept as 1|0|0): the column is
+    // added, and the next numbers drawn repeat none already issued.
+    void restoreOfOlderBackupRaisesCounters()
     {
         QTemporaryDir tmp;
-        tools::upgradeDatabase(tmp.path());
-        const QString old = tmp.filePath(QStringLiteral("stara.sqlite"));
+        tools::upgradeDatabase(tmp.path(), true);
+        const QString file = tools::backupDatabase(tmp.path(), 10);
+        int usedEk = 0, usedUpn = 0, usedNumer = 0;
         {
             QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-            raw.setDatabaseName(old);
+            raw.setDatabaseName(file);
             QVERIFY(raw.open());
             QSqlQuery q(raw);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE param (_id INTEGER PRIMARY KEY, _ver INTEGER, kod1 INTEGER)")));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO param VALUES (1, 4, 41)")));
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE ek (_id INTEGER PRIMARY KEY, _ver INTEGER, numer INTEGER, nazwa TEXT)")));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO ek VALUES (3, 1, 40, 'Wiesław Kędzierski')")));
+            QVERIFY(q.exec(QStringLiteral("ALTER TABLE ek DROP COLUMN telefon")));
+            QVERIFY(q.exec(QStringLiteral("UPDATE param SET id_ek = 1, id_upn = 0, up_numer = 0")));
+            QVERIFY(q.exec(QStringLiteral("SELECT (SELECT MAX(id_ek) FROM ek), (SELECT MAX(id_upn) FROM upn), "
+                                          "(SELECT MAX(numer) FROM upn)")) && q.next());
+            usedEk = q.value(0).toInt();
+            usedUpn = q.value(1).toInt();
+            usedNumer = q.value(2).toInt();
             raw.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        QVERIFY(usedEk > 1 && usedUpn > 0 && usedNumer > 0);
 
-        const QStringList lines = tools::restoreDatabase(tmp.path(), old);
-        QVERIFY(lines.contains(QStringLiteral("Tabeli sfkrn nie ma w kopii: pozostawiono ją bez zmian.")));
+        const QStringList lines = tools::restoreDatabase(tmp.path(), file);
+        QVERIFY2(lines.contains(QStringLiteral("Licznik param.Id_ek podniesiono z 1 do %1.").arg(usedEk + 1)),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
         Database db(QStringLiteral("check"), tmp.path());
-        QCOMPARE(scalar(db, QStringLiteral("SELECT Nazwa || '/' || NIP || '/' || Numer FROM ek")).toString(),
-                 QStringLiteral("Wiesław Kędzierski//40"));
-        QCOMPARE(scalar(db, QStringLiteral("SELECT Kod1 FROM param")).toInt(), 41);
-        // The rest of the restored parameters record is set up as on a new database.
-        QCOMPARE(scalar(db, QStringLiteral("SELECT Id_ek FROM param")).toInt(), 1);
-        QCOMPARE(scalar(db, QStringLiteral("SELECT Data_version FROM ver")).toString(), QStringLiteral("8.00"));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM ek WHERE Telefon <> ''")).toInt(), 0);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT Id_ek FROM param")).toInt(), usedEk + 1);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT Id_upn FROM param")).toInt(), usedUpn + 1);
+        QCOMPARE(scalar(db, QStringLiteral("SELECT up_numer FROM param")).toInt(), usedNumer + 1);
     }
 
     void badBackupIsRefused_data()
@@ -141,9 +147,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
         QTest::newRow("text file") << "text" << "nie jest poprawną kopią bazy danych: nie jest to plik bazy danych albo jest on uszkodzony.";
-        QTest::newRow("empty file") << "empty" << "nie jest poprawną kopią bazy danych: brak tabeli param.";
-        QTest::newRow("other database") << "other" << "nie jest poprawną kopią bazy danych: brak tabeli param.";
+        QTest::newRow("empty file") << "empty" << "nie jest poprawną kopią bazy danych: brak tabel: ddkn, ddkn_i, ddkn_w, ddknzo, dedzial, ";
+        QTest::newRow("other database") << "other" << "nie jest poprawną kopią bazy danych: brak tabel: ddkn, ddkn_i, ddkn_w, ddknzo, dedzial, ";
         QTest::newRow("cut short") << "truncated" << "nie jest poprawną kopią bazy danych";
+        // A copy of ours, changed afterwards by SQL of someone else's.
+        QTest::newRow("param only") << "DROP:param"
+                                    << "nie jest poprawną kopią bazy danych: brak tabel: ddkn, ddkn_i, ddkn_w, ddknzo, "
+                                       "dedzial, dekonto, demiejsc, depar, deplac, desymbol, detyp, dparam, dver, ek, eus, "
+                                       "ewoj, red, ren, rparam, rver, sfkrn, sfkzk, so, temp1, tytn, tytn_k, tytn_n, "
+                                       "tytn_r, tytw, upn, upp, user, ver, viopt.";
+        QTest::newRow("a table missing") << "DROP TABLE upp" << "nie jest poprawną kopią bazy danych: brak tabel: upp.";
+        QTest::newRow("virtual table") << "DROP TABLE ek; CREATE VIRTUAL TABLE ek USING fts4(numer, nazwa)"
+                                       << "nie jest poprawną kopią bazy danych: tabele wirtualne w miejscu tabel programów: ek.";
+        QTest::newRow("name too long") << "UPDATE ek SET nazwa = printf('%.*c', 5000000, 'x') WHERE _id = 2"
+                                       << "nie jest poprawną kopią bazy danych: tabela ek, rekord 2: pole \"Nazwa\" zawiera wartość, której to pole nie może przechować.";
+        QTest::newRow("66 characters in 65") << "UPDATE ek SET nazwa = printf('%.*c', 66, 'x') WHERE _id = 1"
+                                             << "nie jest poprawną kopią bazy danych: tabela ek, rekord 1: pole \"Nazwa\" zawiera wartość, której to pole nie może przechować.";
+        QTest::newRow("text in a number") << "UPDATE upn SET koszty = 'dużo' WHERE _id = 1"
+                                          << "nie jest poprawną kopią bazy danych: tabela upn, rekord 1: pole \"Koszty\" zawiera wartość, której to pole nie może przechować.";
+        QTest::newRow("no date") << "UPDATE upn SET data = '2026-02-30' WHERE _id = 1"
+                                 << "nie jest poprawną kopią bazy danych: tabela upn, rekord 1: pole \"Data\" zawiera wartość, której to pole nie może przechować.";
+        QTest::newRow("row id not a number") << "UPDATE so SET _ver = 'x' WHERE _id = 1"
+                                             << "nie jest poprawną kopią bazy danych: tabela so, rekord 1: pole \"_ver\" zawiera wartość, której to pole nie może przechować.";
         QTest::newRow("missing") << "missing" << "Nie znaleziono pliku kopii:";
         QTest::newRow("live database") << "live" << "Wskazany plik jest bieżącą bazą danych, a nie jej kopią.";
     }
@@ -167,6 +192,25 @@ private Q_SLOTS:
             raw.close();
             raw = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        } else if (kind.startsWith(QLatin1String("DROP")) || kind.startsWith(QLatin1String("UPDATE"))) {
+            QVERIFY(QFile::copy(tools::backupDatabase(tmp.path(), 10), file));
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            raw.setDatabaseName(file);
+            QVERIFY(raw.open());
+            QSqlQuery q(raw);
+            QStringList statements = kind.split(QStringLiteral("; "));
+            if (kind == QLatin1String("DROP:param")) {
+                statements.clear();
+                QVERIFY(q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'param'")));
+                while (q.next())
+                    statements << QStringLiteral("DROP TABLE \"%1\"").arg(q.value(0).toString());
+            }
+            for (const QString &sql : statements)
+                QVERIFY2(q.exec(sql), qPrintable(sql + QLatin1String(": ") + q.lastError().text()));
+            q = QSqlQuery();
+            raw.close();
+            raw = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("raw"));
         } else if (kind == QLatin1String("truncated")) {
             QFile whole(tools::backupDatabase(tmp.path(), 10));
             QVERIFY(whole.open(QIODevice::ReadOnly));
@@ -181,7 +225,10 @@ private Q_SLOTS:
             tools::restoreDatabase(tmp.path(), file);
             QFAIL("restore accepted a bad file");
         } catch (const Error &e) {
-            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+            if (message.endsWith(QLatin1Char('.')) && message.startsWith(QLatin1String("nie jest")))
+                QCOMPARE(e.message(), QStringLiteral("Plik \"%1\" ").arg(file) + message);
+            else
+                QVERIFY2(e.message().contains(message), qPrintable(e.message()));
         }
         QCOMPARE(dumpOf(tmp.path()), before);
         QCOMPARE(QDir(tools::backupDirectory(tmp.path())).entryList(QDir::Files), backupsBefore);
@@ -202,6 +249,61 @@ private Q_SLOTS:
                              QStringLiteral("ordax-20250101-120000-2.sqlite"), QStringLiteral("ordax-reczna.sqlite")};
         expected.sort();
         QCOMPARE(backups.entryList(QDir::Files, QDir::Name), expected);
+    }
+
+    // Rotation keeps the last few, one a day for a month and one a month for
+    // a year. Now is 13.12.2026, 15:00; names give the time of each copy.
+    void rotation_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<QStringList>("rotatedOut");
+        QStringList today;
+        for (int i = 0; i < 12; ++i)
+            today << QStringLiteral("ordax-20261213-14%1").arg(i, 2, 10, QLatin1Char('0')) + QStringLiteral("00.sqlite");
+        // Eleven starts today push out only today's oldest; yesterday stays as its day's copy.
+        QTest::newRow("many today") << (today + QStringList{"ordax-20261212-180000.sqlite"}) << 10
+                                    << QStringList{"ordax-20261213-140100.sqlite", "ordax-20261213-140000.sqlite"};
+        QTest::newRow("the newest of a day stays")
+            << QStringList{"ordax-20261201-080000.sqlite", "ordax-20261201-170000.sqlite", "ordax-20261201-170000-2.sqlite",
+                           "ordax-20261213-140000.sqlite"}
+            << 1 << QStringList{"ordax-20261201-170000.sqlite", "ordax-20261201-080000.sqlite"};
+        QTest::newRow("a month back, then months")
+            << QStringList{"ordax-20261114-090000.sqlite", "ordax-20261113-090000.sqlite", "ordax-20261110-090000.sqlite",
+                           "ordax-20260105-090000.sqlite", "ordax-20260103-090000.sqlite", "ordax-20251231-090000.sqlite",
+                           "ordax-20251130-090000.sqlite", "ordax-20261213-140000.sqlite"}
+            << 1
+            << QStringList{"ordax-20261110-090000.sqlite", "ordax-20260103-090000.sqlite", "ordax-20251130-090000.sqlite"};
+        QTest::newRow("copies before a restore and other files are left alone")
+            << QStringList{"ordax-20200101-000000-przed-odtworzeniem.sqlite", "notatki.txt", "ordax-reczna.sqlite",
+                           "ordax-20200101-000000.sqlite", "ordax-20261213-140000.sqlite"}
+            << 1 << QStringList{"ordax-20200101-000000.sqlite"};
+    }
+
+    void rotation()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, keep);
+        QFETCH(QStringList, rotatedOut);
+        const QDateTime now(QDate(2026, 12, 13), QTime(15, 0));
+        QCOMPARE(tools::backupsToRotateOut(names, QStringLiteral("sqlite"), now, keep), rotatedOut);
+    }
+
+    // The copy made before a restore outlives any number of later backups.
+    void copyBeforeRestoreStays()
+    {
+        QTemporaryDir tmp;
+        tools::upgradeDatabase(tmp.path(), true);
+        const QString file = tools::backupDatabase(tmp.path(), 10);
+        const QStringList lines = tools::restoreDatabase(tmp.path(), file);
+        const QString prefix = QStringLiteral("Kopia bieżącej bazy przed odtworzeniem: ");
+        QVERIFY(lines.first().startsWith(prefix));
+        const QString before = lines.first().mid(prefix.size());
+        QVERIFY2(QFileInfo(before).fileName().contains(QStringLiteral("-przed-odtworzeniem")), qPrintable(before));
+        for (int i = 0; i < 11; ++i)
+            tools::backupDatabase(tmp.path(), 1);
+        QVERIFY(QFileInfo::exists(before));
+        QCOMPARE(QDir(tools::backupDirectory(tmp.path())).entryList(QDir::Files).size(), 2);
     }
 
     void secondBackupInTheSameSecondGetsItsOwnName()

@@ -88,8 +88,10 @@ bool skipCompare(const QString &table, const FieldDef &f)
     if ((table == QLatin1String("param") || table == QLatin1String("dparam") || table == QLatin1String("rparam"))
         && f.type == FieldType::LongInt)
         return true;
-    // Passwords become hashes; checked by users().
-    return table == QLatin1String("user") && f.name.startsWith(QLatin1String("Password"));
+    // Passwords become hashes, and an account without one must change the
+    // initial password; checked by users().
+    return table == QLatin1String("user")
+           && (f.name.startsWith(QLatin1String("Password")) || f.name == QLatin1String("Zmien_haslo"));
 }
 
 // The records of a table in the order they were stored, as the programs read them.
@@ -245,11 +247,10 @@ private Q_SLOTS:
                      852, QDir(folder).filePath(QStringLiteral("ek.mb")));
         Database db(QStringLiteral("ek"), dir);
         const tools::ParadoxImportReport report = tools::importParadox(db, folder, false);
-        // A new database numbers its first user 1 and leaves the counter at 1.
+        // A new database numbers its first user 1 and sets the counter to 2.
         const QStringList expected = {QStringLiteral("ek (Ek.Db): przeczytano 2, zapisano 2, pominięte kolumny: brak"),
                                       QStringLiteral("Licznik param.Id_ek podniesiono z 1 do 3."),
-                                      QStringLiteral("Licznik param.Kod1 podniesiono z 1 do 9."),
-                                      QStringLiteral("Licznik param.Id_user podniesiono z 1 do 2.")};
+                                      QStringLiteral("Licznik param.Kod1 podniesiono z 1 do 9.")};
         QCOMPARE(report.lines(), expected);
         QCOMPARE(value(db, QStringLiteral("SELECT nazwa FROM ek WHERE numer = 7")).toString(),
                  QStringLiteral("Spółdzielnia Śnieżka w Łańcucie"));
@@ -412,15 +413,17 @@ private Q_SLOTS:
                       {2, QStringLiteral("jan"), QVariant(), QStringLiteral("Jan Łoś")}});
         Database db(QStringLiteral("users"), dir);
         tools::importParadox(db, folder, false);
-        QSqlQuery q = db.run(QStringLiteral("SELECT login, password, password_hash, name FROM \"user\" ORDER BY id_user"));
+        QSqlQuery q = db.run(QStringLiteral("SELECT login, password, password_hash, name, zmien_haslo FROM \"user\" ORDER BY id_user"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("kasia"));
         QCOMPARE(q.value(1).toString(), QString());
         QVERIFY(common::verifyPassword(QStringLiteral("Tajne1"), q.value(2).toString()));
         QCOMPARE(q.value(3).toString(), QStringLiteral("Katarzyna Żak"));
+        QVERIFY(q.value(4).isNull() || q.value(4).toInt() == 0);
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("jan"));
         QVERIFY(common::verifyPassword(common::initialPassword(), q.value(2).toString()));
+        QCOMPARE(q.value(4).toInt(), 1); // without a password: the initial one, changed at the first log-in
         QVERIFY(!q.next());
     }
 
@@ -455,7 +458,6 @@ private Q_SLOTS:
                                              "Pominięto plik NOTATKI.DB: nie jest tabelą programów.\n"
                                              "Licznik param.Id_ek podniesiono z 1 do 2.\n"
                                              "Licznik param.Kod1 podniesiono z 1 do 11.\n"
-                                             "Licznik param.Id_user podniesiono z 1 do 2.\n"
                                              "Import z plików Paradoxu zakończony.\n")),
                  qPrintable(out.right(400)));
         QCOMPARE(err, QString());

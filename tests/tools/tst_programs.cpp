@@ -1,7 +1,10 @@
 #include "engines.h"
+#include "scripted.h"
+#include "tools/programs.h"
 #include "tools/upgrade.h"
 #include "tools/tool_windows.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -184,15 +187,46 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("dane"))));
     }
 
+    // A mistyped alias names a folder with no database: the window asks
+    // before it makes one; --batch (above) creates without asking.
+    void upgradeWindow_data()
+    {
+        QTest::addColumn<QString>("setup"); // "none": no folder, "empty": a folder without database, "database"
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("result");
+        const QString done = QStringLiteral("Baza danych jest aktualna (wersja 8.00).");
+        QTest::newRow("no folder, Tak") << "none" << "Tak" << done;
+        QTest::newRow("no folder, Nie") << "none" << "Nie" << "Nie utworzono bazy danych.";
+        QTest::newRow("empty folder, Nie") << "empty" << "Nie" << "Nie utworzono bazy danych.";
+        QTest::newRow("database there") << "database" << "" << done;
+    }
+
     void upgradeWindow()
     {
+        QFETCH(QString, setup);
+        QFETCH(QString, answer);
+        QFETCH(QString, result);
         QTemporaryDir tmp;
-        tools::UpgradeWindow window(tmp.path(), false);
-        QCOMPARE(window.windowTitle(), QStringLiteral("Upgrade - aktualizacja bazy danych"));
-        window.show();
-        QTRY_VERIFY(window.succeeded());
-        QCOMPARE(window.resultText(), QStringLiteral("Baza danych jest aktualna (wersja 8.00)."));
-        QVERIFY(window.logText().contains(QStringLiteral("Dodano użytkownika admin")));
+        const QString dir = tmp.filePath(QStringLiteral("dane"));
+        if (setup == QLatin1String("empty"))
+            QVERIFY(QDir().mkpath(dir));
+        else if (setup == QLatin1String("database"))
+            tools::upgradeDatabase(dir);
+        testing::ScriptedPrompter prompts;
+        if (!answer.isEmpty())
+            prompts.expectQuestion(QStringLiteral("Baza danych nie istnieje: %1. Utworzyć nową?").arg(dir),
+                                   answer == QLatin1String("Tak") ? prompt::Answer::Yes : prompt::Answer::No);
+        const auto window = tools::openUpgradeWindow(dir, false, {}, false);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Upgrade - aktualizacja bazy danych"));
+        window->show();
+        QTRY_COMPARE(window->resultText(), result);
+        QVERIFY2(prompts.done(), qPrintable(prompts.report()));
+        QCOMPARE(window->succeeded(), result != QLatin1String("Nie utworzono bazy danych."));
+        QCOMPARE(QFileInfo::exists(dir + QStringLiteral("/ordax.sqlite")), window->succeeded());
+        if (setup == QLatin1String("none"))
+            QCOMPARE(QFileInfo::exists(dir), window->succeeded());
+        if (answer == QLatin1String("Tak"))
+            QVERIFY(window->logText().contains(QStringLiteral("Dodano użytkownika admin")));
     }
 
     void sejfoWindowClosesAfterBackup()

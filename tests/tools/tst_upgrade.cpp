@@ -93,9 +93,11 @@ private Q_SLOTS:
 
         for (const char *counter : {"Id_ek", "Id_sfkrn", "Id_upn", "Id_upp", "Id_tytn", "Id_tytp", "Id_eus",
                                     "Id_ewoj", "Kod1", "Kod4", "Id_tytn_n", "Id_tytn_k", "up_numer",
-                                    "tyt_numer", "Id_user"})
+                                    "tyt_numer"})
             QVERIFY2(scalar(db, QStringLiteral("SELECT %1 FROM param").arg(TableLayout::quote(QLatin1String(counter)))) == 1,
                      counter);
+        // The first user has number 1: the next one gets 2.
+        QCOMPARE(scalar(db, QStringLiteral("SELECT Id_user FROM param")).toInt(), 2);
         QCOMPARE(scalar(db, QStringLiteral("SELECT CheckAuth || opcje1 || opcje2 || opcje3 || opcje4 FROM param")).toString(),
                  QStringLiteral("N0000"));
         QCOMPARE(scalar(db, QStringLiteral("SELECT Rok FROM dparam")).toInt(), QDate::currentDate().year());
@@ -105,13 +107,14 @@ private Q_SLOTS:
             QCOMPARE(scalar(db, QStringLiteral("SELECT Data_version FROM %1").arg(QLatin1String(v))).toString(),
                      QStringLiteral("8.00"));
 
-        QSqlQuery user = db.run(QStringLiteral("SELECT Id_user, Login, Password, Password_hash FROM user"));
+        QSqlQuery user = db.run(QStringLiteral("SELECT Id_user, Login, Password, Password_hash, Zmien_haslo FROM user"));
         QVERIFY(user.next());
         QCOMPARE(user.value(0).toInt(), 1);
         QCOMPARE(user.value(1).toString(), QStringLiteral("admin"));
         QCOMPARE(user.value(2).toString(), QString(QLatin1String("")));
         QVERIFY(common::verifyPassword(QStringLiteral("Start2026"), user.value(3).toString()));
         QVERIFY(!common::verifyPassword(QStringLiteral("wefro"), user.value(3).toString()));
+        QCOMPARE(user.value(4).toInt(), 1); // to be changed at the first log-in
     }
 
     void secondRunChangesNothing()
@@ -205,9 +208,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("hashOf"); // empty: no hash stored
         QTest::addColumn<QString>("accepted");
         QTest::addColumn<QString>("refused");
-        QTest::newRow("clear only") << "Tajne123" << "" << "Tajne123" << "wefro";
-        QTest::newRow("clear beside a hash") << "Stare123" << "Nowe4567" << "Nowe4567" << "Stare123";
-        QTest::newRow("no password at all") << "" << "" << "wefro" << "";
+        QTest::addColumn<int>("mustChange");
+        QTest::newRow("clear only") << "Tajne123" << "" << "Tajne123" << "wefro" << 0;
+        QTest::newRow("clear beside a hash") << "Stare123" << "Nowe4567" << "Nowe4567" << "Stare123" << 0;
+        QTest::newRow("no password at all") << "" << "" << "wefro" << "" << 1;
     }
 
     // Older databases kept the password in clear in "Password".
@@ -217,6 +221,7 @@ private Q_SLOTS:
         QFETCH(QString, hashOf);
         QFETCH(QString, accepted);
         QFETCH(QString, refused);
+        QFETCH(int, mustChange);
         qunsetenv("ORDAX_INITIAL_PASSWORD");
         testing::TestLocation tmp;
         rawSql(tmp, {
@@ -235,6 +240,7 @@ private Q_SLOTS:
         QVERIFY(common::verifyPassword(accepted, hash));
         if (!refused.isEmpty())
             QVERIFY(!common::verifyPassword(refused, hash));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT Zmien_haslo FROM user")).toInt(), mustChange);
     }
 
     // "viopt" is reached after most tables were created; its failure must undo

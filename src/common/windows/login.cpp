@@ -4,7 +4,10 @@
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/prompt.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,7 +31,49 @@ QDialogButtonBox *okCancel(QDialog *d, bool withCancel = true)
     return box;
 }
 
+int failures = 0;
+std::function<void(std::chrono::milliseconds)> &waitSeam()
+{
+    static std::function<void(std::chrono::milliseconds)> wait;
+    return wait;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------- failed tries
+
+std::chrono::milliseconds delayAfterFailures(int n)
+{
+    if (n <= 0)
+        return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(qMin(1000LL << qMin(n - 1, 5), 30000LL));
+}
+
+void passwordTryFailed()
+{
+    const auto delay = delayAfterFailures(++failures);
+    if (waitSeam()) {
+        waitSeam()(delay);
+        return;
+    }
+    // Repaints, but takes neither keys nor clicks meanwhile.
+    QWidget *window = QApplication::activeWindow();
+    if (window)
+        window->setEnabled(false);
+    QEventLoop loop;
+    QTimer::singleShot(delay, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (window)
+        window->setEnabled(true);
+}
+
+void passwordTryPassed() { failures = 0; }
+
+void setPasswordWaitForTests(std::function<void(std::chrono::milliseconds)> wait)
+{
+    waitSeam() = std::move(wait);
+    failures = 0;
+}
 
 // ---------------------------------------------------------------- log-in
 
@@ -42,8 +87,11 @@ TFLogin::TFLogin(QWidget *parent) : QDialog(parent)
     user_->setReadOnly(true);
     user_->setFocusPolicy(Qt::NoFocus);
     col->addWidget(user_);
-    col->addWidget(new QLabel(QStringLiteral("Hasło dostępu"), this));
+    auto *passwordLabel = new QLabel(QStringLiteral("Hasło dostępu"), this);
+    col->addWidget(passwordLabel);
     password_ = new QLineEdit(this);
+    passwordLabel->setBuddy(password_);
+    password_->setObjectName(QStringLiteral("password"));
     password_->setEchoMode(QLineEdit::Password);
     col->addWidget(password_);
     auto *buttons = okCancel(this);
@@ -52,13 +100,18 @@ TFLogin::TFLogin(QWidget *parent) : QDialog(parent)
     setMinimumWidth(280);
 }
 
-bool checkLogin(store::Table &users, const QString &login, const QString &password, QString *message)
+QString TFLogin::login() const { return user_->text(); }
+
+bool checkLogin(store::Table &users, const QString &login, const QString &password, QString *message,
+                bool *mustChange)
 {
     bool ok = false;
     bool initial = false;
     if (users.locate(QStringLiteral("Login"), login)) {
         const QString stored = users.text(QStringLiteral("Password_hash"));
         ok = verifyPassword(password, stored);
+        if (mustChange)
+            *mustChange = ok && users.value(QStringLiteral("Zmien_haslo")).toBool();
         initial = !ok && verifyPassword(initialPassword(), stored);
         // Old PBKDF2 hashes become Argon2id at the first log-in that proves the password.
         // A refused write leaves the old hash, which still works: the log-in stands.
@@ -86,19 +139,67 @@ void TFLogin::okClicked()
 {
     QString message;
     bool ok = false;
+    bool mustChange = false;
     try {
         if (!users_)
             throw store::Error(QStringLiteral("Brak tabeli użytkowników."));
-        ok = checkLogin(*users_, user_->text(), password_->text(), &message);
+        ok = checkLogin(*users_, user_->text(), password_->text(), &message, &mustChange);
     } catch (const std::exception &) {
         reject();
         return;
     }
-    if (ok) {
-        accept();
+    if (!ok) {
+        passwordTryFailed();
+        widgets::showMessage(message);
         return;
     }
-    widgets::showMessage(message);
+    passwordTryPassed();
+    if (mustChange) {
+        widgets::showMessage(QStringLiteral("Hasło początkowe trzeba zmienić przy pierwszym logowaniu."));
+        if (!firstChange_)
+            firstChange_ = new TFChPass(this);
+        const QString typed = password_->text();
+        firstChange_->prepare(
+            [this, typed](const QString &, const QString &newPassword) {
+                return storeNewPassword(*users_, user_->text(), typed, newPassword);
+            },
+            false);
+        if (widgets::execDialog(firstChange_) != QDialog::Accepted) {
+            password_->clear();
+            return; // the log-in is not done until the password is changed
+        }
+        widgets::showMessage(QStringLiteral("Hasło zostało zmienione."));
+    }
+    accept();
+}
+
+QString storeNewPassword(store::Table &users, const QString &login, const QString &oldPassword,
+                         const QString &newPassword)
+{
+    {
+        store::Transaction tx(users.database());
+        users.refresh();
+        if (users.locate(QStringLiteral("Login"), login)
+            && verifyPassword(oldPassword, users.text(QStringLiteral("Password_hash")))) {
+            try {
+                users.edit();
+                users.setText(QStringLiteral("Password_hash"), hashPassword(newPassword));
+                users.setText(QStringLiteral("Password"), QString());
+                users.setLogical(QStringLiteral("Zmien_haslo"), false);
+                users.post();
+            } catch (...) {
+                if (users.state() != store::State::Browse)
+                    users.cancel();
+                throw;
+            }
+            tx.commit();
+            passwordTryPassed();
+            return QString();
+        }
+    }
+    // The wait comes after the transaction, which would hold up other desks.
+    passwordTryFailed();
+    return QStringLiteral("Błędne dotychczasowe hasło.");
 }
 
 // ---------------------------------------------------------------- password change
@@ -110,13 +211,26 @@ TFChPass::TFChPass(QWidget *parent) : QDialog(parent)
     auto *col = new QVBoxLayout(this);
     auto *group = new QGroupBox(QStringLiteral("Wpisz hasło"), this);
     auto *g = new QVBoxLayout(group);
-    g->addWidget(new QLabel(QStringLiteral("Wpisz nowe hasło (maks. 20 znaków):"), group));
+    oldLabel_ = new QLabel(QStringLiteral("Wpisz dotychczasowe hasło:"), group);
+    g->addWidget(oldLabel_);
+    old_ = new QLineEdit(group);
+    old_->setObjectName(QStringLiteral("old"));
+    old_->setEchoMode(QLineEdit::Password);
+    static_cast<QLabel *>(oldLabel_)->setBuddy(old_);
+    g->addWidget(old_);
+    auto *firstLabel = new QLabel(QStringLiteral("Wpisz nowe hasło (maks. 20 znaków):"), group);
+    g->addWidget(firstLabel);
     first_ = new QLineEdit(group);
+    first_->setObjectName(QStringLiteral("first"));
     first_->setEchoMode(QLineEdit::Password);
+    firstLabel->setBuddy(first_);
     g->addWidget(first_);
-    g->addWidget(new QLabel(QStringLiteral("Powtórz nowe hasło:"), group));
+    auto *secondLabel = new QLabel(QStringLiteral("Powtórz nowe hasło:"), group);
+    g->addWidget(secondLabel);
     second_ = new QLineEdit(group);
+    second_->setObjectName(QStringLiteral("second"));
     second_->setEchoMode(QLineEdit::Password);
+    secondLabel->setBuddy(second_);
     g->addWidget(second_);
     col->addWidget(group);
     auto *buttons = okCancel(this);
@@ -126,10 +240,27 @@ TFChPass::TFChPass(QWidget *parent) : QDialog(parent)
 
 QString TFChPass::password() const { return first_->text(); }
 
-void TFChPass::showEvent(QShowEvent *e)
+void TFChPass::prepare(Save save, bool askOld)
 {
+    save_ = std::move(save);
+    oldLabel_->setVisible(askOld);
+    old_->setVisible(askOld);
+    old_->setEnabled(askOld);
+    // Emptied here too: a dialog run through the seam is not shown.
+    clearFields();
+}
+
+void TFChPass::clearFields()
+{
+    old_->clear();
     first_->clear();
     second_->clear();
+    (old_->isEnabled() ? old_ : first_)->setFocus(Qt::OtherFocusReason);
+}
+
+void TFChPass::showEvent(QShowEvent *e)
+{
+    clearFields();
     QDialog::showEvent(e);
 }
 
@@ -139,14 +270,33 @@ void TFChPass::okClicked()
         widgets::showMessage(QStringLiteral("Minimalna długość hasła = 5 znaków."));
         return;
     }
+    // Refused rather than cut: the clerk would not know what the password is.
+    if (first_->text().size() > kPasswordLength) {
+        widgets::showMessage(QStringLiteral("Maksymalna długość hasła = %1 znaków.").arg(kPasswordLength));
+        return;
+    }
     if (first_->text() != second_->text()) {
         widgets::showMessage(QStringLiteral("Hasła nie są takie same. Wpisz ponownie."));
         return;
     }
+    if (save_) {
+        QString refused;
+        try {
+            refused = save_(old_->text(), first_->text());
+        } catch (const std::exception &e) {
+            widgets::showError(e);
+            return;
+        }
+        if (!refused.isEmpty()) {
+            widgets::showMessage(refused);
+            old_->clear();
+            return;
+        }
+    }
     accept();
 }
 
-void changePassword(TFChPass &dialog, const QString &checkAuth, store::Table &users)
+void changePassword(TFChPass &dialog, const QString &checkAuth, store::Table &users, const QString &login)
 {
     try {
         if (checkAuth != QLatin1String("T")) {
@@ -154,17 +304,14 @@ void changePassword(TFChPass &dialog, const QString &checkAuth, store::Table &us
                 QStringLiteral("Proszę właczyć kontrolę dostępu w parametrach systemu i przeładować program"));
             return;
         }
-        // Emptied here too: a dialog run through the seam is not shown.
-        dialog.firstEdit()->clear();
-        dialog.secondEdit()->clear();
+        users.open();
+        dialog.prepare(
+            [&users, login](const QString &oldPassword, const QString &newPassword) {
+                return storeNewPassword(users, login, oldPassword, newPassword);
+            },
+            true);
         if (widgets::execDialog(&dialog) != QDialog::Accepted)
             return;
-        users.open();
-        users.first();
-        users.edit();
-        users.setText(QStringLiteral("Password_hash"), hashPassword(dialog.password()));
-        users.setText(QStringLiteral("Password"), QString());
-        users.post();
         widgets::showMessage(QStringLiteral("Hasło zostało zmienione."));
     } catch (const std::exception &) {
         if (users.isOpen() && users.state() != store::State::Browse)

@@ -53,13 +53,15 @@ bool activateMainWindow(StartFlags &flags, const ActivationSteps &steps, QWidget
         if (loginPending && !flags.loginDone)
             return closeWindow();
     }
+    if (!flags.loginRequired || flags.loginDone)
+        flags.sessionStarted = true;
     flags.activating = false;
     return true;
 }
 
 void startBackupAtExit(const StartFlags &flags)
 {
-    if (!flags.dataModuleFailed)
+    if (!flags.dataModuleFailed && flags.sessionStarted)
         launcher::startProgram(QStringLiteral("Sejfo.exe"));
 }
 

@@ -18,6 +18,9 @@ struct StartFlags {
     bool versionChecked = false;
     bool dataModuleFailed = false; // no backup at exit then
     bool loginDone = false;
+    // The clerk got past the version check and the log-in asked for: only
+    // then is there anything to back up at exit.
+    bool sessionStarted = false;
     // "CheckAuth" as it was at start-up: a change takes effect at the next start.
     bool loginRequired = false;
     bool activating = false; // a dialog of the activation is open
@@ -42,7 +45,9 @@ struct ActivationSteps {
 // activation is already underway (a dialog of it is open).
 bool activateMainWindow(StartFlags &flags, const ActivationSteps &steps, QWidget *window);
 
-// At the main window's end: the backup program, unless the data module failed.
+// At the main window's end: the backup program, after a session that got in
+// (a cancelled log-in or a refused data version backs nothing up, so that
+// such starts never rotate good copies out).
 void startBackupAtExit(const StartFlags &flags);
 
 // The start-up every window program shares: the Polish frame (locale, Qt's

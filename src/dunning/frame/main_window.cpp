@@ -303,7 +303,7 @@ void TFMenu::changePassword()
     } catch (const std::exception &) {
         return;
     }
-    common::changePassword(*FChPass, checkAuth, *DM->Tuser);
+    common::changePassword(*FChPass, checkAuth, *DM->Tuser, FLogin->login());
 }
 
 void TFMenu::exitProgram()

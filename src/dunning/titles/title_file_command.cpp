@@ -12,12 +12,12 @@
 
 namespace dunning {
 
-void CreateXmlFile()
+bool CreateXmlFile()
 {
     const QList<int> rows = FBupom->positionsGrid()->selectedRecNos();
     if (rows.isEmpty()) {
         widgets::showMessage(QStringLiteral("Brak zaznaczenia pozycji."));
-        return;
+        return false;
     }
     try {
         store::Table *upp = DM->Tupp;
@@ -31,7 +31,7 @@ void CreateXmlFile()
         if (!DM->Tsfkrn->locate(QStringLiteral("IDENT_"), positions.first().faktura)
             && widgets::ask(QStringLiteral("Brak faktury w ew. dok. nie rozliczonych.\rKontynuować ?"))
                    != widgets::Answer::Yes)
-            return;
+            return false;
         TitleHandOff handOff(DM->DSP(), DM->rates->rates());
         handOff.create(*DM->Tupn, positions, QDate::currentDate(), QDir::current().filePath(QString::fromLatin1(kTitleFileName)));
         const qint64 current = upp->integer(QStringLiteral("Id_upp"));
@@ -40,19 +40,21 @@ void CreateXmlFile()
         for (store::Table *t : {DM->Ttytn, DM->Ttytn_n})
             if (t->isOpen())
                 t->refresh();
+        return true;
     } catch (const std::exception &e) {
         // Nothing of the title was stored and the previous file is still there.
         const auto *se = dynamic_cast<const store::Error *>(&e);
         widgets::showError(QStringLiteral("Nie utworzono tytułu ani pliku tytul.xml.\n")
                            + (se ? se->message() : QString::fromLocal8Bit(e.what())));
+        return false;
     }
 }
 
 void createTitleAndStartOrdwix()
 {
-    CreateXmlFile();
-    // Started whatever happened above; Ordwix finds the file of the last run.
-    launcher::startProgram(QString::fromLatin1(kOrdwixCommand));
+    // Only with this title's file: the one left from the last run is another debtor's.
+    if (CreateXmlFile())
+        launcher::startProgram(QString::fromLatin1(kOrdwixCommand));
 }
 
 void registerTitleFileCommand()

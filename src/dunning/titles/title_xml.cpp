@@ -1,11 +1,19 @@
 #include "title_xml.h"
 
 #include "common/ddiacrit.h"
+#include "platform/store/database.h"
 #include "platform/store/table.h"
 #include "platform/text/codepage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dunning {
 
@@ -23,6 +31,8 @@ const common::Ddiacrit &plainTable()
 
 QString escaped(QString text)
 {
+    // XML 1.0 cannot carry most of them, and a line break would split the line.
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
     text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
@@ -176,29 +186,23 @@ QByteArray titleFileText(const store::FieldReader &t, const QVariant &costs, con
 
 void writeFileWhole(const QString &path, const QByteArray &bytes)
 {
-    const QString temporary = path + QStringLiteral(".tmp");
-    auto failed = [&path](const QString &why) {
-        return store::Error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(QFileInfo(path).fileName(), why));
+    const QFileInfo target(path);
+    auto failed = [&target](const QString &why) {
+        return store::Error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(target.fileName(), why));
     };
-    QFile out(temporary);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A new name of its own, made only if nothing (a planted link neither)
+    // stands there; renamed over the old file, which replaces a link rather
+    // than writing through it.
+    QTemporaryFile out(target.absoluteDir().filePath(QStringLiteral(".%1-XXXXXX").arg(target.fileName())));
+    if (!out.open())
         throw failed(out.errorString());
-    if (out.write(bytes) != bytes.size() || !out.flush()) {
-        const QString why = out.errorString();
-        out.close();
-        out.remove();
-        throw failed(why);
-    }
+    if (::fchmod(out.handle(), store::kDataFileMode) != 0 || out.write(bytes) != bytes.size() || !out.flush()
+        || ::fsync(out.handle()) != 0)
+        throw failed(out.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : out.errorString());
     out.close();
-    // Replacing in one step: QFile::rename refuses an existing target.
-    if (QFile::exists(path) && !QFile::remove(path)) {
-        QFile::remove(temporary);
-        throw failed(QStringLiteral("plik jest zablokowany"));
-    }
-    if (!QFile::rename(temporary, path)) {
-        QFile::remove(temporary);
-        throw failed(QStringLiteral("nie można zmienić nazwy pliku tymczasowego"));
-    }
+    if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        throw failed(QString::fromLocal8Bit(std::strerror(errno)));
+    out.setAutoRemove(false);
 }
 
 CreatedTitle TitleHandOff::create(const store::FieldReader &reminder, const QList<PositionForTitle> &positions,

@@ -36,8 +36,9 @@ struct TitleFileBlock {
 QByteArray titleFileText(const store::FieldReader &title, const QVariant &costs, const QList<TitleFileBlock> &blocks,
                          const QLocale &locale);
 
-// Writes `bytes` under a temporary name beside `path` and renames it only
-// when complete; a failure leaves the file that was there. Throws store::Error.
+// Writes `bytes` under a new temporary name beside `path`, flushed to disk
+// and readable by owner and group only, and renames it over `path` only when
+// complete; a failure leaves the file that was there. Throws store::Error.
 void writeFileWhole(const QString &path, const QByteArray &bytes);
 
 // "Utwórz nowy tytuł" without windows: the title from the selected positions,

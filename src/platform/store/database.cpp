@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTextStream>
 
 #include <libpq-fe.h>
@@ -162,6 +163,41 @@ static bool needsPassword(const ServerAddress &a, const QString &password)
     return needs;
 }
 
+// Why a connection that must check the server's certificate failed, when
+// that is the reason: asked again without the check and then without
+// encryption, neither sending a password that the server could read.
+static QString certificateProblem(const ServerAddress &a)
+{
+    if (a.options.value(QStringLiteral("sslmode")) != QLatin1String("verify-full"))
+        return QString();
+    // An empty password file of its own keeps the password in ~/.pgpass off an
+    // unencrypted line.
+    QTemporaryFile noPasswords;
+    const auto reachable = [&](const QString &mode, bool passwordFile) {
+        ServerAddress probe = a;
+        probe.options.insert(QStringLiteral("sslmode"), mode);
+        QString info = probe.connectionString();
+        if (!passwordFile) {
+            if (!noPasswords.open())
+                return false;
+            info += QStringLiteral(" passfile='%1'").arg(noPasswords.fileName());
+        }
+        PGconn *c = PQconnectdb(info.toUtf8().constData());
+        const bool ok = PQstatus(c) == CONNECTION_OK || PQconnectionNeedsPassword(c);
+        PQfinish(c);
+        return ok;
+    };
+    if (reachable(QStringLiteral("require"), true))
+        return QStringLiteral("nie można sprawdzić certyfikatu serwera (sslmode=verify-full): brak certyfikatu "
+                              "urzędu certyfikacji biura w ~/.postgresql/root.crt albo certyfikat serwera "
+                              "nie jest wystawiony na nazwę %1")
+            .arg(a.host);
+    if (reachable(QStringLiteral("disable"), false))
+        return QStringLiteral("serwer nie ma certyfikatu i nie szyfruje połączeń, a połączenie przez sieć "
+                              "wymaga sprawdzenia certyfikatu serwera (sslmode=verify-full)");
+    return QString();
+}
+
 void Database::openServer()
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
@@ -199,7 +235,9 @@ void Database::openServer()
         }
     }
     if (!open) {
-        const QString why = db_.lastError().text().trimmed();
+        QString why = certificateProblem(server_);
+        if (why.isEmpty())
+            why = db_.lastError().text().trimmed();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName_);
         throw Error(QStringLiteral("Nie można połączyć się z bazą danych %1: %2").arg(server_.display(), why));

@@ -48,6 +48,21 @@ Failure failureOf(PGconn *conn, const QString &sqlState)
     throw db.failed(failureOf(conn, state), text);
 }
 
+// Ends a COPY FROM STDIN (cancelled unless everything was sent) and reads
+// its results; the first that failed, for the caller to free, or nullptr.
+PGresult *endCopy(PGconn *conn, bool complete)
+{
+    PQputCopyEnd(conn, complete ? nullptr : "przerwano");
+    PGresult *bad = nullptr;
+    while (PGresult *r = PQgetResult(conn)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && !bad)
+            bad = r;
+        else
+            PQclear(r);
+    }
+    return bad;
+}
+
 QByteArray textOf(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -175,14 +190,7 @@ public:
             fail(db_, conn, r);
         PQclear(r);
         const bool sent = PQputCopyData(conn, data.constData(), int(data.size())) == 1;
-        PQputCopyEnd(conn, sent ? nullptr : "przerwano");
-        PGresult *bad = nullptr;
-        while ((r = PQgetResult(conn))) {
-            if (PQresultStatus(r) != PGRES_COMMAND_OK && !bad)
-                bad = r;
-            else
-                PQclear(r);
-        }
+        PGresult *bad = endCopy(conn, sent);
         if (bad || !sent) {
             try {
                 fail(db_, conn, bad);
@@ -346,5 +354,48 @@ public:
 } // namespace
 
 std::unique_ptr<Dialect> Dialect::postgres() { return std::make_unique<PostgresDialect>(); }
+
+void copyTextRows(Database &db, const TableLayout &table, const QStringList &columns,
+                  const std::function<QByteArray()> &next)
+{
+    if (!db.isServer())
+        throw Error(QStringLiteral("Wczytywanie wierszy w formacie COPY wymaga serwera PostgreSQL."));
+    QStringList quoted;
+    for (const QString &c : columns)
+        quoted << TableLayout::quote(c);
+    const QByteArray copy =
+        QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table.sqlTable(), quoted.join(QLatin1String(", "))).toUtf8();
+    db.ready();
+    PGconn *conn = connectionOf(db);
+    PGresult *r = PQexec(conn, copy.constData());
+    if (PQresultStatus(r) != PGRES_COPY_IN)
+        fail(db, conn, r);
+    PQclear(r);
+    bool sent = true;
+    QString stopped;
+    try {
+        for (QByteArray chunk = next(); sent && !chunk.isEmpty(); chunk = next())
+            sent = PQputCopyData(conn, chunk.constData(), int(chunk.size())) == 1;
+    } catch (const Error &e) {
+        stopped = e.message();
+    }
+    PGresult *bad = endCopy(conn, sent && stopped.isEmpty());
+    if (!stopped.isEmpty()) {
+        if (bad)
+            PQclear(bad);
+        throw Error(stopped);
+    }
+    if (bad || !sent) {
+        try {
+            fail(db, conn, bad);
+        } catch (const Error &e) {
+            throw Error(QStringLiteral("Nie zapisano rekordów w tabeli \"%1\": %2").arg(table.name(), e.message()));
+        }
+    }
+    // Row ids came with the rows: the next one drawn goes above them.
+    db.run(QStringLiteral("SELECT setval(pg_get_serial_sequence(:t, '_id'), COALESCE(MAX(_id), 0) + 1, false) FROM %1")
+               .arg(table.sqlTable()),
+           {{QStringLiteral("t"), table.sqlTable()}});
+}
 
 } // namespace store

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
@@ -80,11 +82,20 @@ bool ServerAddress::isServer(const QString &location)
 ServerAddress ServerAddress::parse(const QString &location)
 {
     const QString text = location.trimmed();
+    // A tab or line break would end a value in the driver's connection string
+    // and start an option of its own; such an alias is refused, decoded or not.
+    const auto hasControl = [](const QString &t) {
+        return std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    };
     const auto bad = [&](const QString &why) {
-        return Error(QStringLiteral("Błędny adres serwera bazy danych \"%1\": %2").arg(text, why));
+        QString shown = text;
+        shown.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+        return Error(QStringLiteral("Błędny adres serwera bazy danych \"%1\": %2").arg(shown, why));
     };
     if (!isServer(text))
         throw bad(QStringLiteral("adres musi zaczynać się od postgresql://"));
+    if (hasControl(text) || hasControl(decoded(text)))
+        throw bad(QStringLiteral("adres zawiera znaki sterujące"));
     QString rest = text.mid(text.indexOf(QLatin1String("://")) + 3);
     ServerAddress a;
     QString query;
@@ -163,7 +174,18 @@ ServerAddress ServerAddress::parse(const QString &location)
     }
     if (a.database.isEmpty())
         throw bad(QStringLiteral("brak nazwy bazy danych"));
+    // Over the network the server proves who it is with a certificate signed
+    // by the office's authority; on this machine there is nobody in between.
+    if (!a.options.contains(QStringLiteral("sslmode")) && !a.isLocal())
+        a.options.insert(QStringLiteral("sslmode"), QStringLiteral("verify-full"));
     return a;
+}
+
+bool ServerAddress::isLocal() const
+{
+    static const QStringList loopback{QStringLiteral("localhost"), QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
+    return host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@'))
+           || loopback.contains(host.toLower());
 }
 
 QString ServerAddress::display() const

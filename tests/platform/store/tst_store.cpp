@@ -1135,8 +1135,22 @@ void TestStore::serverAddresses_data()
     QTest::addColumn<QString>("alias");
     QTest::addColumn<QString>("connection"); // what the server's tools get; empty: refused
     QTest::addColumn<QString>("message");
+    // Over the network the server's certificate is checked unless the alias says otherwise.
     QTest::newRow("host and database")
-        << "postgresql://ordax@dbhost/ordax" << "host='dbhost' user='ordax' dbname='ordax'" << "";
+        << "postgresql://ordax@dbhost/ordax" << "host='dbhost' user='ordax' dbname='ordax' sslmode='verify-full'" << "";
+    QTest::newRow("the office's authority")
+        << "postgresql://ordax@dbhost/ordax?sslrootcert=/etc/ordax/urzad.crt"
+        << "host='dbhost' user='ordax' dbname='ordax' sslmode='verify-full' sslrootcert='/etc/ordax/urzad.crt'" << "";
+    QTest::newRow("this machine")
+        << "postgresql://ordax@localhost/ordax" << "host='localhost' user='ordax' dbname='ordax'" << "";
+    QTest::newRow("tab before an option of its own")
+        << "postgresql://ordax@dbhost/ordax?sslmode=require\tpassword=tajne" << ""
+        << "Błędny adres serwera bazy danych \"postgresql://ordax@dbhost/ordax?sslmode=requirepassword=tajne\": "
+           "adres zawiera znaki sterujące";
+    QTest::newRow("line break written as %0A")
+        << "postgresql://ordax@dbhost%0Apassword=tajne/ordax" << ""
+        << "Błędny adres serwera bazy danych \"postgresql://ordax@dbhost%0Apassword=tajne/ordax\": "
+           "adres zawiera znaki sterujące";
     QTest::newRow("port and options")
         << "postgres://biurko2@10.0.0.5:5433/ordax?sslmode=require"
         << "host='10.0.0.5' port=5433 user='biurko2' dbname='ordax' sslmode='require'" << "";

@@ -1,5 +1,6 @@
 #include "common/tables.h"
 #include "platform/store/schemasync.h"
+#include "platform/store/server.h"
 #include "platform/text/format.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/dbcontrols.h"
@@ -305,6 +306,15 @@ void TestWidgets::windowProgramSpeaksPolish()
     QCOMPARE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("Nazwa &pliku:"));
     QCOMPARE(widgets::applicationTitle(), QStringLiteral("Próba"));
     QCOMPARE(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName()); // no suffix on captions
+    // A server's password missing from the password file is asked in a
+    // window, whichever window program connects.
+    testing::DialogScript d;
+    d.expect(QStringLiteral("QInputDialog"), [](QDialog *dlg) {
+        testing::type(dlg->findChild<QLineEdit *>(), QStringLiteral("tajne"));
+        return testing::DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    QCOMPARE(store::askPassword(QStringLiteral("postgresql://ordax@dbhost/ordax")), std::optional<QString>(QStringLiteral("tajne")));
+    QVERIFY2(d.done(), qPrintable(d.report()));
 }
 
 // Without message boxes or a terminal chosen, a question is never answered
