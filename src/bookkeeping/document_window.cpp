@@ -173,16 +173,23 @@ TFEdowod::TFEdowod(store::Table *ddkn, store::Table *symbols, Documents &rules, 
         });
     }
     auto *amounts = new QHBoxLayout;
-    amounts->addWidget(label(QStringLiteral("Kwota WINIEN"), entry));
-    amounts->addWidget(widgets::amountEdit(ddkn, QStringLiteral("Dkwotawn"), entry, 14));
+    // Labels as buddies: a screen reader names the amount fields by them.
+    QLabel *debitLabel = label(QStringLiteral("Kwota WINIEN"), entry);
+    amounts->addWidget(debitLabel);
+    auto *debit = widgets::amountEdit(ddkn, QStringLiteral("Dkwotawn"), entry, 14);
+    debitLabel->setBuddy(debit);
+    amounts->addWidget(debit);
     auto *copy = new QPushButton(QStringLiteral(">>"), entry);
     copy->setObjectName(QStringLiteral("kopiuj_kwote"));
     copy->setToolTip(QStringLiteral("Kwota WINIEN do kwoty MA"));
     copy->setAutoDefault(false);
     copy->setFocusPolicy(Qt::NoFocus);
     amounts->addWidget(copy);
-    amounts->addWidget(label(QStringLiteral("Kwota MA"), entry));
-    amounts->addWidget(widgets::amountEdit(ddkn, QStringLiteral("Dkwotama"), entry, 14));
+    QLabel *creditLabel = label(QStringLiteral("Kwota MA"), entry);
+    amounts->addWidget(creditLabel);
+    auto *credit = widgets::amountEdit(ddkn, QStringLiteral("Dkwotama"), entry, 14);
+    creditLabel->setBuddy(credit);
+    amounts->addWidget(credit);
     amounts->addStretch();
     eg->addLayout(amounts, 3, 0, 1, 8);
     col->addWidget(entry);
