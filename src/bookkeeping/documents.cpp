@@ -162,6 +162,14 @@ QString Documents::save(store::Table &doc)
     // The write lock is taken before the check, so the duplicate query and
     // the counter see what every other desk has saved.
     store::Transaction tx(db_);
+    if (doc.state() == store::State::Edit) {
+        // Another desk may have posted or deleted it since the window opened.
+        const StoredState now = storedState(doc.currentId());
+        if (!now.exists)
+            return s("Dokument został usunięty na innym stanowisku.");
+        if (now.posted)
+            return s("Dokument zatwierdzony !");
+    }
     const QString message = check(doc);
     if (!message.isEmpty())
         return message;
@@ -224,17 +232,40 @@ int Documents::postAll()
     return n;
 }
 
+Documents::StoredState Documents::storedState(qint64 id)
+{
+    store::Query q(db_);
+    q.setSql(QStringLiteral("SELECT Zatwierdzony, Rozliczony FROM ddkn WHERE _id = :id"));
+    q.bind(QStringLiteral("id"), id);
+    q.open();
+    StoredState st;
+    st.exists = !q.isEmpty();
+    st.posted = st.exists && q.text(QStringLiteral("Zatwierdzony")) == QLatin1String(mark::Posted);
+    st.settled = st.exists && !q.text(QStringLiteral("Rozliczony")).isEmpty();
+    return st;
+}
+
 Documents::Outcome Documents::remove(store::Table &doc)
 {
     store::Transaction tx(db_);
-    store::Query q(db_);
-    q.setSql(QStringLiteral("SELECT Zatwierdzony FROM ddkn WHERE _id = :id"));
-    q.bind(QStringLiteral("id"), doc.currentId());
-    q.open();
-    if (!q.isEmpty() && q.text(QStringLiteral("Zatwierdzony")) == QLatin1String(mark::Posted))
+    const StoredState now = storedState(doc.currentId());
+    if (now.posted)
         return Outcome::AlreadyPosted;
-    if (!q.isEmpty())
+    if (now.exists)
         doc.remove();
+    tx.commit();
+    return Outcome::Done;
+}
+
+Documents::Outcome Documents::changeIdentifier(store::Table &doc)
+{
+    store::Transaction tx(db_);
+    const StoredState now = storedState(doc.currentId());
+    if (!now.posted)
+        return Outcome::NotPosted;
+    if (now.settled)
+        return Outcome::Settled;
+    doc.post(); // refused when another desk changed the document meanwhile
     tx.commit();
     return Outcome::Done;
 }

@@ -40,7 +40,7 @@ public:
     static QVariantMap copiedValues(const store::FieldReader &doc);
     void appendCopy(store::Table &ddkn, const QVariantMap &values);
 
-    enum class Outcome { Done, AlreadyPosted, NotPosted, AlreadyReversed };
+    enum class Outcome { Done, AlreadyPosted, NotPosted, AlreadyReversed, Settled };
 
     // Posts the current document (read again first): "K" and the amount to settle.
     Outcome post(store::Table &ddkn);
@@ -48,6 +48,9 @@ public:
     int postAll();
     // Deletes the current document unless it has been posted meanwhile.
     Outcome remove(store::Table &ddkn);
+    // Saves the identifier typed for the current posted document, unless it
+    // has been settled (or is no longer posted) meanwhile.
+    Outcome changeIdentifier(store::Table &ddkn);
     // Reverses the current posted document and opens its whole identifier
     // group again with the full amounts, in one transaction.
     Outcome reverse(store::Table &ddkn);
@@ -62,6 +65,11 @@ public:
     bool checkCodes(store::Table &ddkn);
 
 private:
+    // The document as stored now, read inside the caller's transaction.
+    struct StoredState {
+        bool exists = false, posted = false, settled = false;
+    };
+    StoredState storedState(qint64 id);
     bool exists(const QString &table, const QString &column, const QVariant &value);
     store::Database &db_;
 };

@@ -495,21 +495,32 @@ void TFMenu::changeDocument()
     if (ddkn->recordCount() == 0)
         return;
     try {
+        // The document as it is now, not as the grid last showed it.
+        ddkn->edit();
         if (ddkn->text(QStringLiteral("Zatwierdzony")) != kPosted) {
-            ddkn->edit();
             if (widgets::execDialog(document_) != QDialog::Accepted && ddkn->state() != store::State::Browse)
                 ddkn->cancel();
             return;
         }
+        const bool settled = !ddkn->isEmpty(QStringLiteral("Rozliczony"));
+        ddkn->cancel();
+        refreshGrid();
         widgets::showMessage(QStringLiteral("Dokument zatwierdzony !"));
-        if (!ddkn->isEmpty(QStringLiteral("Rozliczony")))
+        if (settled)
             return;
         if (widgets::ask(s("Zmienić identyfikator ?")) != Answer::Yes)
             return;
         ddkn->edit();
         while (widgets::execDialog(identifier_) == QDialog::Accepted) {
             try {
-                ddkn->post();
+                const Documents::Outcome o = documents_->changeIdentifier(*ddkn);
+                if (o == Documents::Outcome::Done)
+                    return;
+                // Settled on another desk meanwhile: the identifier stays.
+                ddkn->cancel();
+                widgets::showMessage(o == Documents::Outcome::Settled ? s("Dokument został rozliczony.")
+                                                                      : s("Dokument nie jest zatwierdzony."));
+                refreshGrid();
                 return;
             } catch (const store::Error &e) {
                 // Refused: told, and the window comes back with what was typed.

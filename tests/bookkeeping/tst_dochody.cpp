@@ -176,6 +176,9 @@ private Q_SLOTS:
     void postedDocumentChangesOnlyItsIdentifier_data();
     void postedDocumentChangesOnlyItsIdentifier();
     void refusedIdentifierChangeIsShown();
+    void anotherDeskPostedBeforeChange();
+    void anotherDeskPostedWhileEditing();
+    void anotherDeskSettledWhileIdentifierTyped();
     void templateAndPicks();
     void postDeleteReverse();
     void postAllAsksTwiceAndRefusalIsShown();
@@ -502,6 +505,65 @@ void TestDochody::postedDocumentChangesOnlyItsIdentifier()
     s.click(QStringLiteral("Zmień"));
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(s.row("SELECT diden FROM ddkn"), after);
+}
+
+// The grid still shows the document entered; another desk has posted it.
+void TestDochody::anotherDeskPostedBeforeChange()
+{
+    Session s;
+    s.addDocument(7, QString());
+    QVERIFY(s.start());
+    s.sql("UPDATE ddkn SET zatwierdzony = 'K', _ver = _ver + 1");
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Dokument zatwierdzony !"))
+        .expectQuestion(QStringLiteral("Zmienić identyfikator ?"), prompt::Answer::No);
+    s.click(QStringLiteral("Zmień"));
+    QVERIFY2(p.done(), qPrintable(p.report()));
+    QCOMPARE(s.row("SELECT zatwierdzony, dkwotawn, kwota FROM ddkn"), QStringLiteral("K|100|100"));
+}
+
+// The document window is open when another desk posts the document: "OK"
+// refuses, and the posted amounts stay.
+void TestDochody::anotherDeskPostedWhileEditing()
+{
+    Session s;
+    s.addDocument(7, QString());
+    QVERIFY(s.start());
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Dokument zatwierdzony !"));
+    DialogScript d;
+    d.expect(QStringLiteral("TFEdowod"), [&s](QDialog *dlg) {
+        s.sql("UPDATE ddkn SET zatwierdzony = 'K', _ver = _ver + 1");
+        testing::fill(dlg, QStringLiteral("Dkwotawn"), QStringLiteral("999"));
+        DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        return dlg->isVisible() ? DialogScript::clickButton(dlg, QStringLiteral("Anuluj")) : int(QDialog::Accepted);
+    });
+    s.click(QStringLiteral("Zmień"));
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(s.row("SELECT zatwierdzony, dkwotawn, kwotawn, kwota FROM ddkn"), QStringLiteral("K|100|100|100"));
+}
+
+// A document settled on another desk while this one types its new identifier
+// keeps its identifier.
+void TestDochody::anotherDeskSettledWhileIdentifierTyped()
+{
+    Session s;
+    s.addDocument(7, QStringLiteral("K"));
+    QVERIFY(s.start());
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Dokument zatwierdzony !"))
+        .expectQuestion(QStringLiteral("Zmienić identyfikator ?"), prompt::Answer::Yes)
+        .expectInfo(QStringLiteral("Dokument został rozliczony."));
+    DialogScript d;
+    d.expect(QStringLiteral("TFZmianaIden"), [&s](QDialog *dlg) {
+        s.sql("UPDATE ddkn SET rozliczony = 'R', kwota = 0, _ver = _ver + 1");
+        testing::fill(dlg, QStringLiteral("Diden"), QStringLiteral("FV/7-popr"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    s.click(QStringLiteral("Zmień"));
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(s.row("SELECT diden, rozliczony FROM ddkn"), QStringLiteral("FV/7|R"));
+    QCOMPARE(s.dm()->Tddkn->state(), store::State::Browse);
 }
 
 void TestDochody::refusedIdentifierChangeIsShown()
