@@ -51,6 +51,10 @@ int CyclicGeneration::run(const QDate &issued, const QDate &due, const QDate &to
         throw Error(QString::fromUtf8("Błędna data należności."));
     store::Transaction tx(db_);
     const QString todayIso = today.toString(Qt::ISODate);
+    // Checked again here: another desk may have run this year's receivables
+    // since the window asked.
+    if (!allowed(allowedFrom(), today))
+        throw Error(QStringLiteral("Nie osiągnięto daty granicznej (zobacz menu->parametry)"));
 
     // The receivables of the run, in the decisions' primary order.
     store::Query red(db_);

@@ -581,7 +581,7 @@ void TFMenu::settle()
                 if (widgets::execDialog(settlement_) != QDialog::Accepted)
                     return;
                 const text::Currency before =
-                    payments_->settleCyclic(id, paymentDate_->date(), settlement_->newPrepayment());
+                    payments_->settleCyclic(id, paymentDate_->date(), settlement_->newPrepayment(), prepayment);
                 if (before.isPositive())
                     widgets::showMessage(s("Rozliczono. Obecna wysokość przedpłaty = ")
                                          + locale.toString(settlement_->newPrepayment().toDouble()));

@@ -46,6 +46,20 @@ Currency prepaymentOfDecision(store::Database &db, qint64 idRed)
     return q.money(QStringLiteral("Przedplata"));
 }
 
+// A second desk may have settled or withdrawn the receivable since this one
+// showed it: the step is refused rather than done twice.
+void requireOpen(const Receivable &r)
+{
+    if (r.settled)
+        throw Error(s("Należność została już rozliczona na innym stanowisku."));
+}
+
+void requireSettled(const Receivable &r)
+{
+    if (!r.settled)
+        throw Error(s("Rozliczenie należności zostało już wycofane na innym stanowisku."));
+}
+
 void setSettled(store::Database &db, qint64 idRen, const QDate &paidOn)
 {
     if (!paidOn.isValid())
@@ -92,7 +106,7 @@ PaidCheck Payments::checkPaid(const QString &typed, Currency due, Currency prepa
 void Payments::settle(qint64 idRen, const QDate &paidOn)
 {
     store::Transaction tx(db_);
-    readReceivable(db_, idRen);
+    requireOpen(readReceivable(db_, idRen));
     setSettled(db_, idRen, paidOn);
     tx.commit();
 }
@@ -100,7 +114,7 @@ void Payments::settle(qint64 idRen, const QDate &paidOn)
 void Payments::withdraw(qint64 idRen)
 {
     store::Transaction tx(db_);
-    readReceivable(db_, idRen);
+    requireSettled(readReceivable(db_, idRen));
     setOpen(db_, idRen);
     tx.commit();
 }
@@ -110,11 +124,16 @@ Currency Payments::prepaymentOf(qint64 idRen)
     return prepaymentOfDecision(db_, readReceivable(db_, idRen).idRed);
 }
 
-Currency Payments::settleCyclic(qint64 idRen, const QDate &paidOn, Currency newPrepayment)
+Currency Payments::settleCyclic(qint64 idRen, const QDate &paidOn, Currency newPrepayment,
+                                std::optional<Currency> prepaymentShown)
 {
     store::Transaction tx(db_);
     const Receivable r = readReceivable(db_, idRen);
+    requireOpen(r);
     const Currency before = prepaymentOfDecision(db_, r.idRed);
+    // The new prepayment was worked out from the one the clerk saw.
+    if (prepaymentShown && *prepaymentShown != before)
+        throw Error(s("Przedpłata decyzji została zmieniona na innym stanowisku. Rozlicz należność ponownie."));
     setSettled(db_, idRen, paidOn);
     setPrepayment(db_, r.idRed, newPrepayment);
     tx.commit();
@@ -125,6 +144,7 @@ Currency Payments::withdrawCyclic(qint64 idRen)
 {
     store::Transaction tx(db_);
     const Receivable r = readReceivable(db_, idRen);
+    requireSettled(r);
     const Currency now = prepaymentOfDecision(db_, r.idRed) + r.amount;
     setOpen(db_, idRen);
     setPrepayment(db_, r.idRed, now);

@@ -4,6 +4,8 @@
 #include "platform/text/currency.h"
 
 #include <QDate>
+
+#include <optional>
 #include <QString>
 
 namespace decisions {
@@ -37,7 +39,10 @@ public:
     text::Currency prepaymentOf(qint64 idRen);
     // Cyclic receivable: settles it and stores the decision's new prepayment
     // together. Returns the prepayment before.
-    text::Currency settleCyclic(qint64 idRen, const QDate &paidOn, text::Currency newPrepayment);
+    // Refused when the receivable was settled meanwhile, or when the decision's
+    // prepayment is no longer `prepaymentShown`.
+    text::Currency settleCyclic(qint64 idRen, const QDate &paidOn, text::Currency newPrepayment,
+                                std::optional<text::Currency> prepaymentShown = std::nullopt);
     // Withdraws the settlement and credits the whole amount to the decision's
     // prepayment. Returns the new prepayment.
     text::Currency withdrawCyclic(qint64 idRen);

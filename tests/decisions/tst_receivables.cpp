@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 using namespace decisions;
 
 // Settlement, the yearly run and the hand-over, on a small database.
@@ -16,6 +18,8 @@ private Q_SLOTS:
     void paidAmount_data();
     void paidAmount();
     void cyclicSettlementKeepsThePrepayment();
+    void secondDeskIsRefused_data();
+    void secondDeskIsRefused();
     void oneTimeSettlementAndWithdrawal();
     void takingBackFromReminders();
 
@@ -113,6 +117,86 @@ void TestReceivables::cyclicSettlementKeepsThePrepayment()
     } catch (const store::Error &e) {
         QCOMPARE(e.message(), QStringLiteral("Nie znaleziono decyzji !"));
     }
+}
+
+// Two desks showed the same receivable (open, prepayment 80,00). What one
+// does first, the other is refused, and nothing is counted twice.
+void TestReceivables::secondDeskIsRefused_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("after"); // rozliczone|przedplata|receivables
+    QTest::newRow("settle twice") << "settle"
+                                  << QString::fromUtf8("Należność została już rozliczona na innym stanowisku.")
+                                  << "R|0|1";
+    QTest::newRow("withdraw twice") << "withdraw"
+                                    << QString::fromUtf8("Rozliczenie należności zostało już wycofane na innym "
+                                                         "stanowisku.")
+                                    << "|100|1";
+    QTest::newRow("prepayment changed meanwhile")
+        << "prepayment"
+        << QString::fromUtf8("Przedpłata decyzji została zmieniona na innym stanowisku. Rozlicz należność ponownie.")
+        << "|50|1";
+    QTest::newRow("one-time settle twice") << "one-time settle"
+                                           << QString::fromUtf8("Należność została już rozliczona na innym "
+                                                                "stanowisku.")
+                                           << "R|80|1";
+    QTest::newRow("one-time withdraw twice") << "one-time withdraw"
+                                             << QString::fromUtf8("Rozliczenie należności zostało już wycofane na "
+                                                                  "innym stanowisku.")
+                                             << "|80|1";
+    QTest::newRow("yearly run twice") << "run" << QString::fromUtf8("Nie osiągnięto daty granicznej (zobacz menu->parametry)")
+                                      << "|80|2";
+}
+
+void TestReceivables::secondDeskIsRefused()
+{
+    using text::Currency;
+    QFETCH(QString, step);
+    QFETCH(QString, message);
+    QFETCH(QString, after);
+    DecisionsDb f;
+    const bool oneTime = step.startsWith(QLatin1String("one-time"));
+    f.addDecision(7, QStringLiteral("12/2006"), oneTime ? QStringLiteral("-") : QStringLiteral("C"), 100, 100);
+    Decisions(*f.db).approve(7);
+    f.db->execute(QStringLiteral("UPDATE red SET przedplata = 80"));
+    store::Database other(QStringLiteral("desk B"), f.dir.path());
+    Payments a(*f.db), b(other);
+    const QDate paid(2006, 4, 2);
+    const Currency shown = Currency::fromUnits(800000);
+    std::function<void(Payments &)> act;
+    if (step == QLatin1String("settle")) {
+        act = [&](Payments &p) { p.settleCyclic(100, paid, {}, shown); };
+    } else if (step == QLatin1String("withdraw")) {
+        b.settleCyclic(100, paid, {}, shown);
+        act = [](Payments &p) { p.withdrawCyclic(100); };
+    } else if (step == QLatin1String("prepayment")) {
+        other.execute(QStringLiteral("UPDATE red SET przedplata = 50, _ver = _ver + 1"));
+        act = [&](Payments &p) {
+            if (&p == &a)
+                p.settleCyclic(100, paid, {}, shown);
+        };
+    } else if (step == QLatin1String("one-time settle")) {
+        act = [&](Payments &p) { p.settle(100, paid); };
+    } else if (step == QLatin1String("one-time withdraw")) {
+        b.settle(100, paid);
+        act = [](Payments &p) { p.withdraw(100); };
+    } else {
+        act = [&](Payments &p) {
+            CyclicGeneration(&p == &a ? *f.db : other).run(QDate(2007, 1, 10), QDate(2007, 1, 15), QDate(2007, 1, 10));
+        };
+    }
+    act(b);
+    try {
+        act(a);
+        QFAIL("the second desk was not refused");
+    } catch (const store::Error &e) {
+        QCOMPARE(e.message(), message);
+    }
+    QCOMPARE(f.value(QStringLiteral("SELECT MIN(ren.rozliczone) || '|' || CAST(MIN(red.przedplata) AS INTEGER) || '|' || COUNT(*) "
+                                    "FROM ren, red"))
+                 .toString(),
+             after);
 }
 
 void TestReceivables::oneTimeSettlementAndWithdrawal()
