@@ -95,8 +95,8 @@ private Q_SLOTS:
     void positionEditorChecks();
     void removePositionRenumbers_data();
     void removePositionRenumbers();
-    void decreaseOnlyForLastRowOfOrder_data();
-    void decreaseOnlyForLastRowOfOrder();
+    void decreaseOnlyForTheLastNumberDrawn_data();
+    void decreaseOnlyForTheLastNumberDrawn();
     void deleteIsWholeOrNothing();
     void cancelThenRestore();
     void search_data();
@@ -225,7 +225,7 @@ void TestRemindersRegister::removePositionRenumbers()
     QCOMPARE(r.rows(QStringLiteral("SELECT razem * 100 FROM upn WHERE id_upn = 1")), int((kwota + 11.6) * 100 + 0.5));
 }
 
-void TestRemindersRegister::decreaseOnlyForLastRowOfOrder_data()
+void TestRemindersRegister::decreaseOnlyForTheLastNumberDrawn_data()
 {
     QTest::addColumn<int>("sort");
     QTest::addColumn<int>("number");
@@ -236,12 +236,14 @@ void TestRemindersRegister::decreaseOnlyForLastRowOfOrder_data()
     QTest::newRow("by number, highest, Tak") << 0 << 7 << true << int(Answer::Yes) << true << 7;
     QTest::newRow("by number, highest, Nie") << 0 << 7 << true << int(Answer::No) << true << 8;
     QTest::newRow("by number, not last") << 0 << 5 << false << 0 << true << 8;
-    QTest::newRow("by name, highest is not last") << 2 << 7 << false << 0 << true << 8;
-    QTest::newRow("by name, last row, Tak") << 2 << 5 << true << int(Answer::Yes) << true << 7;
+    // Whatever the order: the question is for the last number drawn only, so
+    // that no number is given twice.
+    QTest::newRow("by name, highest is not the last row, Tak") << 2 << 7 << true << int(Answer::Yes) << true << 7;
+    QTest::newRow("by name, last row is not the highest") << 2 << 5 << false << 0 << true << 8;
     QTest::newRow("Anuluj deletes, keeps the number") << 0 << 7 << true << int(Answer::Cancel) << true << 8;
 }
 
-void TestRemindersRegister::decreaseOnlyForLastRowOfOrder()
+void TestRemindersRegister::decreaseOnlyForTheLastNumberDrawn()
 {
     QFETCH(int, sort);
     QFETCH(int, number);
@@ -273,17 +275,20 @@ void TestRemindersRegister::deleteIsWholeOrNothing()
     DM->DSP().execute(QStringLiteral(
         "CREATE TRIGGER keep_upn BEFORE DELETE ON upn BEGIN SELECT RAISE(ABORT, 'rekord zablokowany'); END"));
     FBupom->setSortOrder(2);
-    r.on(5);
+    r.on(7);
+    const qint64 id = DM->Tupn->integer(QStringLiteral("Id_upn"));
+    const int positions = r.rows(QStringLiteral("SELECT COUNT(*) FROM upp WHERE id_upn = %1").arg(id));
     ScriptedPrompter p;
     p.expectQuestion(QStringLiteral("Usunąć rekord ?"), Answer::Yes);
     p.expectQuestion(QStringLiteral("Zmniejszyc numer kolejny upomnienia ?"), Answer::Yes);
     p.expectError(QStringLiteral("Błąd bazy danych: rekord zablokowany Nie można pobrać wiersza danych"));
     FBupom->remove();
     VERIFY_SCRIPTS(p, p);
+    QCOMPARE(r.rows(QStringLiteral("SELECT COUNT(*) FROM upp WHERE id_upn = %1").arg(id)), positions);
     QCOMPARE(r.rows(QStringLiteral("SELECT COUNT(*) FROM upp WHERE id_upn = 1")), 3);
     QCOMPARE(r.counter("up_numer"), 8);
     QCOMPARE(DM->Tupn->recordCount(), 3);
-    QCOMPARE(r.positions().size(), 3);
+    QCOMPARE(r.positions().size(), positions);
 }
 
 void TestRemindersRegister::cancelThenRestore()

@@ -487,25 +487,33 @@ void TestTitleWindows::changeGivesMissingSectionN()
 
 void TestTitleWindows::deleteWithAndWithoutQuestion_data()
 {
+    QTest::addColumn<int>("sort");
     QTest::addColumn<int>("number");
     QTest::addColumn<int>("answer"); // to "Zmniejszyc numer kolejny tytułu ?"; -1 not asked
     QTest::addColumn<int>("titlesAfter");
     QTest::addColumn<int>("counterAfter");
     QTest::addColumn<QString>("freed"); // positions without a title mark afterwards
-    QTest::newRow("first: no question") << 41 << -1 << 1 << 43 << "31 32 33";
-    QTest::newRow("last, Tak: number lowered") << 42 << int(Answer::Yes) << 1 << 42 << "34";
-    QTest::newRow("last, Nie") << 42 << int(Answer::No) << 1 << 43 << "34";
-    QTest::newRow("last, Anuluj: deleted, number kept") << 42 << int(Answer::Cancel) << 1 << 43 << "34";
+    QTest::newRow("first: no question") << 0 << 41 << -1 << 1 << 43 << "31 32 33";
+    QTest::newRow("last, Tak: number lowered") << 0 << 42 << int(Answer::Yes) << 1 << 42 << "34";
+    QTest::newRow("last, Nie") << 0 << 42 << int(Answer::No) << 1 << 43 << "34";
+    QTest::newRow("last, Anuluj: deleted, number kept") << 0 << 42 << int(Answer::Cancel) << 1 << 43 << "34";
+    // Only the last number drawn is offered, whatever row the order puts last.
+    for (int sort = 1; sort <= 4; ++sort) {
+        QTest::addRow("order %d, not the last number: no question", sort) << sort << 41 << -1 << 1 << 43 << "31 32 33";
+        QTest::addRow("order %d, the last number, Tak", sort) << sort << 42 << int(Answer::Yes) << 1 << 42 << "34";
+    }
 }
 
 void TestTitleWindows::deleteWithAndWithoutQuestion()
 {
+    QFETCH(int, sort);
     QFETCH(int, number);
     QFETCH(int, answer);
     QFETCH(int, titlesAfter);
     QFETCH(int, counterAfter);
     QFETCH(QString, freed);
     Windows w;
+    FBtytul->setSortOrder(sort);
     w.on(number);
     ScriptedPrompter p;
     p.expectQuestion(QStringLiteral("Usunąć tytuł ?"), Answer::Yes);

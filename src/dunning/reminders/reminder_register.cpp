@@ -285,9 +285,11 @@ void TFBupom::remove()
         bool decrease = false;
         // Both questions come before any write. The deletion was already
         // confirmed: only "Tak" lowers the number, any other answer keeps it.
-        if (t->recNo() == t->recordCount())
+        // Asked only for the last number drawn, whatever the register's order.
+        const qint64 id = t->integer(QStringLiteral("Id_upn"));
+        if (reminders().isLastDrawn(id))
             decrease = widgets::ask(QStringLiteral("Zmniejszyc numer kolejny upomnienia ?")) == widgets::Answer::Yes;
-        reminders().remove(t->integer(QStringLiteral("Id_upn")), decrease);
+        reminders().remove(id, decrease);
         t->refresh();
     } catch (const std::exception &e) {
         widgets::showError(e);

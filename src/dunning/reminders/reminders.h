@@ -34,6 +34,9 @@ public:
     qint64 writeEmpty(const store::FieldReader &contractor, const QDate &today);
     // Deletes the reminder and its positions; lowers "up_numer" when asked.
     void remove(qint64 idUpn, bool decreaseNumber);
+    // Whether the reminder's number is the last one drawn, so that lowering
+    // the counter gives no number twice.
+    bool isLastDrawn(qint64 idUpn);
     // Stores a position appended in `positions` (a view of "upp" in insert
     // state) and adds its amount to the header in `headers` (current record).
     // Afterwards `positions` stands on its first record.

@@ -231,10 +231,12 @@ void TFBtytul::remove()
             return;
         // Both questions come before any write. The deletion was already
         // confirmed: only "Tak" lowers the number, any other answer keeps it.
+        // Asked only for the last number drawn, whatever the register's order.
+        const qint64 id = t->integer(QStringLiteral("Id_tytn"));
         bool decrease = false;
-        if (t->recNo() == t->recordCount())
+        if (titles().isLastDrawn(id))
             decrease = widgets::ask(QStringLiteral("Zmniejszyc numer kolejny tytułu ?")) == widgets::Answer::Yes;
-        titles().remove(t->integer(QStringLiteral("Id_tytn")), decrease);
+        titles().remove(id, decrease);
         t->refresh();
     } catch (const std::exception &e) {
         widgets::showError(e);

@@ -320,6 +320,15 @@ void Titles::cancel(store::Table &t, store::Table &tn)
         tn.cancel();
 }
 
+bool Titles::isLastDrawn(qint64 idTytn)
+{
+    QSqlQuery q = db_.run(QStringLiteral("SELECT t.\"05_numer\", p.tyt_numer FROM tytn t, param p WHERE t.id_tytn = :id "
+                                         "AND p._id = (SELECT MIN(_id) FROM param)"),
+                          {{QStringLiteral("id"), idTytn}});
+    // The counter holds the next number: the last one drawn is one below it.
+    return q.next() && !q.isNull(0) && q.value(0).toLongLong() == q.value(1).toLongLong() - 1;
+}
+
 void Titles::remove(qint64 idTytn, bool decreaseNumber)
 {
     store::Transaction tx(db_);
@@ -334,7 +343,9 @@ void Titles::remove(qint64 idTytn, bool decreaseNumber)
     q.finish();
     for (qint64 id : positions)
         markPosition(id, false);
-    if (decreaseNumber)
+    // Only the last number drawn may be given again; checked here, where no
+    // other desk can draw meanwhile.
+    if (decreaseNumber && isLastDrawn(idTytn))
         db_.execute(QStringLiteral("UPDATE param SET tyt_numer = tyt_numer - 1, _ver = _ver + 1 "
                                    "WHERE _id = (SELECT MIN(_id) FROM param)"));
     db_.execute(QStringLiteral("DELETE FROM tytn_n WHERE id_tytn = :id"), {{QStringLiteral("id"), idTytn}});

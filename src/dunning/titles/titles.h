@@ -99,6 +99,9 @@ public:
     // Deletes a title with its section N records and frees the reminder
     // positions it took; lowers "tyt_numer" when asked.
     void remove(qint64 idTytn, bool decreaseNumber);
+    // Whether the title's number is the last one drawn, so that lowering the
+    // counter gives no number twice.
+    bool isLastDrawn(qint64 idTytn);
     // Cancels or restores the current title of `tytn`.
     static void setCancelled(store::Table &tytn, bool cancelled);
 
