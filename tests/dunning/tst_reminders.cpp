@@ -65,6 +65,26 @@ private Q_SLOTS:
 
     // One reminder with a position per entry, in the order given; interest
     // from the day after the due date; the sums kept as currency.
+    // Two desks making a reminder of the same entries on one day: the second
+    // is refused and draws no number.
+    void sameEntriesTwiceOnOneDay()
+    {
+        auto ek = contractor();
+        Reminders reminders(*db_);
+        const QList<EntryForReminder> shown{{QDate(2024, 5, 9), QStringLiteral("FV/10"), 100_zl, QDate(2024, 5, 20)}};
+        reminders.createFromEntries(*ek, shown, QDate(2024, 6, 3), 0_zl, {});
+        try {
+            reminders.createFromEntries(*ek, shown, QDate(2024, 6, 3), 0_zl, {});
+            QFAIL("a second reminder of the same entry");
+        } catch (const store::Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("Należność FV/10 jest już w upomnieniu nr 7 z tego dnia."));
+        }
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) || '|' || MIN(up_numer) FROM upn, param")), QStringList{"1|8"});
+        // Another day it is a reminder of its own.
+        reminders.createFromEntries(*ek, shown, QDate(2024, 7, 3), 0_zl, {});
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM upn")), QStringList{"2"});
+    }
+
     void createFromEntries()
     {
         auto ek = contractor();

@@ -113,6 +113,7 @@ private Q_SLOTS:
     void roundToTenGrosze_data();
     void roundToTenGrosze();
     void numbersAlternateBetweenBothWays();
+    void positionGoesIntoOneTitleOnly();
     void contractorTitleOptions_data();
     void contractorTitleOptions();
     void contractorTitleTyt2HasNoReceivable();
@@ -283,6 +284,28 @@ void TestTitles::contractorTitleTyt2HasNoReceivable()
     QCOMPARE(t.number(QStringLiteral("48_koszty")), 0.0);
     for (const char *f : {"31_rodzaj", "33_kwota", "37_stopa", "R31_rodzaj", "R33_kwota", "A31_rodzaj"})
         QVERIFY2(t.isEmpty(QString::fromLatin1(f)), f);
+}
+
+// Two desks showed the same positions: the title made second is refused and
+// draws no number.
+void TestTitles::positionGoesIntoOneTitleOnly()
+{
+    Db d;
+    const QList<PositionForTitle> shown = d.positions(2);
+    store::Table upn(*d.db, QStringLiteral("upn"));
+    upn.open();
+    const CreatedTitle first = d.titles().createFromReminder(upn, shown, QDate(2024, 7, 10));
+    const auto counters = d.counters();
+    try {
+        d.titles().createFromReminder(upn, shown, QDate(2024, 7, 10));
+        QFAIL("a second title of the same positions");
+    } catch (const store::Error &e) {
+        QCOMPARE(e.message(), QStringLiteral("Pozycja FV/1 jest już w tytule %1.").arg(first.numberText));
+    }
+    QCOMPARE(d.counters(), counters);
+    QSqlQuery q = d.db->run(QStringLiteral("SELECT COUNT(*) FROM tytn"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
 }
 
 void TestTitles::onePositionMakesTyt1CopiedIntoRowOne()

@@ -97,6 +97,19 @@ qint64 Reminders::createFromEntries(const store::FieldReader &contractor, const 
                                     const QDate &date, Currency cost, const QString &description)
 {
     store::Transaction tx(db_);
+    // Two desks working from the same list: an entry already in a reminder of
+    // this contractor of the same day is not put into a second one.
+    for (const EntryForReminder &e : entries) {
+        QSqlQuery q = db_.run(QStringLiteral("SELECT upn.numer FROM upp JOIN upn ON upn.id_upn = upp.id_upn "
+                                             "WHERE upp.faktura = :f AND upn.data = :d AND upn.k_numer = :k "
+                                             "AND COALESCE(upn.anulowane, 0) = 0 ORDER BY upn.numer LIMIT 1"),
+                              {{QStringLiteral("f"), e.ident},
+                               {QStringLiteral("d"), date.toString(Qt::ISODate)},
+                               {QStringLiteral("k"), contractor.value(QStringLiteral("Numer"))}});
+        if (q.next())
+            throw store::Error(QStringLiteral("Należność %1 jest już w upomnieniu nr %2 z tego dnia.")
+                                   .arg(e.ident, q.value(0).toString()));
+    }
     const QList<qint64> n = db_.drawCounters(QStringLiteral("param"), {QStringLiteral("Id_upn"), QStringLiteral("up_numer")});
     const qint64 idUpn = n[0], number = n[1];
     store::Table upn(db_, QStringLiteral("upn"));

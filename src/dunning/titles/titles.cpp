@@ -230,6 +230,17 @@ CreatedTitle Titles::createFromReminder(const store::FieldReader &upn, const QLi
         throw store::Error(QStringLiteral("Brak zaznaczenia pozycji."));
     CreatedTitle out;
     store::Transaction tx(db_);
+    // Another desk may have made a title of these positions since this one
+    // showed them: a position goes into one title only.
+    for (const PositionForTitle &p : positions) {
+        QSqlQuery q = db_.run(QStringLiteral("SELECT tytul, tytul_num_s FROM upp WHERE id_upp = :id"),
+                              {{QStringLiteral("id"), p.idUpp}});
+        if (!q.next())
+            throw store::Error(QStringLiteral("Pozycja %1 została usunięta z upomnienia na innym stanowisku.")
+                                   .arg(p.faktura));
+        if (q.value(0).toLongLong() != 0)
+            throw store::Error(QStringLiteral("Pozycja %1 jest już w tytule %2.").arg(p.faktura, q.value(1).toString()));
+    }
     const Template tpl = readTemplate();
     const Options o = options();
     const TitleNumbers n = drawNumbers();
