@@ -190,6 +190,13 @@ RateSource::RateSource(store::Table *so, QObject *parent) : QObject(parent), so_
 
 const Rates &RateSource::rates()
 {
+    // Another desk may have changed the rates: looked at once a second at
+    // most, so a long run of calculations does not ask for every one.
+    if (so_ && so_->isOpen() && (!checked_.isValid() || checked_.elapsed() >= 1000)) {
+        checked_.start();
+        if (so_->refreshIfChanged())
+            valid_ = false;
+    }
     if (!valid_ && so_ && so_->isOpen()) {
         rates_ = Rates::fromTable(*so_);
         valid_ = true;

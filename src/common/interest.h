@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <array>
@@ -72,6 +73,7 @@ private:
     QPointer<store::Table> so_;
     Rates rates_;
     bool valid_ = false;
+    QElapsedTimer checked_; // since the table was last compared with the database
 };
 
 // The program's routine: interest from the rate source, and the message

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void matchesDayByDay();
     void periodsExplainTheSum();
     void messageOncePerCallFromTheTable();
+    void rateChangedOnAnotherDesk();
 };
 
 void TestInterest::cases_data()
@@ -161,6 +162,31 @@ void TestInterest::messageOncePerCallFromTheTable()
     so.post();
     QVERIFY(CalcInterest(source, false, d(2019, 1, 1), d(2020, 1, 31), 1000.0) < a);
     QVERIFY2(p.done(), qPrintable(p.report()));
+}
+
+// The rate changed on another desk is used without a restart: within a
+// second of the change, whatever this desk had read before.
+void TestInterest::rateChangedOnAnotherDesk()
+{
+    common::declareTables(store::Catalog::instance());
+    QTemporaryDir dir;
+    store::Database db(QStringLiteral("i"), dir.path(), true);
+    store::syncSchema(db, {QStringLiteral("so")});
+    db.execute(QStringLiteral("INSERT INTO so (id_so, od_daty, stawka) VALUES (1, '2020-01-01', 11.5)"));
+    store::Table so(db, QStringLiteral("so"));
+    so.setIndexName(QStringLiteral("od_daty01"));
+    so.open();
+    RateSource source(&so);
+    // 1000 zł over 365 days.
+    QVERIFY(qAbs(CalcInterest(source, false, d(2021, 1, 1), d(2021, 12, 31), 1000.0) - 115.0) < 1e-9);
+    store::Database other(QStringLiteral("desk B"), dir.path());
+    other.execute(QStringLiteral("UPDATE so SET stawka = 20, _ver = _ver + 1"));
+    QTest::qWait(1100);
+    QVERIFY(qAbs(CalcInterest(source, false, d(2021, 1, 1), d(2021, 12, 31), 1000.0) - 200.0) < 1e-9);
+    // A rate added there too.
+    other.execute(QStringLiteral("INSERT INTO so (id_so, od_daty, stawka) VALUES (2, '2021-07-02', 10)"));
+    QTest::qWait(1100);
+    QVERIFY(CalcInterest(source, false, d(2021, 1, 1), d(2021, 12, 31), 1000.0) < 200.0);
 }
 
 QTEST_MAIN(TestInterest)

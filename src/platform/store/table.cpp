@@ -1,5 +1,7 @@
 #include "table.h"
 
+#include <QSqlQuery>
+
 #include "filterexpr.h"
 
 #include <QLocale>
@@ -213,6 +215,26 @@ void Table::close()
     anchor_.reset();
     eof_ = bof_ = true;
     changed();
+}
+
+bool Table::refreshIfChanged()
+{
+    if (state_ != State::Browse || !isOpen())
+        return false;
+    // Every writer of the suite moves _ver on an update; a deleted or added
+    // row changes the count or the sums.
+    QSqlQuery q = db_.run(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(_ver), 0), COALESCE(SUM(_id), 0) FROM %1")
+                               .arg(layout_->sqlTable()));
+    QString mark;
+    if (q.next())
+        mark = q.value(0).toString() + QLatin1Char('/') + q.value(1).toString() + QLatin1Char('/') + q.value(2).toString();
+    q.finish();
+    if (mark == changeMark_)
+        return false;
+    // The first call reads again too: the view may have been opened long ago.
+    changeMark_ = mark;
+    refresh();
+    return true;
 }
 
 void Table::refresh()

@@ -58,6 +58,11 @@ public:
     void close();
     bool isOpen() const { return state_ != State::Inactive; }
     void refresh(); // read again; keeps the current record when it is still there
+    // For the small tables a program keeps in memory (rates, dictionaries):
+    // reads the view again when any desk has changed the table since the
+    // last call, judged by a cheap mark of its rows (count, row versions,
+    // row ids). True when it read again. Only in browse.
+    bool refreshIfChanged();
 
     // ---- what the view shows
     void setIndexName(const QString &indexName); // "" = natural order
@@ -148,6 +153,7 @@ protected:
     int findField(const QString &name) const override;
 
 private:
+    QString changeMark_; // of the rows as refreshIfChanged last saw them
     struct Where {
         QStringList parts;
         QVariantMap params;

@@ -361,6 +361,19 @@ void DBLookupCombo::setListColumns(const QList<int> &widths, int shownField, int
         table->setColumnWidth(i, columnWidths_[i]);
 }
 
+void DBLookupCombo::showPopup()
+{
+    try {
+        if (list_ && list_->refreshIfChanged()) {
+            reloadList();
+            show();
+        }
+    } catch (const store::Error &e) {
+        prompt::swallowed("DBLookupCombo::showPopup", e);
+    }
+    QComboBox::showPopup();
+}
+
 void DBLookupCombo::reloadList()
 {
     QSignalBlocker block(this);

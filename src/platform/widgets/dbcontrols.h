@@ -125,6 +125,8 @@ public:
     // `shownField` (an index into the list fields) in the closed box.
     void setListColumns(const QList<int> &widths, int shownField, int dropDownWidth);
     void reloadList();
+    // The list as the database holds it now: another desk may have changed it.
+    void showPopup() override;
 
 private:
     void show();
