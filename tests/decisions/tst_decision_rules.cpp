@@ -154,6 +154,7 @@ void TestDecisionRules::newDecisionDrawsItsNumber()
     // A valid-without-end decision loses a date typed before.
     red.setText(QStringLiteral("Numer"), QStringLiteral("1/2007"));
     red.setNumber(QStringLiteral("Kwota"), 5);
+    red.setDate(QStringLiteral("DataWystawienia"), QDate(2007, 2, 1)); // the editor offers today
     red.setDate(QStringLiteral("DataWaznosci"), QDate(2007, 1, 1));
     QCOMPARE(d.check(red, QDate(2007, 2, 1)), QString());
     QVERIFY(red.isEmpty(QStringLiteral("DataWaznosci")));
