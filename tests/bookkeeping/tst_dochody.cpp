@@ -815,7 +815,7 @@ void TestDochody::identifierTrimmed()
 void TestDochody::dictionaryNumberTypedTwiceRefused()
 {
     Session s;
-    s.sql("INSERT INTO detyp (numer, typ) VALUES (0, 'Brak typu'), (1, 'Opłaty')");
+    s.sql("INSERT INTO detyp (numer, typ) VALUES (1, 'Opłaty')"); // beside the database's own 0
     QVERIFY(s.start());
     ScriptedPrompter p;
     p.expectError(QStringLiteral("Podany numer już istnieje w ewidencji."));
@@ -833,7 +833,7 @@ void TestDochody::dictionaryNumberTypedTwiceRefused()
         };
         QTest::mouseClick(w->navigator()->button(widgets::DBNavigator::Insert), Qt::LeftButton);
         type(0, QStringLiteral("0"));
-        type(1, QStringLiteral("Dzierżawy"));
+        type(1, QStringLiteral("Kary"));
         DialogScript::clickButton(dlg, QStringLiteral("OK"));
         keptOpen = dlg->isVisible();
         type(0, QStringLiteral("2"));
@@ -843,7 +843,7 @@ void TestDochody::dictionaryNumberTypedTwiceRefused()
     VERIFY_SCRIPTS(p, d);
     QVERIFY(keptOpen);
     QCOMPARE(s.row("SELECT COUNT(*) FROM detyp WHERE numer = 0"), QStringLiteral("1"));
-    QCOMPARE(s.row("SELECT typ FROM detyp WHERE numer = 2"), QStringLiteral("Dzierżawy"));
+    QCOMPARE(s.row("SELECT typ FROM detyp WHERE numer = 2"), QStringLiteral("Kary"));
 }
 
 void TestDochody::refusedNewContractorStoresNothing()
@@ -895,7 +895,7 @@ void TestDochody::refusedNewContractorStoresNothing()
     QVERIFY2(p.shown().first().contains(QString::fromUtf8("dysk pełny")), qPrintable(p.shown().first()));
     QVERIFY(typedKept);
     QCOMPARE(s.row("SELECT COUNT(*) FROM ek"), QStringLiteral("2"));
-    QCOMPARE(s.row("SELECT COUNT(*) FROM demiejsc"), QStringLiteral("1"));
+    QCOMPARE(s.row("SELECT COUNT(*) FROM demiejsc WHERE numer = 8"), QStringLiteral("0"));
 }
 
 QTEST_MAIN(TestDochody)
