@@ -10,6 +10,27 @@
 
 namespace bookkeeping {
 
+namespace {
+
+// Refuses to store a record whose `key` another record of the table has. The
+// store runs the check in the transaction of the write.
+void refuseDuplicateKey(store::Table &t, const QString &key, const QString &message)
+{
+    t.setBeforePost([key, message](store::Table &t) {
+        if (t.isEmpty(key))
+            return;
+        store::Query q(t.database());
+        q.setSql(QStringLiteral("SELECT 1 AS found FROM %1 WHERE %2 = :v AND _id <> :id LIMIT 1").arg(t.tableName(), key));
+        q.bind(QStringLiteral("v"), t.value(key));
+        q.bind(QStringLiteral("id"), t.currentId());
+        q.open();
+        if (!q.isEmpty())
+            throw store::Error(message);
+    });
+}
+
+} // namespace
+
 store::Table *TDM::view(const QString &table)
 {
     return new store::Table(*db_, table, this);
@@ -44,6 +65,11 @@ TDM::TDM(QObject *parent) : QObject(parent)
         if (!q.isEmpty())
             throw store::Error(QString::fromUtf8("Isnieje zapis wykorzystujący to pole."));
     });
+    // Reports join the dictionaries by number: a number typed twice would
+    // print every document of it twice.
+    for (store::Table *t : {Tdetyp, Tdepar, Tdemiejsc, Tdedzial, Tdeplac, Tdekonto})
+        refuseDuplicateKey(*t, QStringLiteral("Numer"), QString::fromUtf8("Podany numer już istnieje w ewidencji."));
+    refuseDuplicateKey(*Tdesymbol, QStringLiteral("Symbol"), QString::fromUtf8("Podany symbol już istnieje w ewidencji."));
     Tdver = view(QStringLiteral("dver"));
     Tek = view(QStringLiteral("ek"));
     Tek->setOrderFields({QStringLiteral("Numer")});
@@ -66,8 +92,10 @@ TDM::TDM(QObject *parent) : QObject(parent)
     Tddkn_r->setCalcHandler([this](store::RowRef &r) {
         double interest = 0;
         try {
-            interest = common::CalcInterest(*rates, false, r.date(QStringLiteral("Ddataplatnosci")),
-                                            QDate::currentDate(), r.number(QStringLiteral("Kwota")));
+            // A payment left open is the contractor's credit: it bears no interest.
+            if (r.text(QStringLiteral("Rodzaj")) != QLatin1String("Z"))
+                interest = common::CalcInterest(*rates, false, r.date(QStringLiteral("Ddataplatnosci")),
+                                                QDate::currentDate(), r.number(QStringLiteral("Kwota")));
         } catch (const std::exception &e) {
             prompt::swallowed("TDM::Tddkn_r odsetki", e);
         }

@@ -370,9 +370,11 @@ TFZmianaIden::TFZmianaIden(store::Table *ddkn, QWidget *parent) : QDialog(parent
     dg->addWidget(dg->itemAtPosition(5, 0)->widget(), 5, 0, 1, 4);
     col->addWidget(doc);
     auto [ok, cancel] = widgets::addOkCancel(this, col);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        if (widgets::typedInputsOk(this))
-            accept();
+    connect(ok, &QPushButton::clicked, this, [this, ddkn] {
+        if (!widgets::typedInputsOk(this))
+            return;
+        Documents::trimIdentifier(*ddkn);
+        accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -70,6 +70,14 @@ private:
 
 Documents::Documents(store::Database &db) : db_(db) {}
 
+void Documents::trimIdentifier(store::Table &doc)
+{
+    const QString typed = doc.text(QStringLiteral("Diden"));
+    const QString trimmed = typed.trimmed();
+    if (trimmed != typed)
+        doc.setText(QStringLiteral("Diden"), trimmed);
+}
+
 int Documents::year()
 {
     store::Query q(db_);
@@ -122,6 +130,9 @@ QString Documents::check(store::Table &doc)
         return s("Brak numeru dokumentu.");
     if (doc.integer(QStringLiteral("Drok")) == 0)
         return s("Brak roku dokumentu.");
+    // Settlement pairs documents by identifier: a stray space would keep a
+    // payment from ever meeting its receivable.
+    trimIdentifier(doc);
     if (doc.text(QStringLiteral("Diden")).isEmpty())
         return s("Brak identyfikatora dokumentu.");
     if (doc.text(QStringLiteral("Rodzaj")).isEmpty())

@@ -24,6 +24,9 @@ public:
     // The book's year: "Rok" of "dparam".
     int year();
 
+    // The identifier of the document being edited without the spaces around it.
+    static void trimIdentifier(store::Table &ddkn);
+
     // The check of a document being entered: the message of the first step
     // that fails, empty when it passes. Empty codes and amounts become 0.
     QString check(store::Table &ddkn);

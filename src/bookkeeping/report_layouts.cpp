@@ -37,6 +37,30 @@ double total(store::Query &q, const QString &column)
     return sum.toDouble();
 }
 
+// What a document leaves owed: an open payment counts against the
+// contractor's debt, not towards it.
+text::Currency owed(const store::FieldReader &doc)
+{
+    const text::Currency open = doc.money(QStringLiteral("Kwota"));
+    return doc.text(QStringLiteral("Rodzaj")) == QLatin1String("Z") ? -open : open;
+}
+
+double totalOwed(store::Query &q)
+{
+    text::Currency sum;
+    for (bool more = q.first(); more; more = q.next())
+        sum += owed(q);
+    q.first();
+    return sum.toDouble();
+}
+
+void addOwed(Band &b, const QRectF &rect, const Font &font, const QString &name)
+{
+    b.addExpression(rect, [](const Context &c) -> QString { return money(owed(c.row()).toDouble(), c.locale()); },
+                    font, kRight)
+        .named(name);
+}
+
 // Title, date and time of printing, the body's data and the page numbers.
 Band &frame(report::Report &r, const QString &title, const Body &body, double height = 30, bool withNip = false)
 {
@@ -66,7 +90,9 @@ QRectF docCell(int c, int line, double x0 = 0, double x1 = 0)
     return QRectF(kDocX[c] + 0.5 + x0, 0.5 + 4.2 * line, kDocX[c + 1] - kDocX[c] - 1 - x0 + x1, 4.2);
 }
 
-void documentBands(report::Report &r, store::Query &docs, DocumentsLayout layout, const QString &openHeading)
+// `owedAmounts`: the open amounts as owed, payments lowering them.
+void documentBands(report::Report &r, store::Query &docs, DocumentsLayout layout, const QString &openHeading,
+                   bool owedAmounts = false)
 {
     const bool settlement = layout == DocumentsLayout::Settlement;
     Band &h = r.addBand(BandType::ColumnHeader, 10);
@@ -95,7 +121,10 @@ void documentBands(report::Report &r, store::Query &docs, DocumentsLayout layout
     d.addField(docCell(1, 0), QStringLiteral("Ddatadok"), {}, kText).named(QStringLiteral("Ddatadok"));
     d.addField(docCell(1, 1), QStringLiteral("Ddatadow"), {}, kText).named(QStringLiteral("Ddatadow"));
     if (settlement) {
-        d.addField(docCell(2, 0), QStringLiteral("Kwota"), kMask, kText, kRight).named(QStringLiteral("Kwota"));
+        if (owedAmounts)
+            addOwed(d, docCell(2, 0), kText, QStringLiteral("Kwota"));
+        else
+            d.addField(docCell(2, 0), QStringLiteral("Kwota"), kMask, kText, kRight).named(QStringLiteral("Kwota"));
         d.addField(docCell(2, 1), QStringLiteral("Storno"), {}, kText, kRight).named(QStringLiteral("Storno"));
         d.addField(docCell(3, 0, 2), QStringLiteral("Rozliczony"), {}, kText).named(QStringLiteral("Rozliczony"));
     } else {
@@ -117,7 +146,7 @@ void documentBands(report::Report &r, store::Query &docs, DocumentsLayout layout
     d.addLine({0, 9.2}, {kWidth, 9.2}, 0.1);
 
     const double debit = total(docs, QStringLiteral("Kwotawn")), credit = total(docs, QStringLiteral("Kwotama"));
-    const double open = settlement ? total(docs, QStringLiteral("Kwota")) : 0;
+    const double open = !settlement ? 0 : owedAmounts ? totalOwed(docs) : total(docs, QStringLiteral("Kwota"));
     Band &sum = r.addBand(BandType::Summary, 7);
     sum.addLine({0, 0.5}, {kWidth, 0.5}, 0.3);
     sum.addText(QRectF(kDocX[0], 1.5, kDocX[2], 4.5), QStringLiteral("Razem:"), kBold);
@@ -308,10 +337,16 @@ report::Document unsettledDetailedReport(store::Query &contractors, store::Table
     Band &sub = r.addBand(BandType::SubDetail, 4.4);
     const char *fields[] = {"Dsymbol", "Dnumer", "Diden", "Ddatadok", "Ddataplatnosci", "Dtresc", "Kwotawn", "Kwota",
                             "odsetki"};
-    for (int i = 0; i < 9; ++i)
-        sub.addField(QRectF(x[i] + 0.5, 0.2, x[i + 1] - x[i] - 1, 4), QString::fromLatin1(fields[i]),
-                     i >= 6 ? kMask : QString(), i == 2 ? Font{7, true} : Font{7}, i >= 6 ? kRight : kLeft)
+    for (int i = 0; i < 9; ++i) {
+        const QRectF cell(x[i] + 0.5, 0.2, x[i + 1] - x[i] - 1, 4);
+        if (i == 7) {
+            addOwed(sub, cell, Font{7}, QString::fromLatin1(fields[i]));
+            continue;
+        }
+        sub.addField(cell, QString::fromLatin1(fields[i]), i >= 6 ? kMask : QString(), i == 2 ? Font{7, true} : Font{7},
+                     i >= 6 ? kRight : kLeft)
             .named(QString::fromLatin1(fields[i]));
+    }
     amountSummary(r, total(contractors, QStringLiteral("KR")), kBold);
     r.setDataSource(contractors);
     r.setSubDetail(documents, [&documents](const store::FieldReader &master) {
@@ -339,7 +374,7 @@ report::Document balanceConfirmation(store::Query &docs, const store::FieldReade
     memo.stretch = true;
     memo.addText({0, 1, kWidth, 8}, text, Font{8}, Qt::AlignLeft | Qt::AlignTop).wrap().named(QStringLiteral("text"));
 
-    documentBands(r, docs, DocumentsLayout::Settlement, QStringLiteral("Nie rozliczone"));
+    documentBands(r, docs, DocumentsLayout::Settlement, QStringLiteral("Nie rozliczone"), true);
     Band *sum = r.band(BandType::Summary);
     sum->height = 30;
     // The open amount leads in the confirmation.

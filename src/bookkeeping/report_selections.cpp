@@ -186,8 +186,9 @@ void selectUnsettled(store::Query &q, std::optional<qint64> contractor)
     c.equal(QStringLiteral("ek.numer"), contractor);
     q.close();
     q.clearBindings();
+    // An open payment is money the contractor has paid: it lowers what he owes.
     q.setSql(QStringLiteral("SELECT %1, %3 AS KR FROM ek, ddkn d WHERE %2 GROUP BY %1 ORDER BY ek.numer")
-                 .arg(columns, c.where(), exactSum(QStringLiteral("d.Kwota"))));
+                 .arg(columns, c.where(), exactSum(QStringLiteral("CASE WHEN d.Rodzaj = 'Z' THEN -d.Kwota ELSE d.Kwota END"))));
     c.bind(q);
     q.open();
 }

@@ -881,6 +881,20 @@ void TFRpotw::showContractor()
 
 int TFRpotw::printAll()
 {
+    // One day for everyone, read once: a day that is not there stops the run
+    // with one message before anything goes to the printer.
+    QDate day;
+    try {
+        day = dateOf(day_);
+    } catch (const std::exception &e) {
+        prompt::swallowed("TFRpotw::printAll", e);
+    }
+    if (!day.isValid()) {
+        widgets::showMessage(kCalculationError);
+        return 0;
+    }
+    if (!docs_)
+        docs_ = std::make_unique<store::Query>(c_.dm->DBdochody());
     report::Document all;
     int printed = 0;
     try {
@@ -888,9 +902,12 @@ int TFRpotw::printAll()
         ek.setSql(QStringLiteral("SELECT Numer FROM ek ORDER BY Numer"));
         ek.open();
         for (bool more = ek.first(); more; more = ek.next()) {
-            if (ek.value(QStringLiteral("Numer")).isNull() || !select(ek.integer(QStringLiteral("Numer"))))
+            if (ek.value(QStringLiteral("Numer")).isNull())
                 continue;
-            const report::Document one = confirmation(ek.integer(QStringLiteral("Numer")));
+            const qint64 n = ek.integer(QStringLiteral("Numer"));
+            if (!selectConfirmation(c_.dm->DBdochody(), *docs_, n, day))
+                continue;
+            const report::Document one = confirmation(n);
             // Two copies: one goes back signed.
             all.append(one);
             all.append(one);
@@ -898,7 +915,8 @@ int TFRpotw::printAll()
             ++printed;
         }
     } catch (const std::exception &e) {
-        widgets::showError(e);
+        prompt::swallowed("TFRpotw::printAll", e);
+        widgets::showMessage(kCalculationError);
         return 0;
     }
     if (printed > 0)

@@ -1,6 +1,7 @@
 #include "decision_editor.h"
 
 #include "decisions.h"
+#include "platform/store/query.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/prompt.h"
@@ -134,11 +135,15 @@ void TFEred::setRestricted(bool restricted)
 
 void TFEred::showContractor()
 {
-    ekNumer_->setText(ek_->text(QStringLiteral("Numer")));
-    ekSymbol_->setText(ek_->text(QStringLiteral("Symbol")));
-    ekNazwa_->setText(ek_->text(QStringLiteral("Nazwa")));
-    ekNazwa2_->setText(ek_->text(QStringLiteral("Nazwa2")));
-    ekNip_->setText(ek_->text(QStringLiteral("NIP")));
+    // The decision's own contractor, whoever is current in the register; one
+    // that is gone shows as the decision remembers him.
+    store::Query ek(red_->database());
+    const bool found = Decisions::readContractor(ek, red_->value(QStringLiteral("Id_ek")));
+    ekNumer_->setText(found ? ek.text(QStringLiteral("Numer")) : red_->text(QStringLiteral("Ek_Numer")));
+    ekSymbol_->setText(found ? ek.text(QStringLiteral("Symbol")) : red_->text(QStringLiteral("Ek_Symbol")));
+    ekNazwa_->setText(found ? ek.text(QStringLiteral("Nazwa")) : red_->text(QStringLiteral("Ek_Nazwa")));
+    ekNazwa2_->setText(found ? ek.text(QStringLiteral("Nazwa2")) : red_->text(QStringLiteral("Ek_Nazwa2")));
+    ekNip_->setText(found ? ek.text(QStringLiteral("NIP")) : QString());
 }
 
 void TFEred::showEvent(QShowEvent *e)
@@ -165,18 +170,26 @@ bool TFEred::accept_()
 {
     if (!widgets::typedInputsOk(this))
         return false;
-    const QString message = rules_.check(*red_, today());
-    if (!message.isEmpty()) {
-        widgets::showMessage(message);
-        return false;
-    }
-    Decisions::copyContractor(*red_, *ek_);
+    QString message;
     try {
-        red_->post();
+        // The checks and the contractor's data as they are now, with the write.
+        store::Transaction tx(red_->database());
+        message = rules_.check(*red_, today());
+        if (message.isEmpty()) {
+            store::Query ek(red_->database());
+            if (Decisions::readContractor(ek, red_->value(QStringLiteral("Id_ek"))))
+                Decisions::copyContractor(*red_, ek);
+            red_->post();
+            tx.commit();
+        }
     } catch (const store::Error &e) {
         // Refused (another program changed the decision meanwhile): told,
         // and what was typed stays in the window.
         widgets::showError(e.message());
+        return false;
+    }
+    if (!message.isEmpty()) {
+        widgets::showMessage(message);
         return false;
     }
     accept();

@@ -24,6 +24,14 @@ void readDecision(store::Query &q, qint64 idRed)
 
 } // namespace
 
+QString Decisions::receivableNumber(const QString &decision, qint64 ordinal)
+{
+    // The ending tells the receivables of one decision apart: it stays whole
+    // even when an older, longer decision number has to give way to it.
+    const QString ending = QLatin1Char('-') + QString::number(ordinal);
+    return decision.left(kStoredNumberLength - ending.size()) + ending;
+}
+
 QDate Decisions::termAfterReceipt(const QDate &receipt)
 {
     if (!receipt.isValid())
@@ -65,6 +73,16 @@ QString Decisions::check(store::Table &red, const QDate &today)
         return s("Numer płatności musi być większy od zera.");
     if (red.text(QStringLiteral("Typ")) == mark::Cyclic && !(red.number(QStringLiteral("KwotaCykliczna")) > 0))
         return s("Brak kwoty cyklicznej.");
+    // An approved decision keeps the number and date it had; its receivables
+    // carry them already.
+    if (red.text(QStringLiteral("Zatwierdzone")) != mark::Approved) {
+        if (red.text(QStringLiteral("Numer")).size() > kNumberLength)
+            return s("Numer decyzji może mieć najwyżej %1 znaków.").arg(kNumberLength);
+        // Registers select by the date of issue: without one the decision
+        // and its receivables would be in none.
+        if (!red.date(QStringLiteral("DataWystawienia")).isValid())
+            return s("Brak daty wystawienia.");
+    }
     if (red.text(QStringLiteral("Bezterminowa")) != mark::No) {
         if (!red.isEmpty(QStringLiteral("DataWaznosci")))
             red.clear(QStringLiteral("DataWaznosci"));
@@ -87,6 +105,16 @@ QString Decisions::check(store::Table &red, const QDate &today)
     return QString();
 }
 
+bool Decisions::readContractor(store::Query &ek, const QVariant &idEk)
+{
+    if (idEk.isNull())
+        return false;
+    ek.setSql(QStringLiteral("SELECT * FROM ek WHERE Id_ek = :id"));
+    ek.bind(QStringLiteral("id"), idEk);
+    ek.open();
+    return !ek.isEmpty();
+}
+
 void Decisions::copyContractor(store::Table &red, const store::FieldReader &ek)
 {
     red.setValue(QStringLiteral("Ek_Numer"), ek.value(QStringLiteral("Numer")));
@@ -105,6 +133,8 @@ QString Decisions::approvalDateError(const store::FieldReader &red)
     const QDate issued = red.date(QStringLiteral("DataWystawienia"));
     const QDate received = red.date(QStringLiteral("DataOdbioru"));
     const QDate due = red.date(QStringLiteral("DataPlatnosci"));
+    if (!issued.isValid())
+        return s("Brak daty wystawienia.");
     if (!received.isValid() || (issued.isValid() && received < issued))
         return s("Data odbioru wcześniejsza niż data dokumentu.");
     if (!due.isValid() || due < received)
@@ -133,8 +163,7 @@ qint64 Decisions::makeReceivable(const store::FieldReader &red, bool fromCycle, 
                           "Droga", "Anulowane", "Uwagi"})
         text(f, f);
     ren.setText(ren.field(QStringLiteral("Numer")),
-                red.text(QStringLiteral("Numer")) + QLatin1Char('-')
-                    + QString::number(red.integer(QStringLiteral("NumerPlatnosci"))));
+                receivableNumber(red.text(QStringLiteral("Numer")), red.integer(QStringLiteral("NumerPlatnosci"))));
     const auto setDate = [&](const char *field, const QDate &d) {
         if (d.isValid())
             ren.setDate(ren.field(QString::fromLatin1(field)), d);

@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QString>
 
-namespace store { class Table; class FieldReader; }
+namespace store { class Table; class FieldReader; class Query; }
 
 namespace decisions {
 
@@ -28,6 +28,13 @@ class Decisions {
 public:
     explicit Decisions(store::Database &db) : db_(db) {}
 
+    // "Numer" of "red" and "ren" holds 30 characters; a decision's own number
+    // leaves room for "-" and three digits of its receivables' ordinal.
+    static constexpr int kStoredNumberLength = 30;
+    static constexpr int kNumberLength = 26;
+    // The number of the decision's receivable `ordinal`: "12/2006-2".
+    static QString receivableNumber(const QString &decision, qint64 ordinal);
+
     // The payment term 28 days after receipt, moved from a weekend to Monday.
     static QDate termAfterReceipt(const QDate &receipt);
 
@@ -40,6 +47,8 @@ public:
     // empties "DataWaznosci" of a decision valid without end. Returns the first
     // failing check's message, or an empty text.
     QString check(store::Table &red, const QDate &today);
+    // Opens `ek` on the contractor with that "Id_ek"; false when he is gone.
+    static bool readContractor(store::Query &ek, const QVariant &idEk);
     // Copies the contractor's data into the decision being edited.
     static void copyContractor(store::Table &red, const store::FieldReader &ek);
 

@@ -52,7 +52,8 @@ Band &frame(report::Report &r, const QString &title, const Office &office, const
     ch.repeatOnEveryPage = true;
     for (int c = 0; c < 8; ++c) {
         ch.addBox({kX[c], 0, kX[c + 1] - kX[c], 8});
-        ch.addText(cell(c, 0, 8), headings.value(c), Font{8, true}, kCentre).named(QStringLiteral("h%1").arg(c));
+        // A heading wider than its column takes two lines instead of losing letters.
+        ch.addText(cell(c, 0, 8), headings.value(c), Font{8, true}, kCentre).wrap().named(QStringLiteral("h%1").arg(c));
     }
 
     Band &d = r.addBand(BandType::Detail, 14);

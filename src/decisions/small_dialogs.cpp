@@ -142,7 +142,7 @@ TFprint_rej::TFprint_rej(store::Database &db, bool payments, QWidget *parent)
 
 TFprint_rej::~TFprint_rej() = default;
 
-report::Document TFprint_rej::build()
+std::optional<report::Document> TFprint_rej::build()
 {
     const QDate from = widgets::parseDate(from_->text());
     const QDate to = widgets::parseDate(to_->text());
@@ -159,7 +159,9 @@ report::Document TFprint_rej::build()
             selectDecisions(*rows_, f);
         }
     } catch (const store::Error &) {
+        // An empty register would look like a valid one: none is shown.
         widgets::showMessage(QStringLiteral("Błąd obliczeń..."));
+        return std::nullopt;
     }
     const Office office = Office::read(db_);
     return payments_ ? paymentsRegister(*rows_, office) : decisionRegister(*rows_, office);
@@ -167,9 +169,11 @@ report::Document TFprint_rej::build()
 
 void TFprint_rej::printClicked()
 {
-    const report::Document doc = build();
-    report::PreviewDialog dlg(doc, this);
-    dlg.setWindowTitle(doc.title);
+    const std::optional<report::Document> doc = build();
+    if (!doc)
+        return;
+    report::PreviewDialog dlg(*doc, this);
+    dlg.setWindowTitle(doc->title);
     widgets::execDialog(&dlg);
 }
 

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -58,9 +59,9 @@ public:
     QCheckBox *onlyOneTime() const { return onlyOneTime_; }
     QCheckBox *onlyCyclic() const { return onlyCyclic_; }
     QCheckBox *onlyOpen() const { return onlyOpen_; }
-    // Builds the printout; shows "Błąd obliczeń..." when the query fails and
-    // then what the query last held.
-    report::Document build();
+    // Builds the printout; shows "Błąd obliczeń..." and gives none when the
+    // period is not two dates or the query fails.
+    std::optional<report::Document> build();
     void printClicked();
 
 private:

@@ -186,6 +186,10 @@ private Q_SLOTS:
     void sortChoice();
     void symbolInUseIsKept();
     void newContractorAddsAPlace();
+    void identifierTrimmed_data();
+    void identifierTrimmed();
+    void dictionaryNumberTypedTwiceRefused();
+    void refusedNewContractorStoresNothing();
 };
 
 void TestDochody::startAndExit()
@@ -480,14 +484,17 @@ void TestDochody::saveAndCopyOpensTheNextNumber()
 void TestDochody::postedDocumentChangesOnlyItsIdentifier_data()
 {
     QTest::addColumn<QString>("settled");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");
-    QTest::newRow("open: identifier changed") << "" << "FV/7-popr";
-    QTest::newRow("partly settled: nothing offered") << "C" << "FV/7";
+    QTest::newRow("open: identifier changed") << "" << "FV/7-popr" << "FV/7-popr";
+    QTest::newRow("open: spaces around it dropped") << "" << " FV/7-popr  " << "FV/7-popr";
+    QTest::newRow("partly settled: nothing offered") << "C" << "" << "FV/7";
 }
 
 void TestDochody::postedDocumentChangesOnlyItsIdentifier()
 {
     QFETCH(QString, settled);
+    QFETCH(QString, typed);
     QFETCH(QString, after);
     Session s;
     s.addDocument(7, QStringLiteral("K"), settled);
@@ -497,8 +504,8 @@ void TestDochody::postedDocumentChangesOnlyItsIdentifier()
     DialogScript d;
     if (settled.isEmpty()) {
         p.expectQuestion(QStringLiteral("Zmienić identyfikator ?"), prompt::Answer::Yes);
-        d.expect(QStringLiteral("TFZmianaIden"), [](QDialog *dlg) {
-            testing::fill(dlg, QStringLiteral("Diden"), QStringLiteral("FV/7-popr"));
+        d.expect(QStringLiteral("TFZmianaIden"), [typed](QDialog *dlg) {
+            testing::fill(dlg, QStringLiteral("Diden"), typed);
             return DialogScript::clickButton(dlg, QStringLiteral("OK"));
         });
     }
@@ -824,6 +831,133 @@ void TestDochody::newContractorAddsAPlace()
     VERIFY_SCRIPTS(s.strictPrompts, d);
     QCOMPARE(s.row("SELECT COUNT(*) FROM ek"), QStringLiteral("3"));
     QCOMPARE(s.row("SELECT numer, miejscowosc FROM demiejsc WHERE numer = 8"), QStringLiteral("8|Łódź"));
+}
+
+// Documents are paired by identifier: spaces around it are no part of it.
+void TestDochody::identifierTrimmed_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: refused
+    QTest::newRow("trailing space") << "FV/12/2026 " << "FV/12/2026";
+    QTest::newRow("leading spaces") << "  FV/12/2026" << "FV/12/2026";
+    QTest::newRow("only spaces") << "   " << "";
+}
+
+void TestDochody::identifierTrimmed()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Session s;
+    QVERIFY(s.start());
+    ScriptedPrompter p;
+    if (stored.isEmpty())
+        p.expectInfo(QStringLiteral("Brak identyfikatora dokumentu."));
+    DialogScript d;
+    d.expect(QStringLiteral("TFEdowod"), [typed, stored](QDialog *dlg) {
+        chooseSymbol(dlg, QStringLiteral("FV"));
+        testing::fill(dlg, QStringLiteral("Diden"), typed);
+        testing::fill(dlg, QStringLiteral("Ddatadok"), QStringLiteral("2.03.2026"));
+        testing::fill(dlg, QStringLiteral("Ddataplatnosci"), QStringLiteral("16.03.2026"));
+        pressRadio(dlg, QStringLiteral("Należność"));
+        testing::fill(dlg, QStringLiteral("Kwn"), QStringLiteral("221"));
+        testing::fill(dlg, QStringLiteral("Kma"), QStringLiteral("720"));
+        testing::fill(dlg, QStringLiteral("Kkontrahent"), QStringLiteral("5"));
+        testing::fill(dlg, QStringLiteral("Dkwotawn"), QStringLiteral("100"));
+        const int result = DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        if (stored.isEmpty() && dlg->isVisible())
+            return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+        return result;
+    });
+    s.click(QStringLiteral("Dodaj"));
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(s.row("SELECT COUNT(*), MAX(diden) FROM ddkn"),
+             stored.isEmpty() ? QStringLiteral("0|") : QStringLiteral("1|") + stored);
+}
+
+void TestDochody::dictionaryNumberTypedTwiceRefused()
+{
+    Session s;
+    s.sql("INSERT INTO detyp (numer, typ) VALUES (1, 'Opłaty')"); // beside the database's own 0
+    QVERIFY(s.start());
+    ScriptedPrompter p;
+    p.expectError(QStringLiteral("Podany numer już istnieje w ewidencji."));
+    bool keptOpen = false;
+    DialogScript d;
+    d.expect(QStringLiteral("TFEtyp"), [&keptOpen](QDialog *dlg) {
+        auto *w = static_cast<TFEwidencja *>(dlg);
+        auto type = [w](int column, const QString &text) {
+            const QModelIndex index = w->grid()->model()->index(w->grid()->model()->rowCount() - 1, column);
+            w->grid()->setCurrentIndex(index);
+            w->grid()->edit(index);
+            QWidget *editor = w->grid()->indexWidget(index);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, text);
+        };
+        QTest::mouseClick(w->navigator()->button(widgets::DBNavigator::Insert), Qt::LeftButton);
+        type(0, QStringLiteral("0"));
+        type(1, QStringLiteral("Kary"));
+        DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        keptOpen = dlg->isVisible();
+        type(0, QStringLiteral("2"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    s.w()->menuAction(QStringLiteral("Ewidencje"), QStringLiteral("Typy"))->trigger();
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(keptOpen);
+    QCOMPARE(s.row("SELECT COUNT(*) FROM detyp WHERE numer = 0"), QStringLiteral("1"));
+    QCOMPARE(s.row("SELECT typ FROM detyp WHERE numer = 2"), QStringLiteral("Kary"));
+}
+
+void TestDochody::refusedNewContractorStoresNothing()
+{
+    Session s;
+    s.sql("INSERT INTO demiejsc (numer, miejscowosc) VALUES (7, 'Łęka')");
+    {
+        store::Database db(QStringLiteral("setup"), s.dir.path());
+        if (db.isServer()) {
+            db.execute(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
+                                      "RAISE EXCEPTION 'dysk pełny'; END $$ LANGUAGE plpgsql"));
+            db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON demiejsc FOR EACH ROW "
+                                      "EXECUTE FUNCTION refuse()"));
+        } else {
+            db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON demiejsc "
+                                      "BEGIN SELECT RAISE(ABORT, 'dysk pełny'); END"));
+        }
+    }
+    QVERIFY(s.start());
+    ScriptedPrompter p(ScriptedPrompter::RecordMessages);
+    bool typedKept = false;
+    DialogScript d;
+    d.expect(QStringLiteral("TFBek"), [&typedKept](QDialog *dlg) {
+        DialogScript inner;
+        inner.expect(QStringLiteral("TFEek"), [](QDialog *e) {
+            testing::fill(e, QStringLiteral("Symbol"), QStringLiteral("KOWAL"));
+            testing::fill(e, QStringLiteral("Nazwa"), QStringLiteral("Żaneta Kowalczyk"));
+            testing::fill(e, QStringLiteral("NIP"), QStringLiteral("725-111-22-33"));
+            testing::fill(e, QStringLiteral("Miasto"), QStringLiteral("Łódź"));
+            testing::fill(e, QStringLiteral("Miasto_kod"), QStringLiteral("90-001"));
+            testing::fill(e, QStringLiteral("Miasto_poczta"), QStringLiteral("Łódź"));
+            testing::fill(e, QStringLiteral("Adres"), QStringLiteral("Piotrkowska 1"));
+            pressRadio(e, QStringLiteral("4.inna osoba fizyczna"));
+            return DialogScript::clickButton(e, QStringLiteral("OK"));
+        });
+        // Refused: the window comes back with what was typed.
+        inner.expect(QStringLiteral("TFEek"), [&typedKept](QDialog *e) {
+            typedKept = testing::typingField(e, QStringLiteral("Nazwa"))->text() == QString::fromUtf8("Żaneta Kowalczyk");
+            return DialogScript::clickButton(e, QStringLiteral("Anuluj"));
+        });
+        DialogScript::clickButton(dlg, QStringLiteral("Dodaj"));
+        if (!inner.done())
+            qWarning("%s", qPrintable(inner.report()));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    s.click(QStringLiteral("Kontrah."));
+    QVERIFY2(d.done(), qPrintable(d.report()));
+    QCOMPARE(p.shown().size(), 1);
+    QVERIFY2(p.shown().first().contains(QString::fromUtf8("dysk pełny")), qPrintable(p.shown().first()));
+    QVERIFY(typedKept);
+    QCOMPARE(s.row("SELECT COUNT(*) FROM ek"), QStringLiteral("2"));
+    QCOMPARE(s.row("SELECT COUNT(*) FROM demiejsc WHERE numer = 8"), QStringLiteral("0"));
 }
 
 QTEST_MAIN(TestDochody)

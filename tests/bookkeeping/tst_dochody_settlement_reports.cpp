@@ -196,6 +196,10 @@ private Q_SLOTS:
     void unsettledReport();
     void contractorTotals();
     void confirmationsPrintedForEveryone();
+    void confirmationsForABadDayPrintNothing_data();
+    void confirmationsForABadDayPrintNothing();
+    void interestOfOpenDocuments_data();
+    void interestOfOpenDocuments();
     void searchBySymbol();
     void printCurrentDocument();
     void symbolInUseStays();
@@ -501,8 +505,9 @@ void TestDochodySettlementReports::unsettledReport()
     QVERIFY2(dialogs.done(), qPrintable(dialogs.report()));
     QCOMPARE(rows, 2);
     QCOMPARE(documentsOfSecond, 1);
-    QCOMPARE(general.text(QStringLiteral("sumKR")), QStringLiteral("100,00"));
-    QVERIFY(general.texts().contains(QStringLiteral("20,00"))); // the overpayment is owed back
+    // The open payment is the contractor's credit: it lowers the sum owed.
+    QCOMPARE(general.text(QStringLiteral("sumKR")), QStringLiteral("60,00"));
+    QCOMPARE(general.text(QStringLiteral("KR")), QStringLiteral("-20,00"));
     QCOMPARE(detailed.text(QStringLiteral("title")),
              u("RAPORT - zestawienie zapisów nie rozliczonych wg kontrahentów szczegółowo"));
     QVERIFY(detailed.texts().contains(QStringLiteral("B")));
@@ -543,6 +548,8 @@ void TestDochodySettlementReports::confirmationsPrintedForEveryone()
     s.sql("UPDATE ddkn SET kwota = 30, rozliczony = 'C' WHERE id_ddkn = 2");
     s.document(3, "FV", 3, "N", "C", 50, 7);
     s.sql("UPDATE ddkn SET kwota = 0, rozliczony = 'R' WHERE id_ddkn = 3");
+    s.document(4, "WB", 1, "Z", "D", 25, 6);
+    s.sql("UPDATE ddkn SET kwota = 10, rozliczony = 'C' WHERE id_ddkn = 4");
     QVERIFY(s.start());
     report::PrintSeams saved = report::printSeams();
     int pages = 0, jobs = 0;
@@ -575,7 +582,9 @@ void TestDochodySettlementReports::confirmationsPrintedForEveryone()
     QCOMPARE(one.text(QStringLiteral("ek1")), u("Zakład Wodociągów"));
     QCOMPARE(one.text(QStringLiteral("body5")), QStringLiteral("831-000-00-00"));
     QCOMPARE(one.text(QStringLiteral("text")), QStringLiteral("Prosimy o potwierdzenie salda."));
-    QCOMPARE(one.text(QStringLiteral("sumKwota")), QStringLiteral("30,00"));
+    // 30,00 owed less 10,00 paid and not yet settled.
+    QCOMPARE(one.text(QStringLiteral("sumKwota")), QStringLiteral("20,00"));
+    QVERIFY(one.texts().contains(QStringLiteral("-10,00")));
     QVERIFY(one.texts().contains(QStringLiteral("podpis - potwierdzenie")));
 }
 
@@ -646,6 +655,82 @@ void TestDochodySettlementReports::symbolInUseStays()
     s.w()->menuAction(QStringLiteral("Ewidencje"), QStringLiteral("Symbole dokumentów"))->trigger();
     VERIFY_SCRIPTS(prompts, dialogs);
     QCOMPARE(s.row("SELECT symbol FROM desymbol ORDER BY symbol"), u("BO\nFV"));
+}
+
+void TestDochodySettlementReports::confirmationsForABadDayPrintNothing_data()
+{
+    QTest::addColumn<QString>("day");
+    QTest::newRow("empty") << "";
+    QTest::newRow("mistyped") << "31.06.2026";
+}
+
+void TestDochodySettlementReports::confirmationsForABadDayPrintNothing()
+{
+    QFETCH(QString, day);
+    Session s;
+    s.document(1, "FV", 1, "N", "A", 100);
+    s.document(2, "FV", 2, "N", "B", 80, 6);
+    QVERIFY(s.start());
+    report::PrintSeams saved = report::printSeams();
+    int jobs = 0;
+    report::printSeams().defaultPrinter = [](QPrinter &) { return true; };
+    report::printSeams().send = [&jobs](const report::Document &, QPrinter &) {
+        ++jobs;
+        return true;
+    };
+    ScriptedPrompter prompts;
+    prompts.expectInfo(u("Błąd obliczeń...")); // once, not for every contractor
+    DialogScript dialogs;
+    dialogs.expect(QStringLiteral("TFRpotw"), [day](QDialog *d) {
+        testing::fill(d, u("na dzień"), day);
+        click(buttonOf(d, QStringLiteral("Drukuj wszystkich")));
+        return DialogScript::clickButton(d, QStringLiteral("OK"));
+    });
+    click(s.w()->toolButton(QStringLiteral("Rpotwierdzenie")));
+    report::printSeams() = saved;
+    VERIFY_SCRIPTS(prompts, dialogs);
+    QCOMPARE(jobs, 0);
+}
+
+// Interest of an open document up to today, both ends counted, at the rate
+// of each day; an open payment bears none.
+void TestDochodySettlementReports::interestOfOpenDocuments_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("changeDaysAgo"); // 0: one rate throughout
+    QTest::addColumn<double>("interest");
+    // 100 x 13 % / 365 x 32 days
+    QTest::newRow("one rate") << "N" << 0 << 1.139726;
+    // 100 x (13 % x 12 days + 10 % x 20 days) / 365
+    QTest::newRow("rate changed within") << "N" << 19 << 0.975342;
+    QTest::newRow("open payment") << "Z" << 0 << 0.0;
+}
+
+void TestDochodySettlementReports::interestOfOpenDocuments()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, changeDaysAgo);
+    QFETCH(double, interest);
+    Session s;
+    const QDate today = QDate::currentDate();
+    s.document(1, "FV", 1, kind.toLatin1().constData(), "A", 100);
+    s.sql(QStringLiteral("UPDATE ddkn SET ddataplatnosci = '%1'").arg(today.addDays(-31).toString(Qt::ISODate)));
+    s.sql(QStringLiteral("INSERT INTO so (od_daty, stawka) VALUES ('%1', 13)").arg(today.addDays(-400).toString(Qt::ISODate)));
+    if (changeDaysAgo > 0)
+        s.sql(QStringLiteral("INSERT INTO so (od_daty, stawka) VALUES ('%1', 10)")
+                  .arg(today.addDays(-changeDaysAgo).toString(Qt::ISODate)));
+    QVERIFY(s.start(today));
+    double shown = -1;
+    DialogScript dialogs;
+    dialogs.expect(QStringLiteral("TFRroz"), [&](QDialog *d) {
+        click(buttonOf(d, QStringLiteral("Wyszukaj")));
+        if (s.dm()->Tddkn_r->recordCount() == 1)
+            shown = s.dm()->Tddkn_r->number(QStringLiteral("odsetki"));
+        return DialogScript::clickButton(d, QStringLiteral("OK"));
+    });
+    click(s.w()->toolButton(QStringLiteral("Rroz")));
+    QVERIFY2(dialogs.done(), qPrintable(dialogs.report()));
+    QVERIFY2(qAbs(shown - interest) < 0.0000005, qPrintable(QString::number(shown, 'f', 7)));
 }
 
 QTEST_MAIN(TestDochodySettlementReports)

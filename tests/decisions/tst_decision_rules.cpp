@@ -17,6 +17,8 @@ private Q_SLOTS:
     void termAfterReceipt();
     void editorChecks_data();
     void editorChecks();
+    void receivableNumber_data();
+    void receivableNumber();
     void newDecisionDrawsItsNumber();
     void approvalMakesTheFirstReceivable_data();
     void approvalMakesTheFirstReceivable();
@@ -72,6 +74,29 @@ void TestDecisionRules::editorChecks_data()
     QTest::newRow("number of another decision") << "12/2006" << 10.0 << 1 << "C" << 5.0 << "T" << 99
                                                 << QString::fromUtf8("Podany numer dokumentu już istnieje !.");
     QTest::newRow("own number again") << "14/2006" << 10.0 << 1 << "C" << 5.0 << "T" << 99 << ok;
+    // Its receivables add "-" and the ordinal within the 30 characters.
+    QTest::newRow("longest number") << "DP.7021.1.2006.ZAJ-PAS-001" << 10.0 << 1 << "-" << 0.0 << "T" << 99 << ok;
+    QTest::newRow("number too long") << "DP.7021.1.2006.ZAJ-PAS-0012" << 10.0 << 1 << "-" << 0.0 << "T" << 99
+                                     << QString::fromUtf8("Numer decyzji może mieć najwyżej 26 znaków.");
+}
+
+void TestDecisionRules::receivableNumber_data()
+{
+    QTest::addColumn<QString>("decision");
+    QTest::addColumn<int>("ordinal");
+    QTest::addColumn<QString>("receivable");
+    QTest::newRow("short") << "12/2006" << 2 << "12/2006-2";
+    // An older number of all 30 characters gives way to the ending.
+    QTest::newRow("30 characters") << "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123" << 1 << "ABCDEFGHIJKLMNOPQRSTUVWXYZ01-1";
+    QTest::newRow("30 characters, tenth") << "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123" << 10 << "ABCDEFGHIJKLMNOPQRSTUVWXYZ0-10";
+}
+
+void TestDecisionRules::receivableNumber()
+{
+    QFETCH(QString, decision);
+    QFETCH(int, ordinal);
+    QFETCH(QString, receivable);
+    QCOMPARE(Decisions::receivableNumber(decision, ordinal), receivable);
 }
 
 void TestDecisionRules::editorChecks()
@@ -129,6 +154,7 @@ void TestDecisionRules::newDecisionDrawsItsNumber()
     // A valid-without-end decision loses a date typed before.
     red.setText(QStringLiteral("Numer"), QStringLiteral("1/2007"));
     red.setNumber(QStringLiteral("Kwota"), 5);
+    red.setDate(QStringLiteral("DataWystawienia"), QDate(2007, 2, 1)); // the editor offers today
     red.setDate(QStringLiteral("DataWaznosci"), QDate(2007, 1, 1));
     QCOMPARE(d.check(red, QDate(2007, 2, 1)), QString());
     QVERIFY(red.isEmpty(QStringLiteral("DataWaznosci")));
@@ -179,6 +205,8 @@ void TestDecisionRules::approvalRefusedByDatesWritesNothing()
     f.addDecision(8, QStringLiteral("13/2006"), QStringLiteral("-"), 10);
     f.db->execute(QStringLiteral("UPDATE red SET dataodbioru = '2006-02-28' WHERE id_red = 7"));
     f.db->execute(QStringLiteral("UPDATE red SET dataplatnosci = '2006-03-02' WHERE id_red = 8"));
+    f.addDecision(9, QStringLiteral("14/2006"), QStringLiteral("-"), 10);
+    f.db->execute(QStringLiteral("UPDATE red SET datawystawienia = NULL WHERE id_red = 9"));
     Decisions d(*f.db);
     store::Query red(*f.db);
     red.setSql(QStringLiteral("SELECT * FROM red ORDER BY id_red"));
@@ -186,8 +214,12 @@ void TestDecisionRules::approvalRefusedByDatesWritesNothing()
     QCOMPARE(Decisions::approvalDateError(red), QString::fromUtf8("Data odbioru wcześniejsza niż data dokumentu."));
     red.next();
     QCOMPARE(Decisions::approvalDateError(red), QString::fromUtf8("Data płatności wcześniejsza niż data odbioru."));
+    // Without a date of issue it would be in no register.
+    red.next();
+    QCOMPARE(Decisions::approvalDateError(red), QString::fromUtf8("Brak daty wystawienia."));
     QVERIFY_THROWS_EXCEPTION(store::Error, d.approve(7));
     QVERIFY_THROWS_EXCEPTION(store::Error, d.approve(8));
+    QVERIFY_THROWS_EXCEPTION(store::Error, d.approve(9));
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ren")), 0);
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM red WHERE zatwierdzone = 'Z'")), 0);
 }

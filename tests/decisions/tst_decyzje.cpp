@@ -14,6 +14,8 @@
 #include "tools/upgrade.h"
 
 #include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -128,6 +130,13 @@ private Q_SLOTS:
     void parametersRefuseAHalfTypedDate();
     void refusedPostIsShown();
     void paymentsRegister();
+    void decisionWithoutDateOfIssueRefused();
+    void editorKeepsTheDecisionsContractor_data();
+    void editorKeepsTheDecisionsContractor();
+    void cancelledEditKeepsTheDecision();
+    void badPeriodGivesNoRegister_data();
+    void badPeriodGivesNoRegister();
+    void registerHeadingsFitTheirColumns();
 };
 
 void TestDecyzje::startAndExit()
@@ -576,7 +585,7 @@ void TestDecyzje::registersPrinted()
     TFprint_rej *dlg = s.w()->registerDialog();
     testing::fill(dlg, QStringLiteral("from"), QStringLiteral("1.03.2006"));
     testing::fill(dlg, QStringLiteral("to"), QStringLiteral("31.03.2006"));
-    report::Document doc = dlg->build();
+    report::Document doc = *dlg->build();
     QCOMPARE(doc.pages.size(), 1);
     if (qEnvironmentVariableIsSet("ORDAX_SHOT_DIR"))
         report::writePdf(doc, qEnvironmentVariable("ORDAX_SHOT_DIR") + QStringLiteral("/decyzje-register.pdf"));
@@ -597,18 +606,12 @@ void TestDecyzje::registersPrinted()
     // Both kinds chosen: nothing.
     dlg->onlyOneTime()->setChecked(true);
     dlg->onlyCyclic()->setChecked(true);
-    doc = dlg->build();
+    doc = *dlg->build();
     texts.clear();
     for (const report::Item &it : doc.pages.first().items)
         texts << it.text;
     QVERIFY(!texts.contains(QStringLiteral("12/2006")));
     QVERIFY(texts.contains(QStringLiteral("0,00")));
-    // An empty date: told, and the register shows what the query last held.
-    ScriptedPrompter p;
-    p.expectInfo(QString::fromUtf8("Błąd obliczeń..."));
-    testing::fill(dlg, QStringLiteral("from"), QString());
-    dlg->build();
-    QVERIFY2(p.done(), qPrintable(p.report()));
 }
 
 void TestDecyzje::parametersRefuseAHalfTypedDate()
@@ -683,7 +686,7 @@ void TestDecyzje::paymentsRegister()
     testing::fill(dlg, QStringLiteral("to"), QStringLiteral("31.03.2006"));
     auto texts = [dlg] {
         QStringList out;
-        const report::Document doc = dlg->build();
+        const report::Document doc = *dlg->build();
         for (const report::Item &it : doc.pages.first().items)
             out << it.text;
         return out;
@@ -699,6 +702,162 @@ void TestDecyzje::paymentsRegister()
     QVERIFY(t.contains(QString::fromUtf8("Zapłacił")));
     QVERIFY(t.contains(QStringLiteral("2.04.2006")));
     QVERIFY(t.contains(QStringLiteral("180,00")));
+}
+
+void TestDecyzje::decisionWithoutDateOfIssueRefused()
+{
+    Session s;
+    QVERIFY(s.start(QDate(2006, 3, 10)));
+    ScriptedPrompter p;
+    p.expectInfo(QString::fromUtf8("Brak daty wystawienia."));
+    DialogScript d;
+    d.expect(QStringLiteral("TFBek"), DialogScript::press(QStringLiteral("OK")));
+    d.expect(QStringLiteral("TFEred"), [](QDialog *dlg) {
+        auto *e = static_cast<TFEred *>(dlg);
+        testing::fill(dlg, QStringLiteral("Numer"), QStringLiteral("12/2006"));
+        testing::fill(dlg, QStringLiteral("Kwota"), QStringLiteral("100"));
+        testing::fill(dlg, QStringLiteral("DataWystawienia"), QString()); // the offered day wiped out
+        QTest::mouseClick(e->okButton(), Qt::LeftButton);
+        if (!dlg->isVisible())
+            return int(QDialog::Accepted);
+        testing::fill(dlg, QStringLiteral("DataWystawienia"), QStringLiteral("9.03.2006"));
+        QTest::mouseClick(e->okButton(), Qt::LeftButton);
+        return dlg->result();
+    });
+    s.click(QStringLiteral("Dodaj"));
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(s.value(QStringLiteral("SELECT datawystawienia FROM red")).toDate(), QDate(2006, 3, 9));
+}
+
+void TestDecyzje::editorKeepsTheDecisionsContractor_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("name");
+    // The register data of the decision's contractor counts; one that is gone
+    // leaves the decision as it was, never somebody else's.
+    QTest::newRow("contractor renamed") << "UPDATE ek SET nazwa = 'Łucja Nowak' WHERE id_ek = 1" << "Łucja Nowak";
+    QTest::newRow("contractor gone") << "DELETE FROM ek WHERE id_ek = 1" << "Łucja Śliwińska";
+}
+
+void TestDecyzje::editorKeepsTheDecisionsContractor()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, name);
+    Session s;
+    s.addDecision(7, QStringLiteral("12/2006"), QStringLiteral("C"), 100, 80);
+    s.sql(QStringLiteral("UPDATE red SET zatwierdzone = 'Z'"));
+    s.sql(change);
+    QVERIFY(s.start());
+    s.dm()->Tek->refresh();
+    QVERIFY(s.dm()->Tek->locate(QStringLiteral("Numer"), 6)); // the register was left on another one
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Dokument zatwierdzony !"));
+    QString shown;
+    DialogScript d;
+    d.expect(QStringLiteral("TFEred"), [&shown](QDialog *dlg) {
+        for (QLineEdit *e : dlg->findChildren<QLineEdit *>())
+            if (e->isReadOnly() && e->text().startsWith(QString::fromUtf8("Łucja")))
+                shown = e->text();
+        testing::fill(dlg, QStringLiteral("KwotaCykliczna"), QStringLiteral("90"));
+        QTest::mouseClick(static_cast<TFEred *>(dlg)->okButton(), Qt::LeftButton);
+        return dlg->result();
+    });
+    s.click(QString::fromUtf8("Zmień"));
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(shown, name);
+    QCOMPARE(s.value(QStringLiteral("SELECT id_ek || '|' || ek_numer || '|' || ek_symbol || '|' || ek_nazwa FROM red"))
+                 .toString(),
+             QStringLiteral("1|5|ŚLIW|") + name);
+    QCOMPARE(s.value(QStringLiteral("SELECT kwotacykliczna FROM red")).toDouble(), 90.0);
+}
+
+void TestDecyzje::cancelledEditKeepsTheDecision()
+{
+    Session s;
+    s.addDecision(7, QStringLiteral("12/2006"), QStringLiteral("-"), 100);
+    s.addDecision(8, QStringLiteral("13/2006"), QStringLiteral("-"), 100);
+    QVERIFY(s.start());
+    QVERIFY(s.dm()->Tred->locate(QStringLiteral("Id_red"), 8));
+    DialogScript d;
+    d.expect(QStringLiteral("TFEred"), DialogScript::press(QStringLiteral("Anuluj")));
+    s.click(QString::fromUtf8("Zmień"));
+    VERIFY_SCRIPTS(s.strictPrompts, d);
+    // The next command acts on the decision the clerk had chosen.
+    ScriptedPrompter p;
+    p.expectQuestion(QString::fromUtf8("Usunąć dokument ?"), Answer::Yes);
+    p.expectQuestion(QString::fromUtf8("Jesteś pewien ?"), Answer::Yes);
+    s.click(QString::fromUtf8("Usuń"));
+    QVERIFY2(p.done(), qPrintable(p.report()));
+    QCOMPARE(s.value(QStringLiteral("SELECT numer FROM red")).toString(), QStringLiteral("12/2006"));
+}
+
+void TestDecyzje::badPeriodGivesNoRegister_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("from");
+    QTest::newRow("decisions, empty") << 0 << "Rejestr" << "TFprint_rej" << "";
+    QTest::newRow("decisions, mistyped") << 0 << "Rejestr" << "TFprint_rej" << "31.02.2006";
+    QTest::newRow("payments, empty") << 1 << QString::fromUtf8("Płatności") << "TFprint_plat" << "";
+}
+
+void TestDecyzje::badPeriodGivesNoRegister()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, button);
+    QFETCH(QString, dialog);
+    QFETCH(QString, from);
+    Session s;
+    s.addDecision(7, QStringLiteral("12/2006"), QStringLiteral("-"), 100);
+    QVERIFY(s.start());
+    s.w()->tabs()->setCurrentIndex(tab);
+    ScriptedPrompter p;
+    p.expectInfo(QString::fromUtf8("Błąd obliczeń..."));
+    DialogScript d; // and no preview
+    d.expect(dialog, [&button, &from](QDialog *dlg) {
+        testing::fill(dlg, QStringLiteral("from"), from);
+        QString print = button == QLatin1String("Rejestr") ? QStringLiteral("Wydruk rejestru")
+                                                            : QString::fromUtf8("Wydruk płatności");
+        DialogScript::clickButton(dlg, print);
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    s.click(button);
+    VERIFY_SCRIPTS(p, d);
+}
+
+void TestDecyzje::registerHeadingsFitTheirColumns()
+{
+    Session s;
+    s.addDecision(7, QStringLiteral("12/2006"), QStringLiteral("-"), 100);
+    s.sql(QStringLiteral("INSERT INTO ren (id_ren, id_red, numer, kwota, datawystawienia, dataplatnosci, rozliczone,"
+                         " anulowane) VALUES (100, 7, '12/2006-1', 100, '2006-03-01', '2006-03-31', '', 'N')"));
+    QVERIFY(s.start());
+    // Text measured as the layout measures it, at 1200 dots an inch.
+    QImage surface(1, 1, QImage::Format_Mono);
+    surface.setDotsPerMeterX(qRound(1200 / 0.0254));
+    surface.setDotsPerMeterY(qRound(1200 / 0.0254));
+    const double dotsPerMm = 1200 / 25.4;
+    for (TFprint_rej *dlg : {s.w()->registerDialog(), s.w()->paymentsDialog()}) {
+        testing::fill(dlg, QStringLiteral("from"), QStringLiteral("1.01.2006"));
+        testing::fill(dlg, QStringLiteral("to"), QStringLiteral("31.12.2006"));
+        const report::Document doc = *dlg->build();
+        if (qEnvironmentVariableIsSet("ORDAX_SHOT_DIR"))
+            report::writePdf(doc, qEnvironmentVariable("ORDAX_SHOT_DIR") + QLatin1Char('/') + dlg->objectName()
+                                      + QStringLiteral(".pdf"));
+        for (int c = 0; c < 8; ++c) {
+            const report::Item *h = doc.pages.first().find(QStringLiteral("h%1").arg(c));
+            QVERIFY(h);
+            const QFont font(h->font.toQFont(), &surface);
+            const QFontMetricsF metrics(font, &surface);
+            const QStringList lines = h->lines.isEmpty() ? QStringList{h->text} : h->lines;
+            // Every letter printed, words kept whole, all within the box.
+            QCOMPARE(lines.join(QLatin1Char(' ')), h->text);
+            for (const QString &line : lines)
+                QVERIFY2(metrics.horizontalAdvance(line) / dotsPerMm <= h->rect.width(), qPrintable(line));
+            QVERIFY2(lines.size() * metrics.height() / dotsPerMm <= h->rect.height(), qPrintable(h->text));
+        }
+    }
 }
 
 QTEST_MAIN(TestDecyzje)

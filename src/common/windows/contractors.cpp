@@ -161,16 +161,33 @@ void TFBek::add()
         ek.setInteger(QStringLiteral("Numer"), n[1]);
         ek.setText(QStringLiteral("Kraj"), QStringLiteral("POLSKA"));
         editor_->prepare(true);
-        if (widgets::execDialog(editor_) == QDialog::Accepted) {
-            ek.post();
-            if (o_.afterNewContractor)
-                o_.afterNewContractor(ek);
-        } else {
-            ek.cancel();
-        }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         if (ek.isOpen() && ek.state() != store::State::Browse)
             ek.cancel();
+        widgets::showError(e);
+        return;
+    }
+    // The contractor and what comes with him are stored whole or not at all;
+    // a refused write is told and the window comes back with what was typed.
+    while (widgets::execDialog(editor_) == QDialog::Accepted) {
+        try {
+            store::Transaction tx(ek.database());
+            if (o_.afterNewContractor)
+                o_.afterNewContractor(ek);
+            ek.post();
+            tx.commit();
+            return;
+        } catch (const std::exception &e) {
+            widgets::showError(e);
+            if (ek.state() != store::State::Insert)
+                return;
+        }
+    }
+    try {
+        if (ek.isOpen() && ek.state() != store::State::Browse)
+            ek.cancel();
+    } catch (const std::exception &e) {
+        prompt::swallowed("TFBek::add", e);
     }
 }
 

@@ -36,7 +36,8 @@ struct ContractorOptions {
     // Asked before a delete; returns false (after telling the user why) to keep
     // the contractor.
     std::function<bool(store::Table &ek)> deleteCheck;
-    // Runs after a new contractor has been stored.
+    // Runs with a new contractor (the record being appended), in the
+    // transaction that stores him; throwing stores neither.
     std::function<void(store::Table &ek)> afterNewContractor;
 };
 

@@ -351,6 +351,9 @@ void Table::setRange(const QVariantList &from, const QVariantList &to)
 
 void Table::cancelRange()
 {
+    // Without a range there is nothing to cancel: the view stays where it is.
+    if (rangeFrom_.isEmpty() && rangeTo_.isEmpty())
+        return;
     setRange({}, {});
 }
 
@@ -1437,8 +1440,13 @@ void Table::post()
     requireOpen();
     if (state_ == State::Browse)
         return;
-    if (beforePost_)
+    // A check of the event decides on the table as it is now: it and the
+    // write run in one transaction, so no other desk writes between them.
+    std::optional<Transaction> checked;
+    if (beforePost_) {
+        checked.emplace(db_);
         beforePost_(*this);
+    }
     const int n = layout_->fieldCount();
     std::vector<qint64> numbers; // of the store-numbered columns, for the next insert
     quint64 countedIn = 0;
@@ -1567,6 +1575,8 @@ void Table::post()
         tx.commit();
         curId_ = editBuf_.id;
     }
+    if (checked)
+        checked->commit();
     setState(State::Browse);
     invalidate(true);
     db_.notifyWritten(layout_->name(), this); // forgets the numbers read before
