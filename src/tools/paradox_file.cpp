@@ -1,5 +1,7 @@
 #include "paradox_file.h"
 
+#include <QVector>
+
 #include "platform/store/database.h"
 
 #include <QFile>
@@ -62,6 +64,55 @@ ParadoxFile::Kind kindOf(char type)
 
 } // namespace
 
+namespace {
+
+quint32 little(const QByteArray &b, int at, int bytes)
+{
+    quint32 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | quint8(b[at + i]);
+    return v;
+}
+
+// The data blocks of a table, from its header: every block of the chain
+// inside the file, none twice, records that fit their block, and as many
+// records in all as the header says.
+bool blockChainSound(QFile &f, int headerSize)
+{
+    f.seek(0);
+    const QByteArray head = f.read(0x12);
+    if (head.size() < 0x12)
+        return false;
+    const int recordSize = int(little(head, 0x00, 2));
+    const int blockSize = int(little(head, 0x05, 1)) * 1024;
+    const quint32 records = little(head, 0x06, 4);
+    const int fileBlocks = int(little(head, 0x0C, 2));
+    int block = int(little(head, 0x0E, 2));
+    if (recordSize <= 0 || blockSize <= 0 || blockSize > 32 * 1024
+        || f.size() < qint64(headerSize) + qint64(fileBlocks) * blockSize)
+        return false;
+    const int perBlock = (blockSize - 6) / recordSize;
+    QVector<bool> seen(fileBlocks + 1, false);
+    quint64 counted = 0;
+    while (block != 0) {
+        if (block > fileBlocks || seen[block])
+            return false;
+        seen[block] = true;
+        f.seek(qint64(headerSize) + qint64(block - 1) * blockSize);
+        const QByteArray bh = f.read(6);
+        if (bh.size() < 6)
+            return false;
+        const int used = qint16(little(bh, 4, 2)); // bytes of records less one record
+        if (used < -recordSize || used % recordSize != 0 || used / recordSize + 1 > perBlock)
+            return false;
+        counted += quint64(used / recordSize + 1);
+        block = int(little(bh, 0, 2));
+    }
+    return counted == records;
+}
+
+} // namespace
+
 struct ParadoxFile::Doc {
     pxdoc_t *px = nullptr;
     QString lastError;
@@ -94,6 +145,10 @@ ParadoxFile::ParadoxFile(const QString &file, const QString &memoFile)
         const int headerSize = start.size() == 4 ? quint8(start[2]) | quint8(start[3]) << 8 : 0;
         if (headerSize < 0x58 || f.size() < headerSize)
             fail(QStringLiteral("to nie jest tabela Paradoxu albo nie można jej odczytać"));
+        // pxlib follows the chain of data blocks on opening and never ends
+        // on a chain that loops: walk it here first, and count its records.
+        if (!blockChainSound(f, headerSize))
+            fail(QStringLiteral("plik jest niepełny albo uszkodzony"));
     }
     const QByteArray path = QFile::encodeName(file);
     if (PX_open_file(doc_->px, path.constData()) < 0)

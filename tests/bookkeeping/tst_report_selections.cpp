@@ -26,7 +26,7 @@ private Q_SLOTS:
     void accountBalance_data();
     void accountBalance();
     void contractorTotals();
-    void unsettledCountsOverpayments();
+    void unsettledOpenPaymentsLowerWhatIsOwed();
     void confirmation();
     void dateSpan();
 };
@@ -193,7 +193,7 @@ void TestReportSelections::contractorTotals()
     QCOMPARE(lines(true), (QStringList{"Zakład Wodociągów 80 0 80"}));
 }
 
-void TestReportSelections::unsettledCountsOverpayments()
+void TestReportSelections::unsettledOpenPaymentsLowerWhatIsOwed()
 {
     BookDb b;
     b.addDocument(QStringLiteral("FV"), 1, QStringLiteral("N"), QStringLiteral("A"), 100, QStringLiteral("K"),
@@ -205,7 +205,7 @@ void TestReportSelections::unsettledCountsOverpayments()
     store::Query q(*b.db);
     selectUnsettled(q);
     QCOMPARE(q.recordCount(), 1);
-    QCOMPARE(q.number(QStringLiteral("KR")), 50.0);
+    QCOMPARE(q.number(QStringLiteral("KR")), 10.0); // 30,00 owed less 20,00 paid over
     QCOMPARE(q.text(QStringLiteral("nazwa")), QStringLiteral("Łucja Śliwińska"));
     selectUnsettled(q, 0);
     QCOMPARE(q.recordCount(), 0);
