@@ -597,7 +597,8 @@ void TestRivovo::controlsRouteToActions()
     });
     d.expect(QStringLiteral("TFHelp"), DialogScript::press(QStringLiteral("OK")));
     d.expect(QStringLiteral("TFInfo"), [&information](QDialog *dlg) {
-        information = dlg->findChild<QLabel *>(QStringLiteral("panel"))->text();
+        for (const QLabel *l : dlg->findChildren<QLabel *>())
+            information += l->text();
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
     d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));

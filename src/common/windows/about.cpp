@@ -59,7 +59,6 @@ TFInfo::TFInfo(QWidget *parent) : QDialog(parent)
                                             "Zgłoszenia błędów prosimy opisać: co zrobiono, co się stało\n"
                                             "i jaki komunikat pokazał program."),
                              this);
-    panel->setObjectName(QStringLiteral("panel"));
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setMargin(12);
     col->addWidget(panel);
