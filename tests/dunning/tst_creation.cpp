@@ -80,6 +80,8 @@ private Q_SLOTS:
     void offeredByAccountOption();
     void failureInTheMiddleWritesNothing();
     void chooserCancelledStillReopensAndSetsCost();
+    void enterAfterTheDescription_data();
+    void enterAfterTheDescription();
 };
 
 void TestCreation::positionsInDateOrderWithSums()
@@ -252,6 +254,58 @@ void TestCreation::chooserCancelledStillReopensAndSetsCost()
     FMenu->runAction(12);
     QVERIFY2(p.done(), qPrintable(p.report()));
     QVERIFY2(d.done(), qPrintable(d.report()));
+}
+
+// Enter in the description creates the reminder while receivables are
+// selected, and closes the window only when none is.
+void TestCreation::enterAfterTheDescription_data()
+{
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<int>("reminders");
+    QTest::newRow("two selected") << QList<int>{0, 2} << 1;
+    QTest::newRow("none selected") << QList<int>{} << 0;
+}
+
+void TestCreation::enterAfterTheDescription()
+{
+    QFETCH(QList<int>, rows);
+    QFETCH(int, reminders);
+    Creation c;
+    ScriptedPrompter p;
+    DialogScript d;
+    d.expect(QStringLiteral("TFBek"), [](QDialog *dlg) {
+        DM->Tek->locate(QStringLiteral("Numer"), 5);
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    bool closed = false;
+    d.expect(QStringLiteral("TFCupom"), [&](QDialog *dlg) {
+        dlg->show();
+        if (!QTest::qWaitForWindowExposed(dlg))
+            return -1;
+        widgets::DBGrid *grid = FCupom->receivables();
+        for (int r : rows)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              grid->visualRect(grid->model()->index(r, 0)).center());
+        QLineEdit *description = FCupom->descriptionEdit();
+        QTest::mouseClick(description, Qt::LeftButton);
+        testing::typeKeys(description, QStringLiteral("Zaległe opłaty"));
+        QTest::keyClick(description, Qt::Key_Return);
+        closed = !dlg->isVisible();
+        const int result = dlg->result();
+        dlg->hide();
+        return result;
+    });
+    if (reminders > 0)
+        d.expect(QStringLiteral("TFBupom"), DialogScript::press(QStringLiteral("OK")));
+    FMenu->runAction(12);
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(closed);
+    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upn")), reminders);
+    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upp")), rows.size());
+    if (reminders > 0) {
+        QVERIFY(DM->Tupn->locate(QStringLiteral("Id_upn"), 20));
+        QCOMPARE(DM->Tupn->text(QStringLiteral("Opis")), QStringLiteral("Zaległe opłaty"));
+    }
 }
 
 QTEST_MAIN(TestCreation)

@@ -110,6 +110,8 @@ private Q_SLOTS:
     void deletionDialogKeepsItsValuesAndRefusesBadDates();
     void newTitleButton_data();
     void newTitleButton();
+    void newTitleTellsOfDaysBeforeTheRates();
+    void storedStepsAreToldWhenTheWindowsCannotBeReadAgain();
     void unsettledListings();
 };
 
@@ -235,6 +237,19 @@ void TestMaintenanceWindows::deletionDialogKeepsItsValuesAndRefusesBadDates()
     QCOMPARE(w.ids(QStringLiteral("SELECT COUNT(*) FROM sfkrn")), QStringLiteral("2"));
 }
 
+static void selectPositions(const QList<int> &rows)
+{
+    FBupom->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FBupom));
+    widgets::DBGrid *grid = FBupom->positionsGrid();
+    grid->clearSelection();
+    for (int r : rows) {
+        const QRect rect = grid->visualRect(grid->model()->index(r, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+    }
+    QCOMPARE(grid->selectedRecNos().size(), rows.size());
+}
+
 void TestMaintenanceWindows::newTitleButton_data()
 {
     QTest::addColumn<QList<int>>("rows");
@@ -269,15 +284,7 @@ void TestMaintenanceWindows::newTitleButton()
         prompts.expectQuestion(question, Answer(answer));
     if (!message.isEmpty())
         prompts.expectInfo(message);
-    FBupom->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FBupom));
-    widgets::DBGrid *grid = FBupom->positionsGrid();
-    grid->clearSelection();
-    for (int r : rows) {
-        const QRect rect = grid->visualRect(grid->model()->index(r, 0));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
-    }
-    QCOMPARE(grid->selectedRecNos().size(), rows.size());
+    selectPositions(rows);
     clickButton(FBupom, QStringLiteral("Utwórz nowy tytuł"));
     FBupom->hide();
     QVERIFY2(prompts.done(), qPrintable(prompts.report()));
@@ -288,6 +295,62 @@ void TestMaintenanceWindows::newTitleButton()
     QCOMPARE(QFile::exists(w.dir.filePath(QStringLiteral("tytul.xml"))), made);
     QCOMPARE(w.ids(QStringLiteral("SELECT Typ FROM tytn")),
              !made ? QString() : rows.size() == 1 ? QStringLiteral("1") : QStringLiteral("2"));
+}
+
+// Interest from 1.11.2023 with rates from 1.01.2024 only.
+void TestMaintenanceWindows::newTitleTellsOfDaysBeforeTheRates()
+{
+    Windows w;
+    DM->DSP().execute(QStringLiteral("UPDATE upp SET odsetki_od = '2023-11-01' WHERE id_upp = 31"));
+    DM->Tupp->refresh();
+    ScriptedPrompter prompts;
+    prompts.expectInfo(QStringLiteral("Brak przedziału czasowego w tabeli stawek !"));
+    selectPositions({0});
+    clickButton(FBupom, QStringLiteral("Utwórz nowy tytuł"));
+    FBupom->hide();
+    QVERIFY2(prompts.done(), qPrintable(prompts.report()));
+    QCOMPARE(w.ids(QStringLiteral("SELECT a05_numers FROM tytn")), QStringLiteral("TW/41"));
+    QCOMPARE(w.started, QStringList{QStringLiteral("Ordwix.exe tytul.xml")});
+}
+
+// A view that cannot be read again after the step was stored (one left in
+// edit here; on a server, a connection lost after the commit): the clerk is
+// told the step is done, and the program goes on.
+void TestMaintenanceWindows::storedStepsAreToldWhenTheWindowsCannotBeReadAgain()
+{
+    Windows w;
+    {
+        ScriptedPrompter prompts;
+        prompts.expectError(QStringLiteral(
+            "Utworzono tytuł TW/41 i plik tytul.xml.\nNie odświeżono okien programu: Tabela \"tytn\" jest w trakcie "
+            "edycji: zatwierdź lub anuluj zmiany przed odświeżeniem."));
+        selectPositions({0});
+        DM->Ttytn->append();
+        clickButton(FBupom, QStringLiteral("Utwórz nowy tytuł"));
+        DM->Ttytn->cancel();
+        FBupom->hide();
+        QVERIFY2(prompts.done(), qPrintable(prompts.report()));
+        QCOMPARE(w.ids(QStringLiteral("SELECT tytul FROM upp ORDER BY lp")), QStringLiteral("1 0"));
+        QCOMPARE(w.started, QStringList{QStringLiteral("Ordwix.exe tytul.xml")});
+        QVERIFY(QFile::exists(w.dir.filePath(QStringLiteral("tytul.xml"))));
+    }
+    ScriptedPrompter prompts;
+    prompts.expectQuestion(QStringLiteral("Czy porzucić usuwanie danych ?"), Answer::No)
+        .expectQuestion(QStringLiteral("Czy wykonano kopię bazy z bieżącego roku ?"), Answer::Yes)
+        .expectQuestion(QStringLiteral("Usunąć dane ?"), Answer::Yes)
+        .expectError(QStringLiteral("Usunięto dane.\nNie odświeżono okien programu: Tabela \"upn\" jest w trakcie "
+                                    "edycji: zatwierdź lub anuluj zmiany przed odświeżeniem."));
+    DialogScript dialogs;
+    dialogs.expect(QStringLiteral("TFDelData"), [](QDialog *d) {
+        typeDate(d, QStringLiteral("OdDaty"), QStringLiteral("1.01.2024"));
+        typeDate(d, QStringLiteral("DoDaty"), QStringLiteral("10.01.2024"));
+        return DialogScript::clickButton(d, QStringLiteral("OK"));
+    });
+    DM->Tupn->edit();
+    FMenu->runAction(102);
+    DM->Tupn->cancel();
+    VERIFY_SCRIPTS(prompts, dialogs);
+    QCOMPARE(w.ids(QStringLiteral("SELECT ident_ FROM sfkrn ORDER BY id_fkrn")), QStringLiteral("FV/9"));
 }
 
 void TestMaintenanceWindows::unsettledListings()

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void searchEntries_data();
     void searchEntries();
     void sortKeepsTheClerksEntry();
+    void contractorsOpenInTheOrderShown();
 };
 
 void TestRegisters::addCancelledStillUsesNumbers()
@@ -562,4 +563,28 @@ void TestRegisters::sortKeepsTheClerksEntry()
 }
 
 QTEST_MAIN(TestRegisters)
+// Contractor 0 came in last: "Wg numeru", chosen when the window opens, lists it first.
+void TestRegisters::contractorsOpenInTheOrderShown()
+{
+    Registers r;
+    r.sql(QStringLiteral("INSERT INTO ek (id_ek, numer, symbol, nazwa) VALUES (4, 0, 'ZER', 'Zerowy Adam')"));
+    DM->Tek->refresh();
+    ScriptedPrompter p;
+    DialogScript d;
+    QStringList numbers;
+    bool byNumber = false;
+    d.expect(QStringLiteral("TFBek"), [&](QDialog *dlg) {
+        for (auto *b : dlg->findChild<QWidget *>(QStringLiteral("Sortowanie"))->findChildren<QRadioButton *>())
+            if (b->isChecked())
+                byNumber = b->text() == QLatin1String("Wg numeru");
+        for (DM->Tek->first(); !DM->Tek->eof(); DM->Tek->next())
+            numbers << DM->Tek->text(QStringLiteral("Numer"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    FMenu->runAction(41);
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(byNumber);
+    QCOMPARE(numbers, (QStringList{"0", "1", "2", "3"}));
+}
+
 #include "tst_registers.moc"

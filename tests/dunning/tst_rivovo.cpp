@@ -12,10 +12,12 @@
 #include "tools/upgrade.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSqlQuery>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -588,11 +590,17 @@ void TestRivovo::controlsRouteToActions()
         help->showTopic();
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
-    d.expect(QStringLiteral("FHopis_sfkrn"), [](QDialog *dlg) {
+    QString description, information;
+    d.expect(QStringLiteral("FHopis_sfkrn"), [&description](QDialog *dlg) {
+        description = dlg->findChild<QPlainTextEdit *>()->toPlainText();
         return dlg->windowTitle() == QLatin1String("Zapisy nie rozliczone - opis") ? int(QDialog::Accepted) : -1;
     });
     d.expect(QStringLiteral("TFHelp"), DialogScript::press(QStringLiteral("OK")));
-    d.expect(QStringLiteral("TFInfo"), DialogScript::press(QStringLiteral("OK")));
+    d.expect(QStringLiteral("TFInfo"), [&information](QDialog *dlg) {
+        for (const QLabel *l : dlg->findChildren<QLabel *>())
+            information += l->text();
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
     d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
     QTreeWidgetItem *help = nullptr;
     for (QTreeWidgetItemIterator it(FMenu->tree()); *it; ++it)
@@ -610,6 +618,15 @@ void TestRivovo::controlsRouteToActions()
     QVERIFY(FMenu->toolButton(4)->isEnabled()); // "Tytuły"
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(FMenu->toolButton(11)->text(), QStringLiteral("Wyjście"));
+    // The register lists receivables only; the window gives no contact data nobody answers.
+    QCOMPARE(description, QStringLiteral(
+        "Ewidencja zapisów nie rozliczonych zawiera faktury i inne należności, które czekają na zapłatę.\n\n"
+        "Zapisy można wczytać z programów zewnętrznych (Narzędzia – Aktualizacja danych); wczytanie zastępuje "
+        "wszystkie dotychczasowe zapisy.\n\n"
+        "Upomnienia tworzy się z tych zapisów przez menu główne: Upomnienia – Utwórz z nie rozliczonych."));
+    QCOMPARE(information, QStringLiteral(
+        "Ordax — zespół programistów\n\nProgram chroniony prawem autorskim; używanie na warunkach licencji.\n\n"
+        "Zgłoszenia błędów prosimy opisać: co zrobiono, co się stało\ni jaki komunikat pokazał program."));
 }
 
 QTEST_MAIN(TestRivovo)

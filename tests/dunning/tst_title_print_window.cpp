@@ -3,10 +3,12 @@
 #include "dunning/titles/title_register.h"
 #include "dunning/frame/data_module.h"
 #include "dunning/registers/period_choice.h"
+#include "dunning/registers/tax_office_choice.h"
 #include "dunning/frame/main_window.h"
 #include "platform/report/preview.h"
 #include "platform/launcher/launcher.h"
 #include "platform/report/render.h"
+#include "platform/widgets/dbcontrols.h"
 #include "scripted.h"
 #include "tools/upgrade.h"
 
@@ -103,6 +105,7 @@ private Q_SLOTS:
     void oddAndEvenPages();
     void range_data();
     void range();
+    void registerPrintout_data();
     void registerPrintout();
 };
 
@@ -180,22 +183,59 @@ void TestTitlePrintWindow::range()
     QCOMPARE(DM->Ttytn->integer(QStringLiteral("05_numer")), 12);
 }
 
+// Titles 10, 11 (cancelled) and 12 belong to the first office, 13 to the second.
+void TestTitlePrintWindow::registerPrintout_data()
+{
+    QTest::addColumn<bool>("oneOffice");
+    QTest::addColumn<bool>("withCancelled");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("every office") << false << false << QStringList{"T/10", "T/12", "T/13"}
+                                  << QStringLiteral("250,50\u00A0zł");
+    QTest::newRow("every office with the cancelled") << false << true << QStringList{"T/10", "T/11", "T/12", "T/13"}
+                                                     << QStringLiteral("1250,50\u00A0zł");
+    QTest::newRow("one office") << true << false << QStringList{"T/10", "T/12"} << QStringLiteral("150,50\u00A0zł");
+    QTest::newRow("one office with the cancelled") << true << true << QStringList{"T/10", "T/11", "T/12"}
+                                                   << QStringLiteral("1150,50\u00A0zł");
+}
+
 void TestTitlePrintWindow::registerPrintout()
 {
+    QFETCH(bool, oneOffice);
+    QFETCH(bool, withCancelled);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, total);
     Windows w;
+    DM->DSP().execute(QStringLiteral("INSERT INTO eus (id_eus, nazwa, adres) VALUES (1, 'US Łask', 'ul. Polna 1'), "
+                                     "(2, 'US Zgierz', 'ul. Długa 3')"));
+    DM->DSP().execute(QStringLiteral("UPDATE tytn SET us = CASE WHEN \"05_numer\" = 13 THEN 2 ELSE 1 END"));
     DM->Ttytn->setIndexName(QStringLiteral("6_data1"));
     DM->Ttytn->refresh();
     DialogScript dialogs;
-    dialogs.expect(QStringLiteral("TFfind_period"), [](QDialog *d) {
+    dialogs.expect(QStringLiteral("TFfind_period"), [withCancelled](QDialog *d) {
         QTest::mouseClick(Ffind_period->kindButton(TFfind_period::ByNumbers), Qt::LeftButton, {}, QPoint(5, 5));
         for (QLineEdit *e : {Ffind_period->numberFromEdit(), Ffind_period->numberToEdit()}) {
             e->setFocus();
             QTest::keyClicks(e, e == Ffind_period->numberFromEdit() ? QStringLiteral("10") : QStringLiteral("13"));
             QTest::keyClick(e, Qt::Key_Tab);
         }
+        if (withCancelled)
+            tick(d, QStringLiteral("Razem z anulowanymi"));
         return DialogScript::clickButton(d, QStringLiteral("OK"));
     });
-    dialogs.expect(QStringLiteral("TFfind_us"), DialogScript::press(QStringLiteral("OK")));
+    dialogs.expect(QStringLiteral("TFfind_us"), [oneOffice](QDialog *d) {
+        if (oneOffice) {
+            auto *u = static_cast<TFfind_us *>(d);
+            widgets::DBLookupCombo *list = u->officeList();
+            for (int i = 0; i < list->count(); ++i)
+                if (list->itemData(i).toLongLong() == 1) {
+                    list->setCurrentIndex(i); // as a click in the list does
+                    Q_EMIT list->activated(i);
+                }
+            QTest::mouseClick(u->onlyChosenButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        return DialogScript::clickButton(d, QStringLiteral("OK"));
+    });
     report::Document doc;
     dialogs.expect(QStringLiteral("report::PreviewDialog"), [&doc](QDialog *d) {
         doc = static_cast<report::PreviewDialog *>(d)->document();
@@ -207,14 +247,17 @@ void TestTitlePrintWindow::registerPrintout()
     const report::Page &p = doc.pages.first();
     QCOMPARE(p.orientation, QPageLayout::Landscape);
     QCOMPARE(p.find(QStringLiteral("title"))->text, QStringLiteral("EWIDENCJA TYTUŁÓW WYKONAWCZYCH"));
-    QCOMPARE(p.find(QStringLiteral("authority"))->text, QStringLiteral("Organ egzekucyjny: Naczelnik"));
     QCOMPARE(p.find(QStringLiteral("t_nazwa"))->text, QStringLiteral("Gmina Łask"));
-    QStringList numbers;
+    QStringList listed;
     for (const report::Item *i : p.findAll(QStringLiteral("05_numerS")))
-        numbers << i->text;
-    QCOMPARE(numbers, (QStringList{"T/10", "T/12", "T/13"})); // the cancelled 11 left out
-    QCOMPARE(p.find(QStringLiteral("count"))->text, QStringLiteral("3"));
-    QCOMPARE(p.find(QStringLiteral("total"))->text, QStringLiteral("250,50"));
+        listed << i->text;
+    QCOMPARE(listed, numbers);
+    QCOMPARE(p.find(QStringLiteral("count"))->text, QString::number(numbers.size()));
+    // The total in the currency format (Polish groups from five digits up).
+    QCOMPARE(p.find(QStringLiteral("total"))->text, total);
+    if (oneOffice || withCancelled)
+        return;
+    QCOMPARE(p.find(QStringLiteral("authority"))->text, QStringLiteral("Organ egzekucyjny: Naczelnik"));
     QStringList rows;
     for (const report::Item *i : p.findAll(QStringLiteral("row1")))
         rows << i->text;

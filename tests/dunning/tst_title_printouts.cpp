@@ -61,6 +61,8 @@ class TestTitlePrintouts : public QObject {
 private Q_SLOTS:
     void pageOneMarksAndPeriod();
     void pageOneOfFourRowsAndSectionN();
+    void numberedCaptionsOfEachForm_data();
+    void numberedCaptionsOfEachForm();
     void everyPageCarriesItsCorner();
 };
 
@@ -74,7 +76,8 @@ void TestTitlePrintouts::pageOneMarksAndPeriod()
     QVERIFY(p.findText(QStringLiteral("JEDNOPOZYCYJNY STOSOWANY W EGZEKUCJI NALEŻNOŚCI PIENIĘŻNYCH")));
     QVERIFY(p.findText(QStringLiteral("Kwoty podaje sie w złotych i groszach.")));
     QCOMPARE(at(p, QStringLiteral("32_okres")), QStringLiteral("2004"));
-    QCOMPARE(at(p, QStringLiteral("33_kwota")), QStringLiteral("1\u00A0234,50")); // the locale groups with a no-break space
+    // The column's format; the locale groups with a no-break space.
+    QCOMPARE(at(p, QStringLiteral("33_kwota")), QStringLiteral("1\u00A0234 zł ,50 gr"));
     QCOMPARE(at(p, QStringLiteral("06_data")), QStringLiteral("10.07.2024"));
     QCOMPARE(at(p, QStringLiteral("10_nazwa")), QStringLiteral("Spółka Źródło"));
     // Without the text the date itself.
@@ -84,6 +87,7 @@ void TestTitlePrintouts::pageOneMarksAndPeriod()
     QCOMPARE(at(titleFormSheet(1, 1, d.values(1)), QStringLiteral("32_okres")), QStringLiteral("31.12.2004"));
     const report::Page p2 = titleFormSheet(1, 2, v);
     QCOMPARE(marks(p2).size(), 2);
+    QCOMPARE(at(p2, QStringLiteral("48_koszty")), QStringLiteral("11 zł ,60 gr"));
     QVERIFY(p2.findText(QStringLiteral("Na podstawie art. 26 ustawy wnoszę o wszczęcie egzekucji należności wymienionej "
                                        "w niniejszym tytule wykonawczym.")));
 }
@@ -102,6 +106,44 @@ void TestTitlePrintouts::pageOneOfFourRowsAndSectionN()
     QCOMPARE(at(five, QStringLiteral("S491_NIP")), QStringLiteral("111-11-11-111"));
     QCOMPARE(at(five, QStringLiteral("S492_nazwisko")), QStringLiteral("Wspólnik Szósty"));
     QCOMPARE(at(titleFormSheet(1, 6, d.values(1)), QStringLiteral("S599_NIP")), QStringLiteral("999-99-99-999"));
+}
+
+// Section N of the four-row form is numbered thirty higher than the
+// one-receivable form, over the same columns; page 2 heads the parts G, H and I.
+void TestTitlePrintouts::numberedCaptionsOfEachForm_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("fivePresent");
+    QTest::addColumn<QString>("fiveAbsent");
+    QTest::addColumn<QString>("sixLast");
+    QTest::addColumn<QString>("twoLast");
+    QTest::newRow("TYT-1") << 1 << QStringList{"431.Numer Identyfikacji Podatkowej", "442.Poczta", "503.Numer Identyfikacji Podatkowej"}
+                           << "461.Numer Identyfikacji Podatkowej" << "610.Poczta" << "78.Podpis komornika skarbowego";
+    QTest::newRow("TYT-2") << 2 << QStringList{"461.Numer Identyfikacji Podatkowej", "472.Poczta", "533.Numer Identyfikacji Podatkowej"}
+                           << "431.Numer Identyfikacji Podatkowej" << "640.Poczta" << "108.Podpis komornika skarbowego";
+}
+
+void TestTitlePrintouts::numberedCaptionsOfEachForm()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, fivePresent);
+    QFETCH(QString, fiveAbsent);
+    QFETCH(QString, sixLast);
+    QFETCH(QString, twoLast);
+    Db d;
+    d.db->execute(QStringLiteral("UPDATE tytn_n SET id_tytn = :id"), {{QStringLiteral("id"), kind}});
+    const report::Page five = titleFormSheet(kind, 5, d.values(kind));
+    for (const QString &caption : fivePresent)
+        QVERIFY2(five.findText(caption), qPrintable(caption));
+    QVERIFY(!five.findText(fiveAbsent));
+    QCOMPARE(at(five, QStringLiteral("S491_NIP")), QStringLiteral("111-11-11-111"));
+    const report::Page six = titleFormSheet(kind, 6, d.values(kind));
+    QVERIFY(six.findText(sixLast));
+    QCOMPARE(at(six, QStringLiteral("S599_NIP")), QStringLiteral("999-99-99-999"));
+    const report::Page two = titleFormSheet(kind, 2, d.values(kind));
+    for (const QString &heading : {QStringLiteral("G.KLAUZULA O SKIEROWANIU TYTUŁU"), QStringLiteral("WYKONAWCZEGO DO EGZEKUCJI"),
+                                   QStringLiteral("H.POTWIERDZENIE ODBIORU"), QStringLiteral("I.ZAKOŃCZENIE EGZEKUCJI"), twoLast})
+        QVERIFY2(two.findText(heading), qPrintable(heading));
 }
 
 void TestTitlePrintouts::everyPageCarriesItsCorner()

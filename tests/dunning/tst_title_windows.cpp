@@ -164,6 +164,7 @@ private Q_SLOTS:
     void emptyKindOpensNoSection();
     void typedValuesThatDoNotConvert_data();
     void typedValuesThatDoNotConvert();
+    void foreignTaxNumberReachesTheRegister();
     void computeInterestOfRowAndOffice();
     void refusedPostIsShown();
     void changeGivesMissingSectionN();
@@ -354,11 +355,13 @@ void TestTitleWindows::typedValuesThatDoNotConvert_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
     const QString bad = QStringLiteral("Nie określono daty lub błędny format.");
-    const QString nip = QStringLiteral("Błędny numer NIP: podaj dziesięć cyfr (myślniki i spacje są dozwolone).");
+    const QString nip = QStringLiteral("Błędny numer NIP: podaj dziesięć cyfr albo kod kraju i numer w postaci tego "
+                                       "kraju (myślniki i spacje są dozwolone).");
     QTest::newRow("amount") << 'B' << "33_kwota" << "12,3,4" << bad;
     QTest::newRow("rate") << 'B' << "37_stopa" << "10%" << bad;
     QTest::newRow("debtor's NIP") << 'A' << "13_nip" << "725-000" << nip;
     QTest::newRow("person's NIP") << 'N' << "S431_NIP" << "72A-000-00-01" << nip;
+    QTest::newRow("German NIP a digit short") << 'A' << "13_nip" << "DE12345678" << nip;
 }
 
 void TestTitleWindows::typedValuesThatDoNotConvert()
@@ -389,6 +392,30 @@ void TestTitleWindows::typedValuesThatDoNotConvert()
     FBtytul->change();
     VERIFY_ALL(p, d);
     QCOMPARE(w.value(QStringLiteral("SELECT \"33_kwota\" || ' ' || \"13_nip\" FROM tytn WHERE \"05_numer\" = 42")), before);
+}
+
+// A German debtor: section A takes the number, and its "OK" copies the name
+// and the number for the register.
+void TestTitleWindows::foreignTaxNumberReachesTheRegister()
+{
+    Windows w;
+    w.on(42);
+    ScriptedPrompter p;
+    DialogScript d;
+    d.expect(QStringLiteral("TFEtytn"), [&d](QDialog *dlg) {
+        d.expect(QStringLiteral("TFEtytn_a"), [](QDialog *a) {
+            type(a, QStringLiteral("10_nazwa"), QStringLiteral("Müller GmbH"));
+            type(a, QStringLiteral("13_nip"), QStringLiteral("DE 123456789"));
+            return pressOk(a);
+        });
+        section(dlg, 'A');
+        return pressOk(dlg);
+    });
+    FBtytul->change();
+    VERIFY_ALL(p, d);
+    QCOMPARE(w.value(QStringLiteral("SELECT \"10_nazwa\" || '|' || a10_nazwa || '|' || \"13_nip\" || '|' || a13_nip "
+                                    "FROM tytn WHERE \"05_numer\" = 42")).toString(),
+             QStringLiteral("Müller GmbH|Müller GmbH|DE 123456789|DE 123456789"));
 }
 
 void TestTitleWindows::computeInterestOfRowAndOffice()

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace dunning;
 
 // Reminder 3 (a person) with one position and reminder 4 (a company) with
@@ -111,6 +113,7 @@ private Q_SLOTS:
     void plantedLinksAreNotFollowed_data();
     void plantedLinksAreNotFollowed();
     void failedFileKeepsPreviousAndStoresNoTitle();
+    void failedStepPutsBackTheVeryFile();
 };
 
 void TestTitleXml::formatFileAmount_data()
@@ -255,6 +258,38 @@ void TestTitleXml::failedFileKeepsPreviousAndStoresNoTitle()
     QCOMPARE(d.value(QStringLiteral("SELECT COUNT(*) FROM tytn_n")).toInt(), 0);
     QCOMPARE(d.value(QStringLiteral("SELECT tyt_numer FROM param")).toInt(), 41);
     QCOMPARE(d.marks(), QStringLiteral("31:0 41:0 42:0 43:0 44:0 45:0"));
+}
+
+// The step fails after the new file took the name: the old one comes back
+// as it was, without being read (a clerk may lack the right to read it), and
+// where there was none, none is left.
+void TestTitleXml::failedStepPutsBackTheVeryFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tytul.xml"));
+    auto failingStep = [] { throw store::Error(QStringLiteral("zerwane połączenie")); };
+    QVERIFY_THROWS_EXCEPTION(store::Error, replaceFile(path, "nowy", failingStep));
+    QVERIFY(!QFileInfo::exists(path));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("stary tytuł");
+    }
+    QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QVERIFY_THROWS_EXCEPTION(store::Error, replaceFile(path, "nowy", failingStep));
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode & 07777, 0200u);
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(readAll(path), QByteArray("stary tytuł"));
+    QCOMPARE(otherFiles(dir.path()), QStringList{QStringLiteral("tytul.xml")});
+    // A step that goes through leaves only the new file.
+    replaceFile(path, "nowy", [] {});
+    QCOMPARE(readAll(path), QByteArray("nowy"));
+    QCOMPARE(otherFiles(dir.path()), QStringList{QStringLiteral("tytul.xml")});
 }
 
 QTEST_GUILESS_MAIN(TestTitleXml)

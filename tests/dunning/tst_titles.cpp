@@ -130,6 +130,8 @@ private Q_SLOTS:
     void computeInterestOfReceivable();
     void editorAndSectionCopies();
     void officeAppendedToOrgan();
+    void taxNumbers_data();
+    void taxNumbers();
 };
 
 void TestTitles::rateOnDate_data()
@@ -566,6 +568,34 @@ void TestTitles::officeAppendedToOrgan()
              QStringLiteral("Naczelnik US Łask US Łask"));
     QCOMPARE(organWithOffice(QString(), QStringLiteral("US Łask"), QStringLiteral("ul. Polna 1"), false),
              QStringLiteral(" US Łask, ul. Polna 1"));
+}
+
+void TestTitles::taxNumbers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("Polish with dashes") << "725-000-00-01" << true;
+    QTest::newRow("Polish after PL") << "PL 7250000001" << true;
+    QTest::newRow("Polish a digit short") << "725-000-00-0" << false;
+    QTest::newRow("PL with nine digits") << "PL725000000" << false;
+    QTest::newRow("German") << "DE123456789" << true;
+    QTest::newRow("German, small letters") << "de 123 456 789" << true;
+    QTest::newRow("German with ten digits") << "DE1234567890" << false;
+    QTest::newRow("Austrian") << "ATU12345678" << true;
+    QTest::newRow("Austrian without U") << "AT12345678" << false;
+    QTest::newRow("Dutch") << "NL123456789B01" << true;
+    QTest::newRow("Czech of eight") << "CZ12345678" << true;
+    QTest::newRow("another country") << "UA1234567890" << true;
+    QTest::newRow("letters only") << "XXABCDEF" << false;
+    QTest::newRow("letter inside Polish") << "72A-000-00-01" << false;
+}
+
+void TestTitles::taxNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QCOMPARE(taxNumberAccepted(typed), accepted);
 }
 
 QTEST_GUILESS_MAIN(TestTitles)

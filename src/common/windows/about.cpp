@@ -52,10 +52,10 @@ TFInfo::TFInfo(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("TFInfo"));
     setWindowTitle(QStringLiteral("Informacja"));
     auto *col = new QVBoxLayout(this);
+    // No contact data of our own to give: a made-up address would send the
+    // clerk's reports nowhere.
     auto *panel = new QLabel(QStringLiteral("Ordax — zespół programistów\n\n"
                                             "Program chroniony prawem autorskim; używanie na warunkach licencji.\n\n"
-                                            "Pomoc techniczna: dni robocze 8:00–16:00\n"
-                                            "e-mail: pomoc@ordax.example\n"
                                             "Zgłoszenia błędów prosimy opisać: co zrobiono, co się stało\n"
                                             "i jaki komunikat pokazał program."),
                              this);

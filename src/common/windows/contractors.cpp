@@ -83,6 +83,12 @@ TFBek::TFBek(ContractorViews views, ContractorOptions options, QWidget *parent)
     }
     sortGroup->button(0)->setChecked(true);
     connect(sortGroup, &QButtonGroup::idClicked, this, &TFBek::setSortOrder);
+    // The list opens in the order shown as chosen.
+    try {
+        v_.ek->setIndexName(QStringLiteral("numer1"));
+    } catch (const std::exception &e) {
+        prompt::swallowed("TFBek::TFBek", e);
+    }
     bottom->addWidget(sort);
     if (o_.filterBox) {
         auto *fg = new QGroupBox(QStringLiteral("Filtr"), this);

@@ -8,6 +8,19 @@ namespace dunning {
 
 TDM *DM = nullptr;
 
+bool rereadAfterStoredStep(const QString &done, const std::function<void()> &reread)
+{
+    try {
+        reread();
+        return true;
+    } catch (const std::exception &e) {
+        const auto *se = dynamic_cast<const store::Error *>(&e);
+        prompt::showError(done + QStringLiteral("\nNie odświeżono okien programu: ")
+                          + (se ? se->message() : QString::fromLocal8Bit(e.what())));
+        return false;
+    }
+}
+
 Flags &flags()
 {
     static Flags f;

@@ -6,6 +6,7 @@
 #include "platform/store/table.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 namespace dunning {
@@ -97,5 +98,10 @@ private:
 
 // The single data module, as the windows reach it.
 extern TDM *DM;
+
+// Re-reads the views after a step that is stored already. A failure (a lost
+// connection, say) is told after `done`, so that nobody takes the step for
+// undone and makes it again; false then.
+bool rereadAfterStoredStep(const QString &done, const std::function<void()> &reread);
 
 } // namespace dunning

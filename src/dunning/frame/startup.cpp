@@ -43,10 +43,9 @@ namespace {
 
 
 const QString kSfkrnOpis = QStringLiteral(
-    "Ewidencja zapisów nie rozliczonych zawiera faktury i inne należności, które czekają na zapłatę, "
-    "a obok nich nie rozliczone wpłaty kontrahentów.\n\n"
-    "Zapisy można dopisywać ręcznie albo wczytać z programów zewnętrznych (Narzędzia – Aktualizacja "
-    "danych); wczytanie zastępuje wszystkie dotychczasowe zapisy.\n\n"
+    "Ewidencja zapisów nie rozliczonych zawiera faktury i inne należności, które czekają na zapłatę.\n\n"
+    "Zapisy można wczytać z programów zewnętrznych (Narzędzia – Aktualizacja danych); wczytanie zastępuje "
+    "wszystkie dotychczasowe zapisy.\n\n"
     "Upomnienia tworzy się z tych zapisów przez menu główne: Upomnienia – Utwórz z nie rozliczonych.");
 
 } // namespace

@@ -93,10 +93,13 @@ void deleteData()
                            + (se ? se->message() : QString::fromLocal8Bit(e.what())));
         return;
     }
-    for (store::Table *t : {DM->Tsfkrn, DM->Tupn, DM->Tupp, DM->Ttytn})
-        if (t && t->isOpen())
-            t->refresh();
-    widgets::showMessage(QStringLiteral("Usunięto dane."));
+    const bool reread = rereadAfterStoredStep(QStringLiteral("Usunięto dane."), [] {
+        for (store::Table *t : {DM->Tsfkrn, DM->Tupn, DM->Tupp, DM->Ttytn})
+            if (t && t->isOpen())
+                t->refresh();
+    });
+    if (reread)
+        widgets::showMessage(QStringLiteral("Usunięto dane."));
 }
 
 } // namespace dunning

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -144,6 +145,15 @@ TFCupom::TFCupom(QWidget *parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(ok);
     col->addLayout(buttons);
+    // With receivables selected, Enter (after typing the description, say)
+    // creates the reminder instead of closing the window over the selection.
+    auto chooseDefault = [this, create, ok] {
+        const bool selected = !receivables_->selectedRecNos().isEmpty();
+        create->setDefault(selected);
+        ok->setDefault(!selected);
+    };
+    connect(receivables_->selectionModel(), &QItemSelectionModel::selectionChanged, this, chooseDefault);
+    connect(receivables_->model(), &QAbstractItemModel::modelReset, this, chooseDefault);
     resize(1000, 680);
 }
 

@@ -19,8 +19,9 @@ bool CreateXmlFile()
         widgets::showMessage(QStringLiteral("Brak zaznaczenia pozycji."));
         return false;
     }
+    store::Table *upp = DM->Tupp;
+    CreatedTitle created;
     try {
-        store::Table *upp = DM->Tupp;
         QList<PositionForTitle> positions;
         for (int recNo : rows) {
             const store::Record &r = upp->rowAt(recNo - 1);
@@ -33,14 +34,8 @@ bool CreateXmlFile()
                    != widgets::Answer::Yes)
             return false;
         TitleHandOff handOff(DM->DSP(), DM->rates->rates());
-        handOff.create(*DM->Tupn, positions, QDate::currentDate(), QDir::current().filePath(QString::fromLatin1(kTitleFileName)));
-        const qint64 current = upp->integer(QStringLiteral("Id_upp"));
-        upp->refresh();
-        upp->locate(QStringLiteral("Id_upp"), current);
-        for (store::Table *t : {DM->Ttytn, DM->Ttytn_n})
-            if (t->isOpen())
-                t->refresh();
-        return true;
+        created = handOff.create(*DM->Tupn, positions, QDate::currentDate(),
+                                 QDir::current().filePath(QString::fromLatin1(kTitleFileName)));
     } catch (const std::exception &e) {
         // Nothing of the title was stored and the previous file is still there.
         const auto *se = dynamic_cast<const store::Error *>(&e);
@@ -48,6 +43,17 @@ bool CreateXmlFile()
                            + (se ? se->message() : QString::fromLocal8Bit(e.what())));
         return false;
     }
+    if (created.notes.missingRate)
+        widgets::showMessage(QStringLiteral("Brak przedziału czasowego w tabeli stawek !"));
+    rereadAfterStoredStep(QStringLiteral("Utworzono tytuł %1 i plik tytul.xml.").arg(created.numberText), [upp] {
+        const qint64 current = upp->integer(QStringLiteral("Id_upp"));
+        upp->refresh();
+        upp->locate(QStringLiteral("Id_upp"), current);
+        for (store::Table *t : {DM->Ttytn, DM->Ttytn_n})
+            if (t->isOpen())
+                t->refresh();
+    });
+    return true;
 }
 
 void createTitleAndStartOrdwix()

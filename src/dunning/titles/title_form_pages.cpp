@@ -2,6 +2,7 @@
 
 #include "platform/store/table.h"
 #include "platform/text/format.h"
+#include "titles.h"
 
 namespace dunning {
 
@@ -283,24 +284,37 @@ report::FormPage pageTwo(int kind)
                 {100, y + 48, 40, 10, cap(n(64, "Kod pocztowy")), "64_kod"},
                 {140, y + 48, 60, 10, cap(n(65, "Poczta")), "65_poczta"}});
     y += 60;
-    // G to I: left empty for the enforcement authority.
-    const double hTotal = 287 - y;
-    p << f::sideways(QRectF(10, y, 3, hTotal / 2), QStringLiteral("G.KLAUZULA O SKIEROWANIU TYTUŁU"), Font{5.5, true});
-    p << f::sideways(QRectF(13, y, 3, hTotal / 2), QStringLiteral("WYKONAWCZEGO DO EGZEKUCJI"), Font{5.5, true});
-    const int first = 66 + s, last = 78 + s;
-    const int count = last - first + 1;
-    const double rowH = hTotal / ((count + 1) / 2);
-    for (int i = 0; i < count; ++i) {
-        const int number = first + i;
-        QString caption = QString::number(number) + QLatin1Char('.');
-        if (number == first)
-            caption += QStringLiteral("Pieczęć nagłówkowa");
-        else if (number == last)
-            caption += QStringLiteral("Podpis komornika skarbowego");
-        const double x = i % 2 == 0 ? 16 : 108;
-        const double yy = y + (i / 2) * rowH;
-        p << f::box(QRectF(x, yy, 92, rowH));
-        p << f::text(QRectF(x + 0.8, yy + 0.4, 90, 3), caption, kCaption);
+    // G to I: left empty for the enforcement authority, each part headed sideways beside its boxes.
+    struct Part {
+        int first, last;
+        QString heading, secondLine;
+    };
+    const Part parts[] = {{66, 70, QStringLiteral("G.KLAUZULA O SKIEROWANIU TYTUŁU"), QStringLiteral("WYKONAWCZEGO DO EGZEKUCJI")},
+                          {71, 74, QStringLiteral("H.POTWIERDZENIE ODBIORU"), QString()},
+                          {75, 78, QStringLiteral("I.ZAKOŃCZENIE EGZEKUCJI"), QString()}};
+    int rows = 0;
+    for (const Part &part : parts)
+        rows += (part.last - part.first + 2) / 2;
+    const double rowH = (287 - y) / rows;
+    for (const Part &part : parts) {
+        const int count = part.last - part.first + 1;
+        const double h = (count + 1) / 2 * rowH;
+        p << f::sideways(QRectF(10, y, 3, h), part.heading, Font{5.5, true});
+        if (!part.secondLine.isEmpty())
+            p << f::sideways(QRectF(13, y, 3, h), part.secondLine, Font{5.5, true});
+        for (int i = 0; i < count; ++i) {
+            const int number = part.first + i + s;
+            QString caption = QString::number(number) + QLatin1Char('.');
+            if (number == 66 + s)
+                caption += QStringLiteral("Pieczęć nagłówkowa");
+            else if (number == 78 + s)
+                caption += QStringLiteral("Podpis komornika skarbowego");
+            const double x = i % 2 == 0 ? 16 : 108;
+            const double yy = y + (i / 2) * rowH;
+            p << f::box(QRectF(x, yy, 92, rowH));
+            p << f::text(QRectF(x + 0.8, yy + 0.4, 90, 3), caption, kCaption);
+        }
+        y += h;
     }
     return p;
 }
@@ -349,10 +363,12 @@ report::FormPage pageFour(int kind)
     return p;
 }
 
-// One person of section N: twelve boxes in three rows.
-QList<FormCell> person(int number, double y)
+// One person of section N: twelve boxes in three rows. The columns are the
+// same for both forms; the four-row form numbers its boxes thirty higher.
+QList<FormCell> person(int kind, int number, double y)
 {
     const int b = 431 + 12 * (number - 1);
+    const int shown = b + (kind == 1 ? 0 : 30);
     QList<FormCell> c;
     c << f::text(QRectF(10, y, 6, 4), QString::number(number) + QLatin1Char('.'), kHeading);
     struct Cell {
@@ -375,7 +391,7 @@ QList<FormCell> person(int number, double y)
     for (const Cell &e : cells) {
         c << f::box(QRectF(e.x, y + e.y, e.w, 10));
         c << f::text(QRectF(e.x + 0.6, y + e.y + 0.3, e.w - 1, 3),
-                     QString::number(b + e.o) + QLatin1Char('.') + QString::fromUtf8(e.caption), kSmall);
+                     QString::number(shown + e.o) + QLatin1Char('.') + QString::fromUtf8(e.caption), kSmall);
         c << f::field(QRectF(e.x + 1, y + e.y + 5, e.w - 2, 4.6),
                       QLatin1Char('S') + QString::number(b + e.o) + QString::fromLatin1(e.suffix), Font{8});
     }
@@ -391,7 +407,7 @@ report::FormPage pageFive(int kind)
                                 "OSOBOWOŚCI PRAWNEJ 10)"),
                  kHeading, Qt::AlignLeft | Qt::AlignVCenter, true);
     for (int i = 1; i <= 7; ++i)
-        p << person(i, 32 + (i - 1) * 32);
+        p << person(kind, i, 32 + (i - 1) * 32);
     return p;
 }
 
@@ -399,7 +415,7 @@ report::FormPage pageSix(int kind)
 {
     report::FormPage p(corner(kind, 6));
     for (int i = 8; i <= 15; ++i)
-        p << person(i, 12 + (i - 8) * 34);
+        p << person(kind, i, 12 + (i - 8) * 34);
     return p;
 }
 
@@ -429,6 +445,18 @@ report::FormPage titleFormPage(int kind, int page)
     }
 }
 
+namespace {
+
+// The amounts the form prints in złoty and grosze; the settled amount is no box of it.
+bool isTitleAmount(const QString &name)
+{
+    return (name.contains(QLatin1String("kwota"), Qt::CaseInsensitive)
+            && name.compare(QLatin1String("Rozliczone_kwota"), Qt::CaseInsensitive) != 0)
+           || name.endsWith(QLatin1String("koszty"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 QHash<QString, QString> titleFormValues(const store::Table &title, const store::Table *sectionN, const QLocale &locale)
 {
     QHash<QString, QString> v;
@@ -442,11 +470,10 @@ QHash<QString, QString> titleFormValues(const store::Table &title, const store::
                 s = QString();
             else if (d.type == store::FieldType::Date)
                 s = locale.toString(x.toDate(), QLocale::ShortFormat);
-            else if (d.type == store::FieldType::Money || d.name.contains(QLatin1String("kwota"), Qt::CaseInsensitive)
-                     || d.name.endsWith(QLatin1String("koszty")))
+            else if (isTitleAmount(d.name))
+                s = text::formatNumber(x.toDouble(), kTitleAmountMask, locale);
+            else if (d.type == store::FieldType::Number || d.type == store::FieldType::Money)
                 s = text::formatNumber(x.toDouble(), QStringLiteral("###,###,##0.00"), locale);
-            else if (d.type == store::FieldType::Number)
-                s = locale.toString(x.toDouble(), 'f', 2);
             else
                 s = x.toString();
             v.insert(d.name, s);

@@ -16,8 +16,9 @@ report::FormPage titleFormPage(int kind, int page);
 QString titleFormPageName(int kind, int page);
 
 // The printed values of a title ("tytn") and of its section N record
-// ("tytn_n", may be null): dates in the short format, amounts with two
-// decimals, and a period shown as its text where that is given.
+// ("tytn_n", may be null): dates in the short format, amounts in złoty and
+// grosze, other numbers with two decimals, and a period shown as its text
+// where that is given.
 QHash<QString, QString> titleFormValues(const store::Table &title, const store::Table *sectionN,
                                         const QLocale &locale = QLocale());
 

@@ -105,7 +105,7 @@ report::Document titleRegisterReport(store::Table &titles, const TitleRegisterHe
     t.addText({90, 68, 30, 5}, QString::number(head.count), Font{8, true}, kLeftTop).named(QStringLiteral("count"));
     t.addText({125, 68, 90, 5}, QStringLiteral("Kwota nalezności objętych tytułami ogółem (kol. 6)"), Font{8}, kLeftTop);
     t.addExpression({215, 68, 40, 5}, [total = head.total](const report::Context &c) -> QString {
-        return text::formatNumber(total.toDouble(), kMask, c.locale());
+        return c.locale().toCurrencyString(total.toDouble(), QString(), 2);
     }, Font{8, true}, kLeftTop).named(QStringLiteral("total"));
 
     r.setDataSource(titles);
@@ -175,10 +175,12 @@ void PrintTitleRegister()
     store::Table *t = DM->Ttytn;
     const qint64 current = t->recordCount() > 0 ? t->integer(QStringLiteral("Id_tytn")) : 0;
     bool ranged = false;
+    const QString hideCancelled = t->filterExpression();
     t->disableControls();
     auto restore = [&] {
         try {
             t->setFiltered(false);
+            t->setFilterExpression(hideCancelled);
             if (ranged) {
                 t->cancelRange();
                 if (FBtytul)
@@ -199,6 +201,9 @@ void PrintTitleRegister()
             return;
         }
         const TFfind_period::Range range = Ffind_period->range();
+        // One office with the cancelled ones: the office's filter without the expression that hides them.
+        if (range.withCancelled)
+            t->setFilterExpression(QString());
         if (Ffind_us->onlyChosen() || !range.withCancelled)
             t->setFiltered(true);
         if (range.kind == TFfind_period::ByDates) {

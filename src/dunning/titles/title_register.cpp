@@ -39,7 +39,7 @@ TFEfakt *FEfakt = nullptr;
 
 namespace {
 
-const QString kZl = QStringLiteral("###,###,##0 zł .00 gr");
+const QString &kZl = kTitleAmountMask;
 const QString kNumber = QStringLiteral("###,###,##0.00");
 
 Titles titles() { return Titles(DM->DSP(), DM->rates->rates()); }

@@ -22,23 +22,6 @@ namespace {
 
 const QString kBadFormat = QStringLiteral("Nie określono daty lub błędny format.");
 
-// Ten digits, with dashes or spaces between them and a country prefix allowed.
-bool nipConverts(const QString &typed)
-{
-    QString s = typed.trimmed();
-    if (s.isEmpty())
-        return true;
-    if (s.size() > 2 && s.at(0).isLetter() && s.at(1).isLetter())
-        s = s.mid(2);
-    s.remove(QLatin1Char('-')).remove(QLatin1Char(' '));
-    if (s.size() != 10)
-        return false;
-    for (const QChar c : s)
-        if (!c.isDigit())
-            return false;
-    return true;
-}
-
 widgets::DBEdit *edit(store::Table *t, const QString &field, QWidget *parent, int chars)
 {
     return widgets::boundEdit(t, field, parent, chars);
@@ -110,8 +93,9 @@ QString typedValueProblem(QWidget *form, store::Table *)
             continue;
         if (!e->typedOk())
             return kBadFormat;
-        if (e->objectName().endsWith(QStringLiteral("nip"), Qt::CaseInsensitive) && !nipConverts(e->text().trimmed()))
-            return QStringLiteral("Błędny numer NIP: podaj dziesięć cyfr (myślniki i spacje są dozwolone).");
+        if (e->objectName().endsWith(QStringLiteral("nip"), Qt::CaseInsensitive) && !taxNumberAccepted(e->text()))
+            return QStringLiteral("Błędny numer NIP: podaj dziesięć cyfr albo kod kraju i numer w postaci tego kraju "
+                                  "(myślniki i spacje są dozwolone).");
     }
     return QString();
 }

@@ -8,10 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,25 +186,101 @@ QByteArray titleFileText(const store::FieldReader &t, const QVariant &costs, con
     return f.bytes();
 }
 
-void writeFileWhole(const QString &path, const QByteArray &bytes)
+namespace {
+
+store::Error fileError(const QFileInfo &target, const QString &why)
+{
+    return store::Error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(target.fileName(), why));
+}
+
+QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// A second name of the file at `path` in its folder, made without reading
+// it, so that the very file (its bytes, mode and owner) can be put back;
+// empty when the folder's file system keeps no such names.
+QString keepAside(const QFileInfo &target)
+{
+    const QByteArray from = QFile::encodeName(target.absoluteFilePath());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name = target.absoluteDir().filePath(
+            QStringLiteral(".%1-%2").arg(target.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        if (::link(from.constData(), QFile::encodeName(name).constData()) == 0)
+            return name;
+        if (errno != EEXIST)
+            break;
+    }
+    return QString();
+}
+
+void syncFolder(const QFileInfo &target)
+{
+    const int dir = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+} // namespace
+
+void replaceFile(const QString &path, const QByteArray &bytes, const std::function<void()> &commit)
 {
     const QFileInfo target(path);
-    auto failed = [&target](const QString &why) {
-        return store::Error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(target.fileName(), why));
-    };
     // A new name of its own, made only if nothing (a planted link neither)
     // stands there; renamed over the old file, which replaces a link rather
     // than writing through it.
     QTemporaryFile out(target.absoluteDir().filePath(QStringLiteral(".%1-XXXXXX").arg(target.fileName())));
     if (!out.open())
-        throw failed(out.errorString());
+        throw fileError(target, out.errorString());
     if (::fchmod(out.handle(), store::kDataFileMode) != 0 || out.write(bytes) != bytes.size() || !out.flush()
         || ::fsync(out.handle()) != 0)
-        throw failed(out.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : out.errorString());
+        throw fileError(target, out.errorString().isEmpty() ? lastError() : out.errorString());
     out.close();
-    if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        throw failed(QString::fromLocal8Bit(std::strerror(errno)));
+
+    // What stands at the name now comes back whole if the step fails after the rename.
+    struct stat old;
+    const bool hadPrevious = commit && ::lstat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0;
+    QString kept;
+    QByteArray keptBytes;
+    if (hadPrevious) {
+        kept = keepAside(target);
+        if (kept.isEmpty()) {
+            QFile previous(target.absoluteFilePath());
+            if (!S_ISREG(old.st_mode) || !previous.open(QIODevice::ReadOnly))
+                throw fileError(target, QStringLiteral("nie można zachować poprzedniego pliku."));
+            keptBytes = previous.readAll();
+        }
+    }
+    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
+    if (::rename(QFile::encodeName(out.fileName()).constData(), to.constData()) != 0) {
+        const QString why = lastError();
+        if (!kept.isEmpty())
+            QFile::remove(kept);
+        throw fileError(target, why);
+    }
     out.setAutoRemove(false);
+    syncFolder(target);
+    if (!commit)
+        return;
+    try {
+        commit();
+    } catch (...) {
+        if (!kept.isEmpty()) {
+            ::rename(QFile::encodeName(kept).constData(), to.constData());
+        } else if (hadPrevious) {
+            try {
+                replaceFile(path, keptBytes);
+            } catch (const store::Error &) {
+                // The step's own failure is the one to tell.
+            }
+        } else {
+            QFile::remove(path);
+        }
+        syncFolder(target);
+        throw;
+    }
+    if (!kept.isEmpty())
+        QFile::remove(kept);
 }
 
 CreatedTitle TitleHandOff::create(const store::FieldReader &reminder, const QList<PositionForTitle> &positions,
@@ -227,24 +305,7 @@ CreatedTitle TitleHandOff::create(const store::FieldReader &reminder, const QLis
     }
     const QByteArray bytes = titleFileText(t, reminder.value(QStringLiteral("Koszty")), blocks, locale);
     t.close();
-    // The previous file comes back if the title cannot be stored after all.
-    QFile previous(filePath);
-    const bool hadPrevious = previous.exists();
-    QByteArray previousBytes;
-    if (hadPrevious && previous.open(QIODevice::ReadOnly)) {
-        previousBytes = previous.readAll();
-        previous.close();
-    }
-    writeFileWhole(filePath, bytes);
-    try {
-        tx.commit();
-    } catch (...) {
-        if (hadPrevious)
-            writeFileWhole(filePath, previousBytes);
-        else
-            QFile::remove(filePath);
-        throw;
-    }
+    replaceFile(filePath, bytes, [&tx] { tx.commit(); });
     return created;
 }
 

@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <functional>
+
 namespace store { class FieldReader; }
 
 namespace dunning {
@@ -37,9 +39,11 @@ QByteArray titleFileText(const store::FieldReader &title, const QVariant &costs,
                          const QLocale &locale);
 
 // Writes `bytes` under a new temporary name beside `path`, flushed to disk
-// and readable by owner and group only, and renames it over `path` only when
-// complete; a failure leaves the file that was there. Throws store::Error.
-void writeFileWhole(const QString &path, const QByteArray &bytes);
+// and readable by owner and group only, renames it over `path` only when
+// complete, and then runs `commit`. When the write or `commit` fails, the
+// file that stood at `path` stands there again as it was (none if there was
+// none). Throws store::Error, or what `commit` throws.
+void replaceFile(const QString &path, const QByteArray &bytes, const std::function<void()> &commit = {});
 
 // "Utwórz nowy tytuł" without windows: the title from the selected positions,
 // the positions marked and the file, all of them or none.

@@ -3,8 +3,10 @@
 #include "platform/store/table.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dunning {
@@ -68,6 +70,32 @@ double RoundToTenGrosze(double amount)
     if (f >= 0.5 && r == i)
         r += 1.0;
     return r / 10.0;
+}
+
+bool taxNumberAccepted(const QString &typed)
+{
+    QString s = typed.trimmed().toUpper();
+    s.remove(QLatin1Char('-')).remove(QLatin1Char(' '));
+    if (s.isEmpty())
+        return true;
+    static const QRegularExpression polish(QStringLiteral("^(PL)?\\d{10}$"));
+    if (polish.match(s).hasMatch())
+        return true;
+    // The numbers of the countries a debtor most often comes from; another
+    // country's code takes letters and digits.
+    static const QHash<QString, QString> forms = {
+        {"AT", "U\\d{8}"}, {"BE", "[01]\\d{9}"}, {"BG", "\\d{9,10}"}, {"CY", "\\d{8}[A-Z]"}, {"CZ", "\\d{8,10}"},
+        {"DE", "\\d{9}"}, {"DK", "\\d{8}"}, {"EE", "\\d{9}"}, {"EL", "\\d{9}"}, {"GR", "\\d{9}"},
+        {"ES", "[A-Z0-9]\\d{7}[A-Z0-9]"}, {"FI", "\\d{8}"}, {"FR", "[A-Z0-9]{2}\\d{9}"}, {"HR", "\\d{11}"},
+        {"HU", "\\d{8}"}, {"IE", "\\d{7}[A-Z]{1,2}|\\d[A-Z+*]\\d{5}[A-Z]"}, {"IT", "\\d{11}"}, {"LT", "\\d{9}|\\d{12}"},
+        {"LU", "\\d{8}"}, {"LV", "\\d{11}"}, {"MT", "\\d{8}"}, {"NL", "\\d{9}B\\d{2}"}, {"PT", "\\d{9}"},
+        {"RO", "\\d{2,10}"}, {"SE", "\\d{12}"}, {"SI", "\\d{8}"}, {"SK", "\\d{10}"}, {"GB", "\\d{9}|\\d{12}"},
+        {"XI", "\\d{9}|\\d{12}"}, {"PL", "\\d{10}"}};
+    if (s.size() < 3 || !s.at(0).isLetter() || !s.at(1).isLetter() || s.at(0).unicode() > 'Z' || s.at(1).unicode() > 'Z')
+        return false;
+    const QString form = forms.value(s.left(2), QStringLiteral("[A-Z0-9]{2,15}"));
+    return QRegularExpression(QStringLiteral("^(?:%1)$").arg(form)).match(s.mid(2)).hasMatch()
+           && std::any_of(s.cbegin() + 2, s.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 QString organWithOffice(const QString &organ, const QString &name, const QString &address, bool nameOnly)

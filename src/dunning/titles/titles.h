@@ -23,6 +23,10 @@ struct ReceivableColumns {
     static ReceivableColumns row(int k); // k = 1 .. 4
 };
 
+// How a title's amounts are shown and printed: " zł " before the decimal
+// separator and " gr" after the grosze.
+inline const QString kTitleAmountMask = QStringLiteral("###,###,##0 zł .00 gr");
+
 // The three numbers of a new title, drawn together from "param".
 struct TitleNumbers {
     qint64 idTytn = 0;
@@ -66,6 +70,10 @@ struct CreatedTitle {
 double RateOnDate(const common::Rates &rates, const QDate &day);
 // The amount rounded to tens of grosze, halves up for positive amounts.
 double RoundToTenGrosze(double amount);
+// A tax number as a title takes it: empty, ten digits (a Polish number, also
+// after "PL"), or a two-letter country code with the number in that
+// country's form ("DE123456789", "ATU12345678"); dashes and spaces between.
+bool taxNumberAccepted(const QString &typed);
 // "Wstaw do pola 7": the field's text with the office appended.
 QString organWithOffice(const QString &organ, const QString &name, const QString &address, bool nameOnly);
 
