@@ -74,6 +74,19 @@ quint32 little(const QByteArray &b, int at, int bytes)
     return v;
 }
 
+// A table under a password: pxlib decodes its blocks with a key from the
+// header and, on a damaged one, walks past the file's end without stopping.
+bool encrypted(QFile &f)
+{
+    f.seek(0);
+    const QByteArray head = f.read(0x60);
+    if (head.size() < 0x3A)
+        return false;
+    // Paradox 4 and later keep the key after the first part of the header.
+    const int version = quint8(head[0x39]);
+    return version >= 5 && head.size() >= 0x60 && little(head, 0x5C, 4) != 0;
+}
+
 // The data blocks of a table, from its header: every block of the chain
 // inside the file, none twice, records that fit their block, and as many
 // records in all as the header says.
@@ -147,6 +160,9 @@ ParadoxFile::ParadoxFile(const QString &file, const QString &memoFile)
             fail(QStringLiteral("to nie jest tabela Paradoxu albo nie można jej odczytać"));
         // pxlib follows the chain of data blocks on opening and never ends
         // on a chain that loops: walk it here first, and count its records.
+        if (encrypted(f))
+            fail(QStringLiteral("tabela jest zaszyfrowana; zdejmij z niej hasło w programie, który ją utworzył, "
+                                "i wczytaj ją ponownie"));
         if (!blockChainSound(f, headerSize))
             fail(QStringLiteral("plik jest niepełny albo uszkodzony"));
     }

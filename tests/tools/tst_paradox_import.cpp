@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
+#include <QSqlRecord>
 #include <QtTest>
 
 using namespace store;
@@ -114,6 +116,20 @@ QList<QVariantList> rows(Database &db, const QString &table)
 }
 
 QVariant value(Database &db, const QString &sql) { return scalar(db, sql); }
+
+// Every row of a table, in row order, as text.
+QStringList dumpTable(Database &db, const QString &table)
+{
+    QSqlQuery q = db.run(QStringLiteral("SELECT * FROM %1 ORDER BY _id").arg(table));
+    QStringList out;
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i).toString();
+        out << row.join(QLatin1Char('|'));
+    }
+    return out;
+}
 
 void writeEk(const QString &folder, const QString &fileName, const QList<QVariantList> &records)
 {
@@ -469,6 +485,70 @@ private Q_SLOTS:
                      &out, &err),
                  0);
         QVERIFY2(out.contains(QStringLiteral("ek (EK.DB): przeczytano 1, zapisano 1")), qPrintable(out));
+    }
+
+    // Files damaged at random (a few bytes, seeded): the import either reads
+    // them or refuses them with its message, within seconds, never crashes,
+    // and leaves the database as it was when it refuses.
+    void damagedFilesNeverHang()
+    {
+        const QString base = tmp_.filePath(QStringLiteral("damaged"));
+        const QString folder = base + QStringLiteral("/paradox");
+        QDir().mkpath(folder);
+        QList<QVariantList> records;
+        for (int i = 1; i <= 300; ++i)
+            records << QVariantList{i, QStringLiteral("FV"), i, 78, 10.5 * i, QDate(2024, 1, 1).addDays(i),
+                                    QStringLiteral("FV %1/2024").arg(i)};
+        writeSfkrn(folder, records);
+        const QString file = QDir(folder).filePath(QStringLiteral("SFKRN.DB"));
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray good = in.readAll();
+        in.close();
+        auto upgrade = [](const QString &dir, const QStringList &arguments, QProcess &p) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KW_RIVOVO"), dir);
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("brak"));
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(ORDAX_BIN_DIR "/Upgrade"), arguments);
+            const bool finished = p.waitForFinished(20000);
+            if (!finished) {
+                p.kill();
+                p.waitForFinished();
+            }
+            return finished;
+        };
+        for (quint32 seed = 1; seed <= 40; ++seed) {
+            const QString dir = base + QStringLiteral("/dane%1").arg(seed);
+            QByteArray bad = good;
+            QRandomGenerator rng(seed);
+            // Mostly the header and the first blocks, where pxlib looks first.
+            for (int k = 0; k < 6; ++k) {
+                const int at = k < 4 ? int(rng.bounded(0x800)) : int(rng.bounded(bad.size()));
+                bad[at] = char(rng.bounded(256));
+            }
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(bad);
+            out.close();
+            QProcess p;
+            QVERIFY(upgrade(dir, {QStringLiteral("--batch")}, p));
+            QStringList before;
+            {
+                Database db(QStringLiteral("before"), dir);
+                before = dumpTable(db, QStringLiteral("sfkrn")) + dumpTable(db, QStringLiteral("param"));
+            }
+            const bool finished = upgrade(dir, {QStringLiteral("--batch"), QStringLiteral("--import-paradox"), folder}, p);
+            QVERIFY2(finished, qPrintable(QStringLiteral("seed %1: the import did not end").arg(seed)));
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit, qPrintable(QStringLiteral("seed %1: crashed").arg(seed)));
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            if (p.exitCode() != 0) {
+                QVERIFY2(err.startsWith(QStringLiteral("Nie udało się zaimportować danych: Plik SFKRN.DB")),
+                         qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(err)));
+                Database db(QStringLiteral("after"), dir);
+                QCOMPARE(dumpTable(db, QStringLiteral("sfkrn")) + dumpTable(db, QStringLiteral("param")), before);
+            }
+        }
     }
 
     // In the window: the folder is chosen in a dialog, the clerk is asked
