@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 
 #include <cstdio>
 #include <functional>

@@ -10,6 +10,8 @@
 #include "tools/upgrade.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace {
@@ -33,6 +35,8 @@ const char *const kMessages[] = {
     "^Pozycja .+ została usunięta z upomnienia na innym stanowisku\\.$",
     "^Pozycja .+ jest już w tytule .+\\.$",
     "^Tytuł został w międzyczasie usunięty przez inny program\\.$",
+    // The store's own, for a record a grid shows that another desk changed.
+    "^Rekord został (w międzyczasie )?(usunięty|zmieniony) przez inny program\\.",
 };
 
 bool known(const QString &message)
@@ -73,16 +77,16 @@ void TestDesks::fourDesks()
     ORDAX_REQUIRE_ENGINE(engine);
     testing::TestLocation location(engine);
     QCOMPARE(testing::prepareDesks(QStringLiteral(DESK_CLERK), location.path()), 0);
-    const testing::DeskRun run = testing::runDesks(QStringLiteral(DESK_CLERK), location.path(), 150, {1, 2, 3, 4});
+    const testing::DeskRun run = testing::runDesks(QStringLiteral(DESK_CLERK), location.path(), 1000, {1, 2, 3, 4});
     QCOMPARE(run.errors, QStringList());
     QCOMPARE(run.exitCodes, QList<int>({0, 0, 0, 0}));
-    QCOMPARE(run.steps, 600);
+    QCOMPARE(run.steps, 4000);
 
     QStringList unknown;
     for (const QString &l : run.lines)
         if (l.startsWith(QLatin1String("refused ")) && !known(l.mid(8)))
             unknown << l.mid(8);
-    QCOMPARE(unknown, QStringList());
+    QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(QLatin1Char('\n'))));
 
     store::Database db(QStringLiteral("check"), location.path());
     bookkeeping::Settlement(db).run(bookkeeping::Settlement::Mode::Normal);
