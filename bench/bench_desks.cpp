@@ -5,6 +5,7 @@
 #include "desks.h"
 #include "engines.h"
 
+#include "platform/store/database.h"
 #include "tools/upgrade.h"
 
 #include <QCoreApplication>
