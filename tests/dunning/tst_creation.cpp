@@ -13,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace dunning;
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void offeredByAccountOption_data();
     void offeredByAccountOption();
     void failureInTheMiddleWritesNothing();
+    void storedReminderIsToldWhenTheRegisterCannotBeReadAgain();
     void chooserCancelledStillReopensAndSetsCost();
     void enterAfterTheDescription_data();
     void enterAfterTheDescription();
@@ -228,6 +230,27 @@ void TestCreation::failureInTheMiddleWritesNothing()
     QCOMPARE(c.count(QStringLiteral("SELECT id_upn FROM param")), 20);
     QCOMPARE(c.count(QStringLiteral("SELECT id_upp FROM param")), 40);
     QCOMPARE(DM->DSP().transactionDepth(), 0);
+}
+
+// The reminder is stored, but the register cannot be read again (a view left
+// in edit here; on a server, a connection lost after the commit): the clerk
+// is told it exists, not that nothing was made.
+void TestCreation::storedReminderIsToldWhenTheRegisterCannotBeReadAgain()
+{
+    Creation c;
+    c.choose(5);
+    c.select({0});
+    FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
+    ScriptedPrompter p;
+    p.expectError(QStringLiteral("Utworzono upomnienie.\nNie odświeżono okien programu: Tabela \"upn\" jest w trakcie "
+                                 "edycji: zatwierdź lub anuluj zmiany przed odświeżeniem."));
+    DM->Tupn->append();
+    QVERIFY(FCupom->createReminder());
+    DM->Tupn->cancel();
+    QVERIFY2(p.done(), qPrintable(p.report()));
+    QSqlQuery q = DM->DSP().run(QStringLiteral("SELECT COUNT(*) FROM upn WHERE data = '2024-06-03'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
 }
 
 void TestCreation::chooserCancelledStillReopensAndSetsCost()

@@ -185,9 +185,10 @@ bool TFCupom::createReminder()
         widgets::showMessage(QStringLiteral("Nie określono daty lub błędny format."));
         return false;
     }
+    QList<EntryForReminder> entries;
+    qint64 id = 0;
     try {
         // The selected receivables in the grid's order (ascending document date).
-        QList<EntryForReminder> entries;
         store::Table *s = DM->Tsfkrn1;
         const int iDatdow = s->fieldIndex(QStringLiteral("DATDOW")), iIdent = s->fieldIndex(QStringLiteral("IDENT_")),
                   iKwota = s->fieldIndex(QStringLiteral("KWOTAW")), iDatpla = s->fieldIndex(QStringLiteral("DATPLA"));
@@ -197,12 +198,7 @@ bool TFCupom::createReminder()
                                r.values[iDatpla].toDate()});
         }
         Reminders reminders(DM->DSP());
-        const qint64 id = reminders.createFromEntries(*DM->Tek, entries, date_->value(), cost, description_->text());
-        DM->Tupn->refresh();
-        DM->Tupn->locate(QStringLiteral("Id_upn"), id);
-        if (const QString note = Reminders::missingDueDateNote(entries); !note.isEmpty())
-            widgets::showMessage(note);
-        return true;
+        id = reminders.createFromEntries(*DM->Tek, entries, date_->value(), cost, description_->text());
     } catch (const std::exception &e) {
         // Nothing was written: the creation runs as one transaction.
         QString why = QString::fromLocal8Bit(e.what());
@@ -211,6 +207,14 @@ bool TFCupom::createReminder()
         widgets::showMessage(QStringLiteral("Nie utworzono upomnienia. Żadne dane nie zostały zapisane.\n") + why);
         return false;
     }
+    // Stored: a failure to show it is told as such, never as "Nie utworzono".
+    rereadAfterStoredStep(QStringLiteral("Utworzono upomnienie."), [id] {
+        DM->Tupn->refresh();
+        DM->Tupn->locate(QStringLiteral("Id_upn"), id);
+    });
+    if (const QString note = Reminders::missingDueDateNote(entries); !note.isEmpty())
+        widgets::showMessage(note);
+    return true;
 }
 
 void createReminderFromEntries()
