@@ -2,16 +2,16 @@
 // every entered document at once against posting them one commit each.
 //   bench_book [documents in the book] [entered documents to post]
 //   (defaults 200000 and 100000)
-#include "bookkeeping/data_module.h"
-#include "bookkeeping/documents.h"
-#include "bookkeeping/main_window.h"
-#include "bookkeeping/startup.h"
+#include "bookkeeping/frame/data_module.h"
+#include "bookkeeping/documents/documents.h"
+#include "bookkeeping/frame/main_window.h"
+#include "bookkeeping/frame/startup.h"
 #include "platform/launcher/launcher.h"
 #include "platform/prompt/prompt.h"
 #include "platform/store/query.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/prompt.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

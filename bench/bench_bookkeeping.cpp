@@ -11,12 +11,12 @@
 //                                       in the whole view), so they run on a book
 //                                       of their own beside one of the program's
 //                                       runs of the same size
-#include "bookkeeping/settlement.h"
+#include "bookkeeping/settlement/settlement.h"
 #include "bookkeeping/tables.h"
-#include "bookkeeping/year_end.h"
+#include "bookkeeping/year_end/year_end.h"
 #include "platform/store/query.h"
 #include "platform/store/table.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,11 +3,11 @@
 // transaction per step the clerk sees) and as a loop that commits record by
 // record, on two copies of one database.
 //   bench_decisions [decisions]   (default 20000)
-#include "decisions/cyclic_generation.h"
-#include "decisions/handover.h"
+#include "decisions/receivables/cyclic_generation.h"
+#include "decisions/receivables/handover.h"
 #include "platform/store/appender.h"
 #include "platform/store/query.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

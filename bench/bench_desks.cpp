@@ -6,7 +6,7 @@
 #include "engines.h"
 
 #include "platform/store/database.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QCoreApplication>
 

@@ -6,7 +6,7 @@
 #include "dunning/frame/startup.h"
 #include "dunning/frame/data_module.h"
 #include "platform/launcher/launcher.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

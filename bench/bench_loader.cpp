@@ -8,7 +8,7 @@
 #include "loader/external.h"
 #include "loader/load.h"
 #include "loader/prompter.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

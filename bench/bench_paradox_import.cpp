@@ -7,8 +7,8 @@
 
 #include "platform/store/database.h"
 #include "platform/store/schema.h"
-#include "tools/paradox_import.h"
-#include "tools/upgrade.h"
+#include "tools/paradox/paradox_import.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

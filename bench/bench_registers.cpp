@@ -8,7 +8,7 @@
 #include "dunning/registers/unsettled_entries.h"
 #include "platform/launcher/launcher.h"
 #include "platform/widgets/dbgrid.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "platform/report/render.h"
 #include "platform/store/database.h"
 #include "platform/store/table.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

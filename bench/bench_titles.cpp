@@ -9,7 +9,7 @@
 #include "platform/launcher/launcher.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/prompt.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "tables.h"
+#include "bookkeeping/tables.h"
 
 #include "common/tables.h"
 

@@ -1,4 +1,4 @@
-#include "tables.h"
+#include "decisions/tables.h"
 
 #include "common/tables.h"
 

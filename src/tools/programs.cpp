@@ -1,8 +1,8 @@
-#include "programs.h"
+#include "tools/programs.h"
 
-#include "backup.h"
-#include "paradox_import.h"
-#include "upgrade.h"
+#include "tools/sejfo/backup.h"
+#include "tools/paradox/paradox_import.h"
+#include "tools/upgrade/upgrade.h"
 #include "tools/tool_windows.h"
 
 #include "platform/launcher/command_line.h"

@@ -1,8 +1,8 @@
 #include "tools/tool_windows.h"
 
-#include "backup.h"
-#include "paradox_import_panel.h"
-#include "upgrade.h"
+#include "tools/sejfo/backup.h"
+#include "tools/paradox/paradox_import_panel.h"
+#include "tools/upgrade/upgrade.h"
 
 #include "platform/store/database.h"
 #include "platform/widgets/prompt.h"

@@ -4,9 +4,9 @@
 //   book_worker close DIR     the year close
 //   book_worker settle DIR    the settlement in full rebuild
 //   book_worker export DIR    the export of open receivables to "sfkrn"
-#include "bookkeeping/settlement.h"
+#include "bookkeeping/settlement/settlement.h"
 #include "bookkeeping/tables.h"
-#include "bookkeeping/year_end.h"
+#include "bookkeeping/year_end/year_end.h"
 #include "common/tables.h"
 
 #include <QCoreApplication>

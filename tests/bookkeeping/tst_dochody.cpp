@@ -1,9 +1,9 @@
-#include "bookkeeping/data_module.h"
-#include "bookkeeping/dictionary_windows.h"
-#include "bookkeeping/document_window.h"
-#include "bookkeeping/main_window.h"
-#include "bookkeeping/option_windows.h"
-#include "bookkeeping/startup.h"
+#include "bookkeeping/frame/data_module.h"
+#include "bookkeeping/dictionaries/dictionary_windows.h"
+#include "bookkeeping/documents/document_window.h"
+#include "bookkeeping/frame/main_window.h"
+#include "bookkeeping/frame/option_windows.h"
+#include "bookkeeping/frame/startup.h"
 #include "common/windows/login.h"
 #include "platform/launcher/launcher.h"
 #include "platform/store/query.h"
@@ -12,7 +12,7 @@
 #include "platform/widgets/navigator.h"
 #include "engines.h"
 #include "scripted.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "bookfixture.h"
-#include "bookkeeping/documents.h"
+#include "bookkeeping/documents/documents.h"
 #include "platform/store/table.h"
 #include "scripted.h"
 

@@ -1,5 +1,5 @@
 #include "bookfixture.h"
-#include "bookkeeping/report_selections.h"
+#include "bookkeeping/reports/report_selections.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "bookfixture.h"
-#include "bookkeeping/report_selections.h"
-#include "bookkeeping/settlement.h"
+#include "bookkeeping/reports/report_selections.h"
+#include "bookkeeping/settlement/settlement.h"
 #include "platform/text/currency.h"
 
 #include <QProcess>

@@ -1,8 +1,8 @@
 #include "bookfixture.h"
-#include "bookkeeping/documents.h"
-#include "bookkeeping/report_selections.h"
-#include "bookkeeping/settlement.h"
-#include "bookkeeping/year_end.h"
+#include "bookkeeping/documents/documents.h"
+#include "bookkeeping/reports/report_selections.h"
+#include "bookkeeping/settlement/settlement.h"
+#include "bookkeeping/year_end/year_end.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -2,7 +2,7 @@
 
 #include "platform/store/database.h"
 #include "platform/store/query.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QDate>
 #include <QTemporaryDir>

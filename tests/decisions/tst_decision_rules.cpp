@@ -1,7 +1,7 @@
-#include "decisions/cyclic_generation.h"
-#include "decisions/decisions.h"
-#include "decisions/handover.h"
-#include "decisions/payments.h"
+#include "decisions/receivables/cyclic_generation.h"
+#include "decisions/decisions/decisions.h"
+#include "decisions/receivables/handover.h"
+#include "decisions/receivables/payments.h"
 #include "decisionsfixture.h"
 #include "platform/store/table.h"
 

@@ -1,5 +1,5 @@
-#include "decisions/decisions.h"
-#include "decisions/handover.h"
+#include "decisions/decisions/decisions.h"
+#include "decisions/receivables/handover.h"
 #include "decisionsfixture.h"
 #include "dunning/frame/startup.h"
 #include "dunning/reminders/reminder_creation.h"

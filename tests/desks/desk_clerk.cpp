@@ -5,17 +5,17 @@
 // A run prints what the checks need ("title ID IDUPP..." for each title made,
 // "ren ID settled|withdrawn" for each payment step done), a line "refused
 // MESSAGE" per refusal and at the end "steps N refusals M".
-#include "bookkeeping/documents.h"
-#include "bookkeeping/settlement.h"
-#include "decisions/cyclic_generation.h"
-#include "decisions/decisions.h"
-#include "decisions/handover.h"
-#include "decisions/payments.h"
+#include "bookkeeping/documents/documents.h"
+#include "bookkeeping/settlement/settlement.h"
+#include "decisions/receivables/cyclic_generation.h"
+#include "decisions/decisions/decisions.h"
+#include "decisions/receivables/handover.h"
+#include "decisions/receivables/payments.h"
 #include "dunning/reminders/reminders.h"
 #include "dunning/titles/titles.h"
 #include "platform/store/query.h"
 #include "platform/store/table.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

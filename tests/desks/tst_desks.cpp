@@ -5,9 +5,9 @@
 #include "desks.h"
 #include "engines.h"
 
-#include "bookkeeping/settlement.h"
+#include "bookkeeping/settlement/settlement.h"
 #include "platform/store/database.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "dunning/maintenance/data_deletion.h"
 #include "platform/store/database.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

@@ -11,7 +11,7 @@
 #include "platform/widgets/navigator.h"
 #include "rivovo_session.h"
 #include "scripted.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 #include "platform/report/preview.h"
 #include "platform/widgets/dbgrid.h"
 #include "scripted.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QDir>
 #include <QFile>

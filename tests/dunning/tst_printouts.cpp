@@ -14,7 +14,7 @@
 #include "platform/widgets/datefield.h"
 #include "rivovo_session.h"
 #include "scripted.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "platform/store/database.h"
 #include "platform/store/table.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

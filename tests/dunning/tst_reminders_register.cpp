@@ -8,7 +8,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "rivovo_session.h"
 #include "scripted.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QLabel>
 #include <QLineEdit>

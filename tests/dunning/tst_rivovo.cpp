@@ -9,7 +9,7 @@
 #include "platform/widgets/dbcontrols.h"
 #include "rivovo_session.h"
 #include "scripted.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "platform/report/render.h"
 #include "platform/widgets/dbcontrols.h"
 #include "scripted.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "dunning/titles/title_form_pages.h"
 #include "platform/report/render.h"
 #include "platform/store/table.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

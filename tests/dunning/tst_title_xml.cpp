@@ -1,6 +1,6 @@
 #include "dunning/titles/title_xml.h"
 #include "platform/store/table.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "dunning/titles/titles.h"
 #include "platform/store/table.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

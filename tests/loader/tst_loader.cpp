@@ -6,7 +6,7 @@
 #include "loader/load.h"
 #include "loader/rules.h"
 #include "loader/tfload.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "odbcfixture.h"
 #include "tools/dbcheck.h"
 
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QFile>
 #include <QProcess>

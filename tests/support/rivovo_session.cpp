@@ -2,7 +2,7 @@
 
 #include "platform/launcher/launcher.h"
 #include "platform/store/database.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QSqlQuery>
 

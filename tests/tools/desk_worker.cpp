@@ -8,7 +8,7 @@
 #include "dunning/reminders/reminders.h"
 #include "loader/load.h"
 #include "platform/store/table.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QCoreApplication>
 #include <QThread>

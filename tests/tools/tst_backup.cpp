@@ -1,8 +1,8 @@
 #include "dbcheck.h"
 
-#include "tools/backup.h"
-#include "tools/records.h"
-#include "tools/upgrade.h"
+#include "tools/sejfo/backup.h"
+#include "tools/upgrade/records.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QFile>
 #include <QSqlDatabase>

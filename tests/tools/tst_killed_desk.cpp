@@ -5,7 +5,7 @@
 #include "loadertest.h"
 #include "odbcfixture.h"
 
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

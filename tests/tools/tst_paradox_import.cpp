@@ -4,12 +4,12 @@
 #include "common/passwords.h"
 #include "platform/store/schema.h"
 #include "scripted.h"
-#include "tools/paradox_import.h"
-#include "tools/paradox_import_panel.h"
+#include "tools/paradox/paradox_import.h"
+#include "tools/paradox/paradox_import_panel.h"
 #include "tools/programs.h"
-#include "tools/records.h"
+#include "tools/upgrade/records.h"
 #include "tools/tool_windows.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

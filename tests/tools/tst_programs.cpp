@@ -1,7 +1,7 @@
 #include "engines.h"
 #include "scripted.h"
 #include "tools/programs.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/upgrade.h"
 #include "tools/tool_windows.h"
 
 #include <QDir>

@@ -4,9 +4,9 @@
 #include "dbcheck.h"
 #include "engines.h"
 
-#include "tools/backup.h"
-#include "tools/records.h"
-#include "tools/upgrade.h"
+#include "tools/sejfo/backup.h"
+#include "tools/upgrade/records.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 
 #include "common/passwords.h"
 #include "platform/store/schemasync.h"
-#include "tools/records.h"
-#include "tools/upgrade.h"
+#include "tools/upgrade/records.h"
+#include "tools/upgrade/upgrade.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

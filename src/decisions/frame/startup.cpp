@@ -1,0 +1,50 @@
+#include "decisions/frame/startup.h"
+
+#include "decisions/frame/datamodule.h"
+#include "decisions/frame/main_window.h"
+
+#include "dunning/frame/option_windows.h"
+#include "platform/report/render.h"
+#include "platform/store/query.h"
+#include "platform/widgets/prompt.h"
+
+namespace decisions {
+
+Decyzje::Decyzje() : WindowProgram({QStringLiteral("Decyzje"), QStringLiteral("Decyzje")}) {}
+
+Decyzje::~Decyzje()
+{
+    // The window goes first (its end starts the backup), then the data.
+    menu_.reset();
+    dm_.reset();
+}
+
+void Decyzje::createMainWindow() { menu_ = std::make_unique<TFMenu>(); }
+
+void Decyzje::createDataModule() { dm_ = std::make_unique<TDM>(); }
+
+void Decyzje::dataModuleFailed()
+{
+    // Ends at once, without the backup at exit.
+    menu_->setDataModuleFailed();
+    menu_.reset();
+}
+
+QWidget *Decyzje::mainWidget() const { return menu_.get(); }
+
+void Decyzje::createWindows()
+{
+    bool loginRequired = true; // unreadable: the log-in fails and the program ends
+    try {
+        store::Query q(dm_->DSP());
+        q.setSql(QStringLiteral("SELECT CheckAuth FROM param"));
+        q.open();
+        loginRequired = !q.isEmpty() && q.text(QStringLiteral("CheckAuth")) == QLatin1String("T");
+    } catch (const std::exception &) {
+    }
+    menu_->setLoginRequired(loginRequired);
+    menu_->attach(dm_.get(), new dunning::TFAbout(menu_.get()), new dunning::TFInfo(menu_.get()));
+    report::printSeams().showError = [](QWidget *, const QString &message) { widgets::showError(message); };
+}
+
+} // namespace decisions

@@ -1,0 +1,6 @@
+#include "tools/programs.h"
+
+int main(int argc, char **argv)
+{
+    return tools::sejfoMain(argc, argv);
+}

@@ -1,6 +1,0 @@
-#include "programs.h"
-
-int main(int argc, char **argv)
-{
-    return tools::upgradeMain(argc, argv);
-}
