@@ -152,6 +152,26 @@ void pressRadio(QDialog *dlg, const QString &caption)
     QFAIL(qPrintable(QStringLiteral("no radio button %1").arg(caption)));
 }
 
+// "Dodaj": types a receivable of contractor 5 with the identifier and amount
+// given and presses "OK"; when the window refuses, "Anuluj" closes it, so
+// that nothing typed is saved.
+DialogScript::Handler typeReceivable(const QString &iden, const QString &amount)
+{
+    return [iden, amount](QDialog *dlg) {
+        chooseSymbol(dlg, QStringLiteral("FV"));
+        testing::fill(dlg, QStringLiteral("Diden"), iden);
+        testing::fill(dlg, QStringLiteral("Ddatadok"), QStringLiteral("2.03.2026"));
+        testing::fill(dlg, QStringLiteral("Ddataplatnosci"), QStringLiteral("16.03.2026"));
+        pressRadio(dlg, QStringLiteral("Należność"));
+        testing::fill(dlg, QStringLiteral("Kwn"), QStringLiteral("221"));
+        testing::fill(dlg, QStringLiteral("Kma"), QStringLiteral("720"));
+        testing::fill(dlg, QStringLiteral("Kkontrahent"), QStringLiteral("5"));
+        testing::fill(dlg, QStringLiteral("Dkwotawn"), amount);
+        const int result = DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        return dlg->isVisible() ? DialogScript::clickButton(dlg, QStringLiteral("Anuluj")) : result;
+    };
+}
+
 class TestDochody : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -353,21 +373,7 @@ void TestDochody::typedAmounts()
     if (stored.isEmpty())
         p.expectInfo(QStringLiteral("Błędnie wpisana kwota."));
     DialogScript d;
-    d.expect(QStringLiteral("TFEdowod"), [typed, stored](QDialog *dlg) {
-        chooseSymbol(dlg, QStringLiteral("FV"));
-        testing::fill(dlg, QStringLiteral("Diden"), QStringLiteral("FV/12/2026"));
-        testing::fill(dlg, QStringLiteral("Ddatadok"), QStringLiteral("2.03.2026"));
-        testing::fill(dlg, QStringLiteral("Ddataplatnosci"), QStringLiteral("16.03.2026"));
-        pressRadio(dlg, QStringLiteral("Należność"));
-        testing::fill(dlg, QStringLiteral("Kwn"), QStringLiteral("221"));
-        testing::fill(dlg, QStringLiteral("Kma"), QStringLiteral("720"));
-        testing::fill(dlg, QStringLiteral("Kkontrahent"), QStringLiteral("5"));
-        testing::fill(dlg, QStringLiteral("Dkwotawn"), typed);
-        const int result = DialogScript::clickButton(dlg, QStringLiteral("OK"));
-        if (stored.isEmpty() && dlg->isVisible())
-            return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
-        return result;
-    });
+    d.expect(QStringLiteral("TFEdowod"), typeReceivable(QStringLiteral("FV/12/2026"), typed));
     s.click(QStringLiteral("Dodaj"));
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(s.row("SELECT COUNT(*), MAX(dkwotawn), MAX(kwotawn) FROM ddkn"),
@@ -853,21 +859,7 @@ void TestDochody::identifierTrimmed()
     if (stored.isEmpty())
         p.expectInfo(QStringLiteral("Brak identyfikatora dokumentu."));
     DialogScript d;
-    d.expect(QStringLiteral("TFEdowod"), [typed, stored](QDialog *dlg) {
-        chooseSymbol(dlg, QStringLiteral("FV"));
-        testing::fill(dlg, QStringLiteral("Diden"), typed);
-        testing::fill(dlg, QStringLiteral("Ddatadok"), QStringLiteral("2.03.2026"));
-        testing::fill(dlg, QStringLiteral("Ddataplatnosci"), QStringLiteral("16.03.2026"));
-        pressRadio(dlg, QStringLiteral("Należność"));
-        testing::fill(dlg, QStringLiteral("Kwn"), QStringLiteral("221"));
-        testing::fill(dlg, QStringLiteral("Kma"), QStringLiteral("720"));
-        testing::fill(dlg, QStringLiteral("Kkontrahent"), QStringLiteral("5"));
-        testing::fill(dlg, QStringLiteral("Dkwotawn"), QStringLiteral("100"));
-        const int result = DialogScript::clickButton(dlg, QStringLiteral("OK"));
-        if (stored.isEmpty() && dlg->isVisible())
-            return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
-        return result;
-    });
+    d.expect(QStringLiteral("TFEdowod"), typeReceivable(typed, QStringLiteral("100")));
     s.click(QStringLiteral("Dodaj"));
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(s.row("SELECT COUNT(*), MAX(diden) FROM ddkn"),

@@ -161,34 +161,33 @@ void TestReceivables::secondDeskIsRefused()
     Decisions(*f.db).approve(7);
     f.db->execute(QStringLiteral("UPDATE red SET przedplata = 80"));
     store::Database other(QStringLiteral("desk B"), f.dir.path());
-    Payments a(*f.db), b(other);
     const QDate paid(2006, 4, 2);
     const Currency shown = Currency::fromUnits(800000);
-    std::function<void(Payments &)> act;
+    using Step = std::function<void(store::Database &)>;
+    const Step settleCyclic = [&](store::Database &db) { Payments(db).settleCyclic(100, paid, {}, shown); };
+    const Step settle = [&](store::Database &db) { Payments(db).settle(100, paid); };
+    Step deskB, deskA;
     if (step == QLatin1String("settle")) {
-        act = [&](Payments &p) { p.settleCyclic(100, paid, {}, shown); };
+        deskB = deskA = settleCyclic;
     } else if (step == QLatin1String("withdraw")) {
-        b.settleCyclic(100, paid, {}, shown);
-        act = [](Payments &p) { p.withdrawCyclic(100); };
+        settleCyclic(other);
+        deskB = deskA = [](store::Database &db) { Payments(db).withdrawCyclic(100); };
     } else if (step == QLatin1String("prepayment")) {
-        other.execute(QStringLiteral("UPDATE red SET przedplata = 50, _ver = _ver + 1"));
-        act = [&](Payments &p) {
-            if (&p == &a)
-                p.settleCyclic(100, paid, {}, shown);
-        };
+        deskB = [](store::Database &db) { db.execute(QStringLiteral("UPDATE red SET przedplata = 50, _ver = _ver + 1")); };
+        deskA = settleCyclic;
     } else if (step == QLatin1String("one-time settle")) {
-        act = [&](Payments &p) { p.settle(100, paid); };
+        deskB = deskA = settle;
     } else if (step == QLatin1String("one-time withdraw")) {
-        b.settle(100, paid);
-        act = [](Payments &p) { p.withdraw(100); };
+        settle(other);
+        deskB = deskA = [](store::Database &db) { Payments(db).withdraw(100); };
     } else {
-        act = [&](Payments &p) {
-            CyclicGeneration(&p == &a ? *f.db : other).run(QDate(2007, 1, 10), QDate(2007, 1, 15), QDate(2007, 1, 10));
+        deskB = deskA = [](store::Database &db) {
+            CyclicGeneration(db).run(QDate(2007, 1, 10), QDate(2007, 1, 15), QDate(2007, 1, 10));
         };
     }
-    act(b);
+    deskB(other);
     try {
-        act(a);
+        deskA(*f.db);
         QFAIL("the second desk was not refused");
     } catch (const store::Error &e) {
         QCOMPARE(e.message(), message);

@@ -13,7 +13,6 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QSqlQuery>
 #include <QtTest>
 
 using namespace dunning;
@@ -238,19 +237,30 @@ void TestCreation::failureInTheMiddleWritesNothing()
 void TestCreation::storedReminderIsToldWhenTheRegisterCannotBeReadAgain()
 {
     Creation c;
-    c.choose(5);
-    c.select({0});
-    FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
     ScriptedPrompter p;
     p.expectError(QStringLiteral("Utworzono upomnienie.\nNie odświeżono okien programu: Tabela \"upn\" jest w trakcie "
                                  "edycji: zatwierdź lub anuluj zmiany przed odświeżeniem."));
-    DM->Tupn->append();
-    QVERIFY(FCupom->createReminder());
-    DM->Tupn->cancel();
-    QVERIFY2(p.done(), qPrintable(p.report()));
-    QSqlQuery q = DM->DSP().run(QStringLiteral("SELECT COUNT(*) FROM upn WHERE data = '2024-06-03'"));
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toInt(), 1);
+    DialogScript d;
+    d.expect(QStringLiteral("TFBek"), [](QDialog *dlg) {
+        DM->Tek->locate(QStringLiteral("Numer"), 5);
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    d.expect(QStringLiteral("TFCupom"), [](QDialog *dlg) {
+        dlg->show();
+        if (!QTest::qWaitForWindowExposed(dlg))
+            return -1;
+        widgets::DBGrid *grid = FCupom->receivables();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        DM->Tupn->append(); // the register cannot be read again
+        const int result = DialogScript::clickButton(dlg, QStringLiteral("Utwórz upomnienie"));
+        DM->Tupn->cancel();
+        dlg->hide();
+        return result;
+    });
+    d.expect(QStringLiteral("TFBupom"), DialogScript::press(QStringLiteral("OK")));
+    FMenu->runAction(12);
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upn")), 1);
 }
 
 void TestCreation::chooserCancelledStillReopensAndSetsCost()

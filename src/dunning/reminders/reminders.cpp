@@ -174,25 +174,29 @@ qint64 Reminders::writeEmpty(const store::FieldReader &contractor, const QDate &
     return n[0];
 }
 
+std::optional<qint64> Reminders::numberOf(qint64 idUpn)
+{
+    QSqlQuery q = db_.run(QStringLiteral("SELECT numer FROM upn WHERE id_upn = :id"), {{QStringLiteral("id"), idUpn}});
+    if (!q.next() || q.isNull(0))
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
 bool Reminders::isLastDrawn(qint64 idUpn)
 {
-    QSqlQuery q = db_.run(QStringLiteral("SELECT u.numer, p.up_numer FROM upn u, param p WHERE u.id_upn = :id "
-                                         "AND p._id = (SELECT MIN(_id) FROM param)"),
-                          {{QStringLiteral("id"), idUpn}});
-    // The counter holds the next number: the last one drawn is one below it.
-    return q.next() && !q.isNull(0) && q.value(0).toLongLong() == q.value(1).toLongLong() - 1;
+    const std::optional<qint64> n = numberOf(idUpn);
+    return n && db_.isLastDrawn(QStringLiteral("param"), QStringLiteral("up_numer"), *n);
 }
 
 void Reminders::remove(qint64 idUpn, bool decreaseNumber)
 {
     store::Transaction tx(db_);
-    // Only the last number drawn may be given again; checked here, where no
+    // Only the last number drawn may be given again; decided here, where no
     // other desk can draw meanwhile.
-    decreaseNumber = decreaseNumber && isLastDrawn(idUpn);
+    const std::optional<qint64> number = numberOf(idUpn);
     db_.execute(QStringLiteral("DELETE FROM upp WHERE id_upn = :id"), {{QStringLiteral("id"), idUpn}});
-    if (decreaseNumber)
-        db_.execute(QStringLiteral("UPDATE param SET up_numer = up_numer - 1, _ver = _ver + 1 "
-                                   "WHERE _id = (SELECT MIN(_id) FROM param)"));
+    if (decreaseNumber && number)
+        db_.giveBackNumber(QStringLiteral("param"), QStringLiteral("up_numer"), *number);
     db_.execute(QStringLiteral("DELETE FROM upn WHERE id_upn = :id"), {{QStringLiteral("id"), idUpn}});
     tx.commit();
 }

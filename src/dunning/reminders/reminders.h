@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace store { class Table; class FieldReader; }
 
 namespace dunning {
@@ -37,6 +39,7 @@ public:
     // Whether the reminder's number is the last one drawn, so that lowering
     // the counter gives no number twice.
     bool isLastDrawn(qint64 idUpn);
+
     // Stores a position appended in `positions` (a view of "upp" in insert
     // state) and adds its amount to the header in `headers` (current record).
     // Afterwards `positions` stands on its first record.
@@ -73,6 +76,7 @@ public:
     static QString missingDueDateNote(const QList<EntryForReminder> &entries);
 
 private:
+    std::optional<qint64> numberOf(qint64 idUpn);
     static void startPosition(store::Table &upp, qint64 idUpp, qint64 lp, const QVariant &idUpn,
                               const QVariant &number);
     void copyContractor(store::Table &upn, const store::FieldReader &ek);

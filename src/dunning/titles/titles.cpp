@@ -359,13 +359,19 @@ void Titles::cancel(store::Table &t, store::Table &tn)
         tn.cancel();
 }
 
+std::optional<qint64> Titles::numberOf(qint64 idTytn)
+{
+    QSqlQuery q = db_.run(QStringLiteral("SELECT \"05_numer\" FROM tytn WHERE id_tytn = :id"),
+                          {{QStringLiteral("id"), idTytn}});
+    if (!q.next() || q.isNull(0))
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
 bool Titles::isLastDrawn(qint64 idTytn)
 {
-    QSqlQuery q = db_.run(QStringLiteral("SELECT t.\"05_numer\", p.tyt_numer FROM tytn t, param p WHERE t.id_tytn = :id "
-                                         "AND p._id = (SELECT MIN(_id) FROM param)"),
-                          {{QStringLiteral("id"), idTytn}});
-    // The counter holds the next number: the last one drawn is one below it.
-    return q.next() && !q.isNull(0) && q.value(0).toLongLong() == q.value(1).toLongLong() - 1;
+    const std::optional<qint64> n = numberOf(idTytn);
+    return n && db_.isLastDrawn(QStringLiteral("param"), QStringLiteral("tyt_numer"), *n);
 }
 
 void Titles::remove(qint64 idTytn, bool decreaseNumber)
@@ -384,9 +390,9 @@ void Titles::remove(qint64 idTytn, bool decreaseNumber)
         markPosition(id, false);
     // Only the last number drawn may be given again; checked here, where no
     // other desk can draw meanwhile.
-    if (decreaseNumber && isLastDrawn(idTytn))
-        db_.execute(QStringLiteral("UPDATE param SET tyt_numer = tyt_numer - 1, _ver = _ver + 1 "
-                                   "WHERE _id = (SELECT MIN(_id) FROM param)"));
+    if (decreaseNumber)
+        if (const std::optional<qint64> number = numberOf(idTytn))
+            db_.giveBackNumber(QStringLiteral("param"), QStringLiteral("tyt_numer"), *number);
     db_.execute(QStringLiteral("DELETE FROM tytn_n WHERE id_tytn = :id"), {{QStringLiteral("id"), idTytn}});
     db_.execute(QStringLiteral("DELETE FROM tytn WHERE id_tytn = :id"), {{QStringLiteral("id"), idTytn}});
     tx.commit();

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace store { class Table; class FieldReader; }
 
 namespace dunning {
@@ -132,6 +134,7 @@ public:
     Options options();
 
 private:
+    std::optional<qint64> numberOf(qint64 idTytn);
     struct Template;
     Template readTemplate();
     void fillCommon(store::Table &tytn, const TitleNumbers &numbers, const Template &tpl, const QDate &today);

@@ -445,6 +445,30 @@ QList<qint64> Database::drawCounters(const QString &table, const QStringList &co
     return values;
 }
 
+bool Database::isLastDrawn(const QString &table, const QString &counter, qint64 number)
+{
+    auto l = layout(table);
+    const int i = l->indexOf(counter);
+    if (i < 0)
+        throw Error(QStringLiteral("Tabela \"%1\" nie ma licznika \"%2\".").arg(table, counter));
+    QSqlQuery q = run(QStringLiteral("SELECT %1 FROM %2 ORDER BY _id LIMIT 1").arg(l->sqlColumn(i), l->sqlTable()));
+    return q.next() && q.value(0).toLongLong() - 1 == number;
+}
+
+bool Database::giveBackNumber(const QString &table, const QString &counter, qint64 number)
+{
+    Transaction tx(*this);
+    if (!isLastDrawn(table, counter, number))
+        return false;
+    auto l = layout(table);
+    const QString column = l->sqlColumn(l->indexOf(counter));
+    run(QStringLiteral("UPDATE %1 SET %2 = %2 - 1, _ver = _ver + 1 WHERE _id = (SELECT MIN(_id) FROM %1)")
+            .arg(l->sqlTable(), column));
+    tx.commit();
+    notifyWritten(l->name(), nullptr);
+    return true;
+}
+
 void Database::exec(const QString &statement)
 {
     QSqlQuery q(db_);

@@ -109,6 +109,12 @@ public:
     // read, all inside a write transaction so that no two programs get the same
     // number.
     QList<qint64> drawCounters(const QString &table, const QStringList &counters);
+    // Whether `number` is the last one drawn from `counter` (the counter holds
+    // the next number), so that giving it back repeats no number in use.
+    bool isLastDrawn(const QString &table, const QString &counter, qint64 number);
+    // Lowers the counter by one when `number` is the last one drawn; true when
+    // it did. Decided inside the caller's write transaction.
+    bool giveBackNumber(const QString &table, const QString &counter, qint64 number);
     qint64 drawCounter(const QString &table, const QString &counter)
     {
         return drawCounters(table, {counter}).value(0);
