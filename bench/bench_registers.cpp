@@ -4,6 +4,7 @@
 // a process of its own; the figures are printed side by side.
 //   bench_registers [entries ...]   (default 100000 1000000)
 #include "dunning/frame/startup.h"
+#include "dunning/frame/windows.h"
 #include "dunning/frame/data_module.h"
 #include "dunning/registers/unsettled_entries.h"
 #include "platform/launcher/launcher.h"
@@ -136,7 +137,7 @@ static int measure(int argc, char **argv, int rows)
     figure("start-up with the data module (ms), entries in the register", num(ms(t)) + QLatin1Char(' ') + QString::number(count));
 
     t.restart();
-    FBsfkrn->show();
+    windows().FBsfkrn->show();
     QApplication::processEvents();
     figure("register window shown with its grids (ms)", num(ms(t)));
 
@@ -164,7 +165,7 @@ static int measure(int argc, char **argv, int rows)
     for (int item : {4, 2, 5}) {
         const QString before = s->text(QStringLiteral("IDENT_"));
         t.restart();
-        FBsfkrn->setSortOrder(item);
+        windows().FBsfkrn->setSortOrder(item);
         const double ordered = ms(t);
         QApplication::processEvents();
         const double shown = ms(t);
@@ -175,7 +176,7 @@ static int measure(int argc, char **argv, int rows)
     }
 
     // Grid jumps by the scroll bar: near the current entry, anywhere, the end.
-    QScrollBar *bar = FBsfkrn->grid()->verticalScrollBar();
+    QScrollBar *bar = windows().FBsfkrn->grid()->verticalScrollBar();
     auto jumps = [&](const std::vector<int> &to) {
         double first = 0, rest = 0;
         QElapsedTimer j;
@@ -200,12 +201,12 @@ static int measure(int argc, char **argv, int rows)
 
     t.restart();
     for (int i = 0; i < 50; ++i) {
-        FBsfkrn->grid()->setCurrentIndex(FBsfkrn->grid()->model()->index(int(rng.bounded(count)), 0));
+        windows().FBsfkrn->grid()->setCurrentIndex(windows().FBsfkrn->grid()->model()->index(int(rng.bounded(count)), 0));
         QApplication::processEvents();
     }
     figure("click on a random row (ms each)", num(ms(t) / 50, 2));
 
-    FBsfkrn->hide();
+    windows().FBsfkrn->hide();
     for (const char *ix : {"DATPLA1", "IDENT_1"}) {
         t.restart();
         s->setIndexName(QString::fromLatin1(ix));

@@ -3,6 +3,7 @@
 // four positions with ten years of interest each.
 //   bench_titles [titles]   (default 50000)
 #include "dunning/frame/startup.h"
+#include "dunning/frame/windows.h"
 #include "dunning/titles/title_register.h"
 #include "dunning/titles/titles.h"
 #include "dunning/frame/data_module.h"
@@ -78,7 +79,7 @@ int main(int argc, char **argv)
     std::printf("start-up with the data module (%d titles in the view): %.1f ms\n", DM->Ttytn->recordCount(), ms(t));
 
     t.restart();
-    FBtytul->show();
+    windows().FBtytul->show();
     QApplication::processEvents();
     std::printf("register window shown (sorted again as it becomes active): %.1f ms\n", ms(t));
 
@@ -89,7 +90,7 @@ int main(int argc, char **argv)
     }
     std::printf("200 x next title, grid and section N record following: %.1f ms (%.2f ms each)\n", ms(t), ms(t) / 200);
 
-    QScrollBar *bar = FBtytul->grid()->verticalScrollBar();
+    QScrollBar *bar = windows().FBtytul->grid()->verticalScrollBar();
     t.restart();
     for (int i = 0; i < 50; ++i) {
         bar->setValue(int(QRandomGenerator::global()->bounded(bar->maximum() + 1)));
@@ -99,7 +100,7 @@ int main(int argc, char **argv)
 
     t.restart();
     for (int i = 0; i < 50; ++i) {
-        FBtytul->grid()->setCurrentIndex(FBtytul->grid()->model()->index(
+        windows().FBtytul->grid()->setCurrentIndex(windows().FBtytul->grid()->model()->index(
             int(QRandomGenerator::global()->bounded(DM->Ttytn->recordCount())), 0));
         QApplication::processEvents();
     }
@@ -108,7 +109,7 @@ int main(int argc, char **argv)
     const char *sorts[] = {"Wg numeru", "Wg daty", "Wg NIP-u zob.", "Wg daty zob.", "Wg kwoty zob."};
     for (int item : {1, 2, 3, 4, 0}) {
         t.restart();
-        FBtytul->setSortOrder(item);
+        windows().FBtytul->setSortOrder(item);
         QApplication::processEvents();
         std::printf("sort \"%s\": %.1f ms\n", sorts[item], ms(t));
     }
@@ -124,12 +125,12 @@ int main(int argc, char **argv)
     t.restart();
     for (int i = 0; i < 20; ++i) {
         DM->Ttytn->moveTo(1 + int(QRandomGenerator::global()->bounded(DM->Ttytn->recordCount())));
-        FBtytul->change();
+        windows().FBtytul->change();
         QApplication::processEvents();
     }
     std::printf("20 x change a title (edit both, store both in one transaction): %.1f ms (%.2f ms each)\n", ms(t), ms(t) / 20);
     widgets::setDialogRunner({});
-    FBtytul->hide();
+    windows().FBtytul->hide();
 
     // A TYT-2 title of four positions whose interest runs ten years over 40 rates.
     store::Database &db = DM->DSP();

@@ -1,4 +1,5 @@
 #include "bookkeeping/frame/book_commands.h"
+#include "dunning/frame/windows.h"
 #include "bookkeeping/frame/data_module.h"
 #include "bookkeeping/dictionaries/dictionary_windows.h"
 #include "bookkeeping/frame/main_window.h"
@@ -251,17 +252,17 @@ void TestDochodySettlementReports::settlementExportSeenByRivovo()
         dunning::Rivovo rivovo;
         QVERIFY(rivovo.startUp());
         using dunning::DM;
-        using dunning::FCupom;
+        using dunning::windows;
         DM->Tsfkrn1->close();
         DM->Tek->locate(QStringLiteral("Numer"), 5);
         DM->Tsfkrn1->open();
         QCOMPARE(DM->Tsfkrn1->recordCount(), 2);
         DM->Tsfkrn1->locate(QStringLiteral("IDENT_"), QStringLiteral("FV/1/2026"));
         const int row = DM->Tsfkrn1->recNo() - 1;
-        auto *grid = FCupom->receivables();
+        auto *grid = windows().FCupom->receivables();
         grid->selectionModel()->select(grid->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        FCupom->dateEdit()->setValue(QDate(2026, 6, 15));
-        QVERIFY(FCupom->createReminder());
+        windows().FCupom->dateEdit()->setValue(QDate(2026, 6, 15));
+        QVERIFY(windows().FCupom->createReminder());
         DM->Tupp->first();
         QCOMPARE(DM->Tupp->text(QStringLiteral("Faktura")), QStringLiteral("FV/1/2026"));
         QCOMPARE(DM->Tupp->number(QStringLiteral("Kwota")), 60.0);

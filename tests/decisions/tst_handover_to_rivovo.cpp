@@ -1,4 +1,5 @@
 #include "decisions/decisions/decisions.h"
+#include "dunning/frame/windows.h"
 #include "decisions/receivables/handover.h"
 #include "decisionsfixture.h"
 #include "dunning/frame/startup.h"
@@ -40,17 +41,17 @@ void TestHandoverToRivovo::offeredByReminderCreation()
         dunning::Rivovo rivovo;
         QVERIFY(rivovo.startUp());
         using dunning::DM;
-        using dunning::FCupom;
+        using dunning::windows;
         // What action 12 does once the contractor is chosen.
         DM->Tsfkrn1->close();
         DM->Tek->locate(QStringLiteral("Numer"), 5);
         DM->Tsfkrn1->open();
         QCOMPARE(DM->Tsfkrn1->recordCount(), 1); // the receivable not handed over is not offered
         QCOMPARE(DM->Tsfkrn1->text(QStringLiteral("IDENT_")), QStringLiteral("12/2006-1"));
-        auto *grid = FCupom->receivables();
+        auto *grid = windows().FCupom->receivables();
         grid->selectionModel()->select(grid->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        FCupom->dateEdit()->setValue(QDate(2006, 5, 2));
-        QVERIFY(FCupom->createReminder());
+        windows().FCupom->dateEdit()->setValue(QDate(2006, 5, 2));
+        QVERIFY(windows().FCupom->createReminder());
         DM->Tupp->first();
         QCOMPARE(DM->Tupp->text(QStringLiteral("Faktura")), QStringLiteral("12/2006-1"));
         QCOMPARE(DM->Tupp->number(QStringLiteral("Kwota")), 123.45);

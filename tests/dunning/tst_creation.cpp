@@ -1,4 +1,5 @@
 #include "common/windows/contractors.h"
+#include "dunning/frame/windows.h"
 #include "dunning/frame/startup.h"
 #include "dunning/reminders/reminder_creation.h"
 #include "dunning/frame/data_module.h"
@@ -50,7 +51,7 @@ struct Creation : testing::RivovoSession {
     }
     void select(const QList<int> &rows)
     {
-        auto *grid = FCupom->receivables();
+        auto *grid = windows().FCupom->receivables();
         for (int r : rows)
             grid->selectionModel()->select(grid->model()->index(r, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -92,11 +93,11 @@ void TestCreation::positionsInDateOrderWithSums()
     QCOMPARE(DM->Tsfkrn1->recordCount(), 3);
     QCOMPARE(DM->Tsfkrn2->recordCount(), 1);
     c.select({0, 1, 2});
-    testing::shot(FCupom, QStringLiteral("cupom")); // showing sets the date to today
-    FCupom->setCost(text::Currency::fromUnits(116000));
-    FCupom->descriptionEdit()->setText(QStringLiteral("Zaległe opłaty"));
-    FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
-    QVERIFY(FCupom->createReminder());
+    testing::shot(windows().FCupom.get(), QStringLiteral("cupom")); // showing sets the date to today
+    windows().FCupom->setCost(text::Currency::fromUnits(116000));
+    windows().FCupom->descriptionEdit()->setText(QStringLiteral("Zaległe opłaty"));
+    windows().FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
+    QVERIFY(windows().FCupom->createReminder());
     QCOMPARE(DM->Tupn->integer(QStringLiteral("Id_upn")), 20);
     QCOMPARE(DM->Tupn->integer(QStringLiteral("Numer")), 7);
     QCOMPARE(DM->Tupn->date(QStringLiteral("Data")), QDate(2024, 6, 3));
@@ -134,13 +135,13 @@ void TestCreation::entryWithoutDueDateIsNamed()
     DM->DSP().execute(QStringLiteral("UPDATE sfkrn SET datpla = NULL WHERE id_fkrn = 3"));
     c.choose(5);
     c.select({0, 1, 2});
-    testing::typeKeys(FCupom->dateEdit()->lineEdit(), QStringLiteral("\b\b\b\b\b\b\b\b\b\b3.06.2024"));
-    QCOMPARE(FCupom->dateEdit()->value(), QDate(2024, 6, 3));
+    testing::typeKeys(windows().FCupom->dateEdit()->lineEdit(), QStringLiteral("\b\b\b\b\b\b\b\b\b\b3.06.2024"));
+    QCOMPARE(windows().FCupom->dateEdit()->value(), QDate(2024, 6, 3));
     ScriptedPrompter p;
     p.expectInfo(QStringLiteral("Zapisy bez daty płatności: FV/20.\n"
                                 "Ich pozycje nie mają daty \"Odsetki od\", więc odsetki od nich nie są naliczane. "
                                 "Datę można wpisać w pozycji upomnienia."));
-    QVERIFY(FCupom->createReminder());
+    QVERIFY(windows().FCupom->createReminder());
     QVERIFY2(p.done(), qPrintable(p.report()));
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upp WHERE odsetki_od IS NULL")), 1);
 }
@@ -149,10 +150,10 @@ void TestCreation::costZero()
 {
     Creation c;
     c.choose(5);
-    FCupom->costEdit()->setText(QStringLiteral("0"));
-    FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
+    windows().FCupom->costEdit()->setText(QStringLiteral("0"));
+    windows().FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
     c.select({1});
-    QVERIFY(FCupom->createReminder());
+    QVERIFY(windows().FCupom->createReminder());
     QCOMPARE(DM->Tupn->number(QStringLiteral("Koszty")), 0.0);
     QCOMPARE(DM->Tupn->number(QStringLiteral("Razem")), 100.10);
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upp")), 1);
@@ -165,11 +166,11 @@ void TestCreation::nothingSelected()
     ScriptedPrompter p;
     p.expectInfo(QStringLiteral("Brak zaznaczenia pozycji."));
     p.expectInfo(QStringLiteral("Błędny koszt upomnienia."));
-    QVERIFY(!FCupom->createReminder());
-    FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
-    FCupom->costEdit()->setText(QStringLiteral("dwanaście"));
+    QVERIFY(!windows().FCupom->createReminder());
+    windows().FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
+    windows().FCupom->costEdit()->setText(QStringLiteral("dwanaście"));
     c.select({0});
-    QVERIFY(!FCupom->createReminder());
+    QVERIFY(!windows().FCupom->createReminder());
     QVERIFY2(p.done(), qPrintable(p.report()));
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upn")), 0);
 }
@@ -189,7 +190,7 @@ void TestCreation::offeredByAccountOption()
     Creation c(opcje4);
     c.choose(6);
     QCOMPARE(DM->Tsfkrn1->recordCount(), offered);
-    QCOMPARE(FCupom->receivables()->model()->rowCount(), offered);
+    QCOMPARE(windows().FCupom->receivables()->model()->rowCount(), offered);
 }
 
 void TestCreation::failureInTheMiddleWritesNothing()
@@ -208,14 +209,14 @@ void TestCreation::failureInTheMiddleWritesNothing()
                                          "BEGIN SELECT RAISE(ABORT, 'awaria dysku'); END"));
     }
     c.choose(5);
-    FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
+    windows().FCupom->dateEdit()->setValue(QDate(2024, 6, 3));
     c.select({0, 1, 2});
     ScriptedPrompter p(server ? ScriptedPrompter::RecordMessages : ScriptedPrompter::Script);
     const QString said = QStringLiteral("Nie utworzono upomnienia. Żadne dane nie zostały zapisane.\n"
                                         "Nie zapisano rekordu w tabeli \"upp\": ");
     if (!server)
         p.expectInfo(said + QStringLiteral("awaria dysku Nie można pobrać wiersza danych"));
-    QVERIFY(!FCupom->createReminder());
+    QVERIFY(!windows().FCupom->createReminder());
     QVERIFY2(p.done(), qPrintable(p.report()));
     if (server) {
         // The server words its own part of the message.
@@ -249,7 +250,7 @@ void TestCreation::storedReminderIsToldWhenTheRegisterCannotBeReadAgain()
         dlg->show();
         if (!QTest::qWaitForWindowExposed(dlg))
             return -1;
-        widgets::DBGrid *grid = FCupom->receivables();
+        widgets::DBGrid *grid = windows().FCupom->receivables();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
         DM->Tupn->append(); // the register cannot be read again
         const int result = DialogScript::clickButton(dlg, QStringLiteral("Utwórz upomnienie"));
@@ -258,7 +259,7 @@ void TestCreation::storedReminderIsToldWhenTheRegisterCannotBeReadAgain()
         return result;
     });
     d.expect(QStringLiteral("TFBupom"), DialogScript::press(QStringLiteral("OK")));
-    FMenu->runAction(12);
+    windows().FMenu->runAction(12);
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upn")), 1);
 }
@@ -280,11 +281,11 @@ void TestCreation::chooserCancelledStillReopensAndSetsCost()
         return static_cast<TFCupom *>(dlg)->receivables()->model()->rowCount() == 3 ? int(QDialog::Accepted)
                                                                                     : int(QDialog::Rejected);
     });
-    FMenu->runAction(12); // cancelled: no creation window
+    windows().FMenu->runAction(12); // cancelled: no creation window
     QVERIFY(DM->Tsfkrn1->isOpen());
-    QCOMPARE(FCupom->costEdit()->text(), QStringLiteral("11,60"));
+    QCOMPARE(windows().FCupom->costEdit()->text(), QStringLiteral("11,60"));
     QCOMPARE(DM->Tsfkrn1->recordCount(), 3); // filtered for the contractor now current
-    FMenu->runAction(12);
+    windows().FMenu->runAction(12);
     QVERIFY2(p.done(), qPrintable(p.report()));
     QVERIFY2(d.done(), qPrintable(d.report()));
 }
@@ -315,11 +316,11 @@ void TestCreation::enterAfterTheDescription()
         dlg->show();
         if (!QTest::qWaitForWindowExposed(dlg))
             return -1;
-        widgets::DBGrid *grid = FCupom->receivables();
+        widgets::DBGrid *grid = windows().FCupom->receivables();
         for (int r : rows)
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
                               grid->visualRect(grid->model()->index(r, 0)).center());
-        QLineEdit *description = FCupom->descriptionEdit();
+        QLineEdit *description = windows().FCupom->descriptionEdit();
         QTest::mouseClick(description, Qt::LeftButton);
         testing::typeKeys(description, QStringLiteral("Zaległe opłaty"));
         QTest::keyClick(description, Qt::Key_Return);
@@ -330,7 +331,7 @@ void TestCreation::enterAfterTheDescription()
     });
     if (reminders > 0)
         d.expect(QStringLiteral("TFBupom"), DialogScript::press(QStringLiteral("OK")));
-    FMenu->runAction(12);
+    windows().FMenu->runAction(12);
     VERIFY_SCRIPTS(p, d);
     QVERIFY(closed);
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upn")), reminders);

@@ -1,4 +1,5 @@
 #include "common/windows/dictionaries.h"
+#include "dunning/frame/windows.h"
 #include "dunning/frame/startup.h"
 #include "dunning/frame/data_module.h"
 #include "dunning/registers/period_choice.h"
@@ -95,7 +96,7 @@ void TestDictionaries::openFromMainWindow()
     ScriptedPrompter p;
     DialogScript d;
     QVERIFY(s.app->startUp());
-    QVERIFY(FMenu->actionEnabled(code));
+    QVERIFY(windows().FMenu->actionEnabled(code));
     d.expect(window, [&](QDialog *dlg) {
         auto *w = static_cast<common::TFDictionary *>(dlg);
         dlg->show();
@@ -112,7 +113,7 @@ void TestDictionaries::openFromMainWindow()
                 return -1;
         return ok ? DialogScript::clickButton(dlg, QStringLiteral("OK")) : -1;
     });
-    FMenu->runAction(code);
+    windows().FMenu->runAction(code);
     VERIFY_SCRIPTS(p, d);
 }
 
@@ -159,8 +160,8 @@ void TestDictionaries::newRowNumberedFromParam()
         untouched = w->table()->integer(key);
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
-    FMenu->runAction(code);
-    FMenu->runAction(code);
+    windows().FMenu->runAction(code);
+    windows().FMenu->runAction(code);
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(cancelled, counter);
     QCOMPARE(kept, counter + 1);
@@ -190,7 +191,7 @@ void TestDictionaries::newRowWithoutNumberIsNotAdded()
         browsing = w->table()->state() == store::State::Browse;
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
-    FMenu->runAction(code);
+    windows().FMenu->runAction(code);
     VERIFY_SCRIPTS(p, d);
     QVERIFY(browsing);
     QCOMPARE(s.read(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), rows);
@@ -243,7 +244,7 @@ void TestDictionaries::rateRows()
         w->navigator()->click(DBNavigator::Cancel);
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
-    FMenu->runAction(44);
+    windows().FMenu->runAction(44);
     VERIFY_SCRIPTS(p, d);
     if (stored > 0) {
         QCOMPARE(after, store::State::Browse);
@@ -294,11 +295,11 @@ void TestDictionaries::officeChoiceKeptAfterCancel()
         w->allButton()->setChecked(true);
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
-    QCOMPARE(widgets::execDialog(Ffind_us), int(QDialog::Accepted));
-    QVERIFY(Ffind_us->onlyChosen());
-    QCOMPARE(Ffind_us->chosenOffice(), 2);
+    QCOMPARE(widgets::execDialog(windows().Ffind_us.get()), int(QDialog::Accepted));
+    QVERIFY(windows().Ffind_us->onlyChosen());
+    QCOMPARE(windows().Ffind_us->chosenOffice(), 2);
     QCOMPARE(DM->Ttytn->recordCount(), 1);
-    QCOMPARE(widgets::execDialog(Ffind_us), int(QDialog::Rejected));
+    QCOMPARE(widgets::execDialog(windows().Ffind_us.get()), int(QDialog::Rejected));
     VERIFY_SCRIPTS(p, d);
     QVERIFY(DM->onlyChosenTaxOffice);
     QCOMPARE(DM->chosenTaxOffice, 2);
@@ -307,8 +308,8 @@ void TestDictionaries::officeChoiceKeptAfterCancel()
     QCOMPARE(s.read(QStringLiteral("SELECT id1 FROM temp1")).toLongLong(), 2);
     // The next showing shows the choice in force.
     QCOMPARE(DM->Ttemp1->state(), store::State::Browse);
-    QVERIFY(Ffind_us->onlyChosenButton()->isChecked());
-    QCOMPARE(Ffind_us->officeList()->currentText(), secondAddress);
+    QVERIFY(windows().Ffind_us->onlyChosenButton()->isChecked());
+    QCOMPARE(windows().Ffind_us->officeList()->currentText(), secondAddress);
 }
 
 void TestDictionaries::periodConversions_data()
@@ -373,14 +374,14 @@ void TestDictionaries::periodConversions()
         okResult = DialogScript::clickButton(dlg, QStringLiteral("OK"));
         return okResult == QDialog::Accepted ? okResult : DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
-    widgets::execDialog(Ffind_period);
+    widgets::execDialog(windows().Ffind_period.get());
     VERIFY_SCRIPTS(p, d);
-    const TFfind_period::Range &r = Ffind_period->range();
+    const TFfind_period::Range &r = windows().Ffind_period->range();
     if (!message.isEmpty()) {
         QCOMPARE(okResult, int(QDialog::Rejected)); // stayed open
         QCOMPARE(r.kind, TFfind_period::All);         // nothing taken over
         QVERIFY(!r.withCancelled);
-        QCOMPARE(Ffind_period->dateToField()->text(), typed[1]); // nothing typed is lost
+        QCOMPARE(windows().Ffind_period->dateToField()->text(), typed[1]); // nothing typed is lost
         return;
     }
     QCOMPARE(okResult, int(QDialog::Accepted));
@@ -417,22 +418,22 @@ void TestDictionaries::periodKeptBetweenShowings()
         w->numberToEdit()->setText(QStringLiteral("9"));
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
-    widgets::execDialog(Ffind_period);
-    widgets::execDialog(Ffind_period);
+    widgets::execDialog(windows().Ffind_period.get());
+    widgets::execDialog(windows().Ffind_period.get());
     VERIFY_SCRIPTS(p, d);
     // The callers still get the range of the last "OK"...
-    const TFfind_period::Range &r = Ffind_period->range();
+    const TFfind_period::Range &r = windows().Ffind_period->range();
     QCOMPARE(r.kind, TFfind_period::ByDates);
     QCOMPARE(r.dateFrom, QDate(2024, 3, 1));
     QVERIFY(r.covers(QDate(2024, 3, 31), 0));
     QVERIFY(!r.covers(QDate(2024, 4, 1), 0));
     // ...while the controls keep what was typed, until a print empties the numbers.
-    QVERIFY(Ffind_period->kindButton(TFfind_period::ByNumbers)->isChecked());
-    QCOMPARE(Ffind_period->dateToField()->text(), QStringLiteral("31.03.2024"));
-    QCOMPARE(Ffind_period->numberFromEdit()->text(), QStringLiteral("7"));
-    Ffind_period->clearNumbers();
-    QVERIFY(Ffind_period->numberFromEdit()->text().isEmpty());
-    QVERIFY(Ffind_period->numberToEdit()->text().isEmpty());
+    QVERIFY(windows().Ffind_period->kindButton(TFfind_period::ByNumbers)->isChecked());
+    QCOMPARE(windows().Ffind_period->dateToField()->text(), QStringLiteral("31.03.2024"));
+    QCOMPARE(windows().Ffind_period->numberFromEdit()->text(), QStringLiteral("7"));
+    windows().Ffind_period->clearNumbers();
+    QVERIFY(windows().Ffind_period->numberFromEdit()->text().isEmpty());
+    QVERIFY(windows().Ffind_period->numberToEdit()->text().isEmpty());
 }
 
 QTEST_MAIN(TestDictionaries)

@@ -1,4 +1,5 @@
 #include "dunning/maintenance/loader_choice.h"
+#include "dunning/frame/windows.h"
 #include "dunning/frame/startup.h"
 #include "dunning/frame/data_module.h"
 #include "dunning/frame/main_window.h"
@@ -26,7 +27,7 @@ using widgets::Answer;
 // rivovo over two unsettled entries (FV/1 and FV/9, January 2024), reminder 3
 // of two positions (FV/1 and FV/2) and a title template; every program start
 // is recorded and answered with `startCode`.
-struct Windows {
+struct Fixture {
     QTemporaryDir dir;
     QString previousDir = QDir::currentPath();
     ScriptedPrompter strictPrompts;
@@ -34,7 +35,7 @@ struct Windows {
     std::unique_ptr<Rivovo> app;
     QStringList started;
     int startCode = 33;
-    Windows()
+    Fixture()
     {
         tools::upgradeDatabase(dir.path(), false);
         {
@@ -61,7 +62,7 @@ struct Windows {
         app = std::make_unique<Rivovo>();
         app->startUp();
     }
-    ~Windows()
+    ~Fixture()
     {
         app.reset();
         launcher::setStarterForTests({});
@@ -151,7 +152,7 @@ void TestMaintenanceWindows::loaderChoice()
     QFETCH(int, code);
     QFETCH(QString, started);
     QFETCH(QString, message);
-    Windows w;
+    Fixture w;
     w.startCode = code;
     ScriptedPrompter prompts;
     if (answer >= 0)
@@ -166,7 +167,7 @@ void TestMaintenanceWindows::loaderChoice()
         QTest::mouseClick(radios[item], Qt::LeftButton, {}, QPoint(5, radios[item]->height() / 2));
         return DialogScript::clickButton(d, answer >= 0 ? QStringLiteral("OK") : QStringLiteral("Anuluj"));
     });
-    FMenu->runAction(51);
+    windows().FMenu->runAction(51);
     VERIFY_SCRIPTS(prompts, dialogs);
     QCOMPARE(w.started.join(QLatin1Char(';')), started);
 }
@@ -187,7 +188,7 @@ void TestMaintenanceWindows::deletionQuestions()
 {
     QFETCH(QList<int>, answers);
     QFETCH(bool, deleted);
-    Windows w;
+    Fixture w;
     const QStringList questions = {QStringLiteral("Czy porzucić usuwanie danych ?"),
                                    QStringLiteral("Czy wykonano kopię bazy z bieżącego roku ?"),
                                    QStringLiteral("Usunąć dane ?")};
@@ -202,7 +203,7 @@ void TestMaintenanceWindows::deletionQuestions()
         typeDate(d, QStringLiteral("DoDaty"), QStringLiteral("10.01.2024"));
         return DialogScript::clickButton(d, QStringLiteral("OK"));
     });
-    FMenu->runAction(102);
+    windows().FMenu->runAction(102);
     VERIFY_SCRIPTS(prompts, dialogs);
     // The entry of 10.01 and nothing else: the reminder and the other entry are outside the range.
     QCOMPARE(w.ids(QStringLiteral("SELECT ident_ FROM sfkrn ORDER BY id_fkrn")),
@@ -213,7 +214,7 @@ void TestMaintenanceWindows::deletionQuestions()
 
 void TestMaintenanceWindows::deletionDialogKeepsItsValuesAndRefusesBadDates()
 {
-    Windows w;
+    Fixture w;
     ScriptedPrompter prompts;
     prompts.expectInfo(QStringLiteral("Nie określono daty lub błędny format."));
     DialogScript dialogs;
@@ -230,8 +231,8 @@ void TestMaintenanceWindows::deletionDialogKeepsItsValuesAndRefusesBadDates()
               << d->findChild<QLineEdit *>(QStringLiteral("DoDaty"))->text();
         return DialogScript::clickButton(d, QStringLiteral("Anuluj"));
     });
-    FMenu->runAction(102);
-    FMenu->runAction(102);
+    windows().FMenu->runAction(102);
+    windows().FMenu->runAction(102);
     VERIFY_SCRIPTS(prompts, dialogs);
     QCOMPARE(shown, (QStringList{QStringLiteral("1.01.2024"), QStringLiteral("31.02.2024")}));
     QCOMPARE(w.ids(QStringLiteral("SELECT COUNT(*) FROM sfkrn")), QStringLiteral("2"));
@@ -239,9 +240,9 @@ void TestMaintenanceWindows::deletionDialogKeepsItsValuesAndRefusesBadDates()
 
 static void selectPositions(const QList<int> &rows)
 {
-    FBupom->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FBupom));
-    widgets::DBGrid *grid = FBupom->positionsGrid();
+    windows().FBupom->show();
+    QVERIFY(QTest::qWaitForWindowExposed(windows().FBupom.get()));
+    widgets::DBGrid *grid = windows().FBupom->positionsGrid();
     grid->clearSelection();
     for (int r : rows) {
         const QRect rect = grid->visualRect(grid->model()->index(r, 0));
@@ -278,15 +279,15 @@ void TestMaintenanceWindows::newTitleButton()
     QFETCH(int, answer);
     QFETCH(QString, message);
     QFETCH(QString, marks);
-    Windows w;
+    Fixture w;
     ScriptedPrompter prompts;
     if (!question.isEmpty())
         prompts.expectQuestion(question, Answer(answer));
     if (!message.isEmpty())
         prompts.expectInfo(message);
     selectPositions(rows);
-    clickButton(FBupom, QStringLiteral("Utwórz nowy tytuł"));
-    FBupom->hide();
+    clickButton(windows().FBupom.get(), QStringLiteral("Utwórz nowy tytuł"));
+    windows().FBupom->hide();
     QVERIFY2(prompts.done(), qPrintable(prompts.report()));
     QCOMPARE(w.ids(QStringLiteral("SELECT tytul FROM upp ORDER BY lp")), marks);
     const bool made = marks.contains(QLatin1Char('1'));
@@ -300,14 +301,14 @@ void TestMaintenanceWindows::newTitleButton()
 // Interest from 1.11.2023 with rates from 1.01.2024 only.
 void TestMaintenanceWindows::newTitleTellsOfDaysBeforeTheRates()
 {
-    Windows w;
+    Fixture w;
     DM->DSP().execute(QStringLiteral("UPDATE upp SET odsetki_od = '2023-11-01' WHERE id_upp = 31"));
     DM->Tupp->refresh();
     ScriptedPrompter prompts;
     prompts.expectInfo(QStringLiteral("Brak przedziału czasowego w tabeli stawek !"));
     selectPositions({0});
-    clickButton(FBupom, QStringLiteral("Utwórz nowy tytuł"));
-    FBupom->hide();
+    clickButton(windows().FBupom.get(), QStringLiteral("Utwórz nowy tytuł"));
+    windows().FBupom->hide();
     QVERIFY2(prompts.done(), qPrintable(prompts.report()));
     QCOMPARE(w.ids(QStringLiteral("SELECT a05_numers FROM tytn")), QStringLiteral("TW/41"));
     QCOMPARE(w.started, QStringList{QStringLiteral("Ordwix.exe tytul.xml")});
@@ -318,7 +319,7 @@ void TestMaintenanceWindows::newTitleTellsOfDaysBeforeTheRates()
 // told the step is done, and the program goes on.
 void TestMaintenanceWindows::storedStepsAreToldWhenTheWindowsCannotBeReadAgain()
 {
-    Windows w;
+    Fixture w;
     {
         ScriptedPrompter prompts;
         prompts.expectError(QStringLiteral(
@@ -326,9 +327,9 @@ void TestMaintenanceWindows::storedStepsAreToldWhenTheWindowsCannotBeReadAgain()
             "edycji: zatwierdź lub anuluj zmiany przed odświeżeniem."));
         selectPositions({0});
         DM->Ttytn->append();
-        clickButton(FBupom, QStringLiteral("Utwórz nowy tytuł"));
+        clickButton(windows().FBupom.get(), QStringLiteral("Utwórz nowy tytuł"));
         DM->Ttytn->cancel();
-        FBupom->hide();
+        windows().FBupom->hide();
         QVERIFY2(prompts.done(), qPrintable(prompts.report()));
         QCOMPARE(w.ids(QStringLiteral("SELECT tytul FROM upp ORDER BY lp")), QStringLiteral("1 0"));
         QCOMPARE(w.started, QStringList{QStringLiteral("Ordwix.exe tytul.xml")});
@@ -347,7 +348,7 @@ void TestMaintenanceWindows::storedStepsAreToldWhenTheWindowsCannotBeReadAgain()
         return DialogScript::clickButton(d, QStringLiteral("OK"));
     });
     DM->Tupn->edit();
-    FMenu->runAction(102);
+    windows().FMenu->runAction(102);
     DM->Tupn->cancel();
     VERIFY_SCRIPTS(prompts, dialogs);
     QCOMPARE(w.ids(QStringLiteral("SELECT ident_ FROM sfkrn ORDER BY id_fkrn")), QStringLiteral("FV/9"));
@@ -355,7 +356,7 @@ void TestMaintenanceWindows::storedStepsAreToldWhenTheWindowsCannotBeReadAgain()
 
 void TestMaintenanceWindows::unsettledListings()
 {
-    Windows w;
+    Fixture w;
     DM->DSP().execute(QStringLiteral("UPDATE upn SET kwota = 1234.5 WHERE id_upn = 3"));
     DM->DSP().execute(QStringLiteral("INSERT INTO tytn (id_tytn, id_upn, id_upp, a05_numerS, a13_nip) VALUES "
                                      "(1, 3, 31, 'TW/41', '725-000-00-01'), (2, 3, 32, 'TW/42', '')"));
@@ -366,8 +367,8 @@ void TestMaintenanceWindows::unsettledListings()
             docs << static_cast<report::PreviewDialog *>(d)->document();
             return int(QDialog::Rejected);
         });
-    FMenu->runAction(33);
-    FMenu->runAction(34);
+    windows().FMenu->runAction(33);
+    windows().FMenu->runAction(34);
     VERIFY_SCRIPTS(w.strictPrompts, dialogs);
     QCOMPARE(docs.size(), 2);
     const report::Page &list = docs[0].pages.first();

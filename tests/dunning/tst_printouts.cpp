@@ -1,4 +1,5 @@
 #include "dunning/frame/startup.h"
+#include "dunning/frame/windows.h"
 #include "dunning/frame/data_module.h"
 #include "dunning/registers/period_choice.h"
 #include "dunning/frame/main_window.h"
@@ -300,8 +301,8 @@ void TestPrintouts::printWithCopy()
     if (answer >= 0)
         p.expectQuestion(QStringLiteral("Upomnienie było drukowane - kontynuować ?"), Answer(answer));
     DialogScript d;
-    QVERIFY(FBupom->print);
-    FBupom->print();
+    QVERIFY(windows().FBupom->print);
+    windows().FBupom->print();
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(pr.jobs.size(), printed);
     QCOMPARE(pr.numbers(), QStringList(printed, QString::number(number)));
@@ -339,7 +340,7 @@ void TestPrintouts::previewMarksOnlyWhenPrinted()
     report::Document shown;
     if (answer != int(Answer::No))
         d.expect(QStringLiteral("report::PreviewDialog"), previewed(&shown, printFromPreview));
-    FBupom->preview();
+    windows().FBupom->preview();
     VERIFY_SCRIPTS(p, d);
     if (answer != int(Answer::No))
         QVERIFY(texts(shown).contains(QStringLiteral("UPOMNIENIE Nr Up FN.3122.%1").arg(number)));
@@ -378,7 +379,7 @@ void TestPrintouts::printRange()
     QFETCH(QString, message);
     QFETCH(QStringList, printed);
     Printouts f;
-    FBupom->setSortOrder(sort);
+    windows().FBupom->setSortOrder(sort);
     f.on(10);
     Printer pr;
     ScriptedPrompter p;
@@ -386,10 +387,10 @@ void TestPrintouts::printRange()
         p.expectInfo(message);
     else if (printed.contains(QStringLiteral("6")))
         p.expectQuestion(QStringLiteral("Upomnienie było drukowane - kontynuować ?"), Answer::Yes);
-    Fprint_range->fromEdit()->setText(from);
-    Fprint_range->toEdit()->setText(to);
-    Fprint_range->withCopyBox()->setChecked(copy);
-    Fprint_range->printClicked();
+    windows().Fprint_range->fromEdit()->setText(from);
+    windows().Fprint_range->toEdit()->setText(to);
+    windows().Fprint_range->withCopyBox()->setChecked(copy);
+    windows().Fprint_range->printClicked();
     VERIFY_SCRIPTS(p, p);
     QCOMPARE(pr.numbers(), printed);
     // Each form carries its own reminder's positions.
@@ -410,18 +411,18 @@ void TestPrintouts::rangeGoesOnAfterAnuluj()
     Printer pr;
     ScriptedPrompter p;
     p.expectQuestion(QStringLiteral("Upomnienie było drukowane - kontynuować ?"), Answer::Cancel);
-    Fprint_range->show();
-    QApplication::setActiveWindow(Fprint_range);
-    QVERIFY(QTest::qWaitForWindowActive(Fprint_range));
-    testing::type(Fprint_range->fromEdit(), QStringLiteral("5"));
-    testing::type(Fprint_range->toEdit(), QStringLiteral("8"));
-    QTest::mouseClick(Fprint_range->withCopyBox(), Qt::LeftButton);
-    QVERIFY(Fprint_range->withCopyBox()->isChecked());
-    const auto buttons = Fprint_range->findChildren<QPushButton *>();
+    windows().Fprint_range->show();
+    QApplication::setActiveWindow(windows().Fprint_range.get());
+    QVERIFY(QTest::qWaitForWindowActive(windows().Fprint_range.get()));
+    testing::type(windows().Fprint_range->fromEdit(), QStringLiteral("5"));
+    testing::type(windows().Fprint_range->toEdit(), QStringLiteral("8"));
+    QTest::mouseClick(windows().Fprint_range->withCopyBox(), Qt::LeftButton);
+    QVERIFY(windows().Fprint_range->withCopyBox()->isChecked());
+    const auto buttons = windows().Fprint_range->findChildren<QPushButton *>();
     const auto print = std::find_if(buttons.begin(), buttons.end(), [](QPushButton *b) { return b->text() == QStringLiteral("Drukuj"); });
     QVERIFY(print != buttons.end());
     QTest::mouseClick(*print, Qt::LeftButton);
-    Fprint_range->hide();
+    windows().Fprint_range->hide();
     VERIFY_SCRIPTS(p, p);
     // Reminder 6 was printed before: only its original is left out.
     QCOMPARE(pr.numbers(), (QStringList{"5", "5", "6", "8", "8"}));
@@ -431,7 +432,7 @@ void TestPrintouts::rangeDialogFromMainWindow()
 {
     Printouts f;
     for (int code : {14, 15, 16})
-        QVERIFY(FMenu->actionEnabled(code));
+        QVERIFY(windows().FMenu->actionEnabled(code));
     Printer pr;
     ScriptedPrompter p;
     p.expectQuestion(QStringLiteral("Upomnienie było drukowane - kontynuować ?"), Answer::No);
@@ -445,7 +446,7 @@ void TestPrintouts::rangeDialogFromMainWindow()
         DialogScript::clickButton(dlg, QStringLiteral("Drukuj"));
         return DialogScript::clickButton(dlg, QStringLiteral("Koniec"));
     });
-    FMenu->runAction(14);
+    windows().FMenu->runAction(14);
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(pr.numbers(), (QStringList{"8"}));
 }
@@ -482,9 +483,9 @@ void TestPrintouts::interestInformation()
     d.expect(QStringLiteral("report::PreviewDialog"), previewed(&first));
     d.expect(QStringLiteral("report::PreviewDialog"), previewed(&second));
     f.on(5);
-    FBupom->interest();
+    windows().FBupom->interest();
     f.on(6);
-    FBupom->interest();
+    windows().FBupom->interest();
     VERIFY_SCRIPTS(p, d);
     QVERIFY(!flags().InterestInfoMode);
 
@@ -571,27 +572,27 @@ void TestPrintouts::statementAndRegister()
     QFETCH(QStringList, numbers);
     QFETCH(QString, sum);
     Printouts f;
-    FBupom->setSortOrder(2); // by name: Kowalski 6, 10; Zakład 5, 9; Zawada 8
-    FBupom->setRegisterWithoutCosts(withoutCosts);
+    windows().FBupom->setSortOrder(2); // by name: Kowalski 6, 10; Zakład 5, 9; Zawada 8
+    windows().FBupom->setRegisterWithoutCosts(withoutCosts);
     f.on(8);
     const int rowsBefore = DM->Tupn->recordCount();
-    Ffind_period->numberFromEdit()->setText(QStringLiteral("1")); // emptied before the dialog shows
+    windows().Ffind_period->numberFromEdit()->setText(QStringLiteral("1")); // emptied before the dialog shows
     ScriptedPrompter p;
     DialogScript d;
     d.expect(QStringLiteral("TFfind_period"), [&](QDialog *) {
-        if (!Ffind_period->numberFromEdit()->text().isEmpty())
+        if (!windows().Ffind_period->numberFromEdit()->text().isEmpty())
             return int(QDialog::Rejected);
-        Ffind_period->kindButton(TFfind_period::Kind(kind))->setChecked(true);
-        Ffind_period->dateFromField()->setDate(QDate(2024, 3, 1));
-        Ffind_period->dateToField()->setDate(QDate(2024, 3, 31));
-        Ffind_period->numberFromEdit()->setText(numberFrom);
-        Ffind_period->numberToEdit()->setText(numberTo);
-        Ffind_period->withCancelledBox()->setChecked(withCancelled);
-        return DialogScript::clickButton(Ffind_period, QStringLiteral("OK"));
+        windows().Ffind_period->kindButton(TFfind_period::Kind(kind))->setChecked(true);
+        windows().Ffind_period->dateFromField()->setDate(QDate(2024, 3, 1));
+        windows().Ffind_period->dateToField()->setDate(QDate(2024, 3, 31));
+        windows().Ffind_period->numberFromEdit()->setText(numberFrom);
+        windows().Ffind_period->numberToEdit()->setText(numberTo);
+        windows().Ffind_period->withCancelledBox()->setChecked(withCancelled);
+        return DialogScript::clickButton(windows().Ffind_period.get(), QStringLiteral("OK"));
     });
     report::Document doc;
     d.expect(QStringLiteral("report::PreviewDialog"), previewed(&doc));
-    fullRegister ? FBupom->printRegister() : FBupom->printStatement();
+    fullRegister ? windows().FBupom->printRegister() : windows().FBupom->printStatement();
     VERIFY_SCRIPTS(p, d);
 
     const report::Page &page = doc.pages.first();
@@ -652,16 +653,16 @@ void TestPrintouts::periodDialogCancelledPrintsNothing()
     ScriptedPrompter p;
     DialogScript d;
     d.expect(QStringLiteral("TFfind_period"), DialogScript::press(QStringLiteral("Anuluj")));
-    FMenu->runAction(15);
+    windows().FMenu->runAction(15);
     // An empty selection: a message instead of an empty preview.
     d.expect(QStringLiteral("TFfind_period"), [](QDialog *) {
-        Ffind_period->kindButton(TFfind_period::ByNumbers)->setChecked(true);
-        Ffind_period->numberFromEdit()->setText(QStringLiteral("20"));
-        Ffind_period->numberToEdit()->setText(QStringLiteral("30"));
-        return DialogScript::clickButton(Ffind_period, QStringLiteral("OK"));
+        windows().Ffind_period->kindButton(TFfind_period::ByNumbers)->setChecked(true);
+        windows().Ffind_period->numberFromEdit()->setText(QStringLiteral("20"));
+        windows().Ffind_period->numberToEdit()->setText(QStringLiteral("30"));
+        return DialogScript::clickButton(windows().Ffind_period.get(), QStringLiteral("OK"));
     });
     p.expectInfo(QStringLiteral("Brak danych do wydruku."));
-    FMenu->runAction(16);
+    windows().FMenu->runAction(16);
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(DM->Tupn->recordCount(), 5);
     QCOMPARE(DM->Tupn->indexName(), QStringLiteral("numer1"));

@@ -1,4 +1,5 @@
 #include "common/windows/contractors.h"
+#include "dunning/frame/windows.h"
 #include "dunning/frame/startup.h"
 #include "dunning/frame/data_module.h"
 #include "dunning/frame/main_window.h"
@@ -25,7 +26,6 @@ using testing::fill;
 using widgets::Answer;
 
 namespace dunning {
-extern common::TFBek *FBek;
 }
 
 // rivovo started on a small database of the test's own.
@@ -107,7 +107,7 @@ void TestRegisters::addCancelledStillUsesNumbers()
                    ? DialogScript::clickButton(dlg, QStringLiteral("Anuluj"))
                    : int(QDialog::Accepted);
     });
-    FBek->add();
+    windows().FBek->add();
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(DM->Tek->recordCount(), 3);
     QCOMPARE(r.counter("Id_ek"), 5);
@@ -124,7 +124,7 @@ void TestRegisters::addStoresWithNumbersFromParam()
         testing::shot(dlg, QStringLiteral("ek-editor"));
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
-    FBek->add();
+    windows().FBek->add();
     VERIFY_SCRIPTS(p, d);
     QVERIFY(DM->Tek->locate(QStringLiteral("Numer"), 4));
     QCOMPARE(DM->Tek->integer(QStringLiteral("Id_EK")), 4);
@@ -167,7 +167,7 @@ void TestRegisters::validationInOrder()
             return int(QDialog::Accepted);
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
-    FBek->add();
+    windows().FBek->add();
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(DM->Tek->recordCount(), 3);
 }
@@ -184,10 +184,10 @@ void TestRegisters::ownNumberAndNipPass()
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
     DM->Tek->first();
-    FBek->change();
+    windows().FBek->change();
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(DM->Tek->text(QStringLiteral("Adres")), QStringLiteral("Piotrkowska 100"));
-    QVERIFY(FBek->editingExisting());
+    QVERIFY(windows().FBek->editingExisting());
 }
 
 void TestRegisters::duplicateNipOnlyOnYes_data()
@@ -213,7 +213,7 @@ void TestRegisters::duplicateNipOnlyOnYes()
             return int(QDialog::Accepted);
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
-    FBek->add();
+    windows().FBek->add();
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(DM->Tek->recordCount(), contractors);
 }
@@ -226,10 +226,10 @@ void TestRegisters::deleteRefusedWhileReminderNamesContractor()
     p.expectQuestion(QStringLiteral("Usunąć kontrahenta ?"), Answer::Yes);
     DM->Tek->first(); // 1 has reminders, no matter that its entries are gone
     r.app.get();
-    FBek->remove();
+    windows().FBek->remove();
     QCOMPARE(DM->Tek->recordCount(), 3);
     DM->Tek->moveTo(2); // 2 has an unsettled entry but no reminder
-    FBek->remove();
+    windows().FBek->remove();
     VERIFY_SCRIPTS(p, p);
     QCOMPARE(DM->Tek->recordCount(), 2);
 }
@@ -266,7 +266,7 @@ void TestRegisters::searchPrefixThenScan()
             return int(QDialog::Accepted);
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
-    FBek->search();
+    windows().FBek->search();
     VERIFY_SCRIPTS(p, d);
     // A failed scan leaves the cursor on the last contractor of the view.
     QCOMPARE(DM->Tek->text(QStringLiteral("Nazwa")), found.isEmpty() ? QStringLiteral("Nowak Anna") : found);
@@ -275,11 +275,11 @@ void TestRegisters::searchPrefixThenScan()
 void TestRegisters::quickSearchIsCaseSensitive()
 {
     Registers r;
-    FBek->setSortOrder(1); // by name
+    windows().FBek->setSortOrder(1); // by name
     DM->Tek->first();
-    FBek->quickSearch(QStringLiteral("n"));
+    windows().FBek->quickSearch(QStringLiteral("n"));
     QCOMPARE(DM->Tek->text(QStringLiteral("Nazwa")), QStringLiteral("Kowalski Jan"));
-    QTest::keyClicks(FBek->grid(), QStringLiteral("N"));
+    QTest::keyClicks(windows().FBek->grid(), QStringLiteral("N"));
     QCOMPARE(DM->Tek->text(QStringLiteral("Nazwa")), QStringLiteral("Nowak Anna"));
 }
 
@@ -287,30 +287,30 @@ void TestRegisters::filterBoxReopensView()
 {
     Registers r;
     DM->Tek->last();
-    FBek->setFilter(true);
+    windows().FBek->setFilter(true);
     QCOMPARE(DM->Tek->recordCount(), 2);
     QCOMPARE(DM->Tek->recNo(), 1);
     // The unsettled-entries register switches it off again when activated.
-    FBsfkrn->activate();
-    QVERIFY(!FBek->filterBox()->isChecked());
+    windows().FBsfkrn->activate();
+    QVERIFY(!windows().FBek->filterBox()->isChecked());
     QCOMPARE(DM->Tek->recordCount(), 3);
 }
 
 void TestRegisters::entryShowsFirstReminderAndItsContractor()
 {
     Registers r;
-    FBsfkrn->activate();
+    windows().FBsfkrn->activate();
     DM->Tsfkrn->first();
     QCOMPARE(DM->Tsfkrn->recordCount(), 2); // the payment is not listed
     QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/1"));
-    QCOMPARE(FBsfkrn->contractorName()->text(), QStringLiteral("Kowalski Jan"));
-    testing::shot(FBsfkrn, QStringLiteral("sfkrn-register"));
-    testing::shot(FBek, QStringLiteral("ek-register"));
+    QCOMPARE(windows().FBsfkrn->contractorName()->text(), QStringLiteral("Kowalski Jan"));
+    testing::shot(windows().FBsfkrn.get(), QStringLiteral("sfkrn-register"));
+    testing::shot(windows().FBek.get(), QStringLiteral("ek-register"));
     QCOMPARE(DM->Tupn1->recordCount(), 1);
     QCOMPARE(DM->Tupn1->integer(QStringLiteral("Numer")), 7);
-    QCOMPARE(FBsfkrn->remindersGrid()->model()->rowCount(), 1);
+    QCOMPARE(windows().FBsfkrn->remindersGrid()->model()->rowCount(), 1);
     DM->Tsfkrn->next();
-    QCOMPARE(FBsfkrn->contractorName()->text(), QStringLiteral("Przedsiębiorstwo „Żuraw”"));
+    QCOMPARE(windows().FBsfkrn->contractorName()->text(), QStringLiteral("Przedsiębiorstwo „Żuraw”"));
     QCOMPARE(DM->Tupn1->recordCount(), 0);
     QCOMPARE(DM->Ttytn2->recordCount(), 0);
 }
@@ -334,7 +334,7 @@ void TestRegisters::addEntryWithEmptyDueDate()
         testing::shot(dlg, QStringLiteral("sfkrn-editor"));
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
-    FMenu->runAction(31);
+    windows().FMenu->runAction(31);
     VERIFY_SCRIPTS(p, d);
     QVERIFY(DM->Tsfkrn->locate(QStringLiteral("IDENT_"), QStringLiteral("FV/15")));
     QCOMPARE(DM->Tsfkrn->integer(QStringLiteral("Id_FKRN")), 10);
@@ -402,7 +402,7 @@ void TestRegisters::editorChecks()
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
     DM->Tsfkrn->first();
-    FBsfkrn->change();
+    windows().FBsfkrn->change();
     VERIFY_SCRIPTS(p, d);
     DM->Tsfkrn->refresh();
     QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/1")); // nothing stored
@@ -436,7 +436,7 @@ void TestRegisters::halfTypedDateOnEnterThenEmptied()
         QTest::keyClick(due, Qt::Key_Return);
         return dlg->result();
     });
-    FBsfkrn->change();
+    windows().FBsfkrn->change();
     VERIFY_SCRIPTS(p, d);
     DM->Tsfkrn->refresh();
     QVERIFY(DM->Tsfkrn->locate(QStringLiteral("IDENT_"), QStringLiteral("FV/1")));
@@ -455,7 +455,7 @@ void TestRegisters::numberThatCannotBeDrawnAddsNothing()
         DM->Tek->moveTo(3);
         return int(QDialog::Accepted);
     });
-    FMenu->runAction(31);
+    windows().FMenu->runAction(31);
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(DM->Tsfkrn->state(), store::State::Browse);
     QSqlQuery q = DM->DSP().run(QStringLiteral("SELECT COUNT(*) FROM sfkrn"));
@@ -492,7 +492,7 @@ void TestRegisters::searchEntries()
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
     DM->Tsfkrn->first();
-    FBsfkrn->search();
+    windows().FBsfkrn->search();
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), found.isEmpty() ? QStringLiteral("FV/1") : found);
     QVERIFY(!DM->Tsfkrn->controlsDisabled());
@@ -513,12 +513,12 @@ void TestRegisters::sortKeepsTheClerksEntry()
                          "VALUES ") +
           rows.join(QLatin1String(", ")));
     DM->Tsfkrn->refresh();
-    FBsfkrn->show();
-    FBsfkrn->activate();
+    windows().FBsfkrn->show();
+    windows().FBsfkrn->activate();
     QApplication::processEvents();
 
     // The clerk clicks "FV/7" in the grid.
-    widgets::DBGrid *grid = FBsfkrn->grid();
+    widgets::DBGrid *grid = windows().FBsfkrn->grid();
     int row = -1;
     for (int i = 0; i < grid->model()->rowCount() && row < 0; ++i)
         if (DM->Tsfkrn->rowAt(i).values.value(DM->Tsfkrn->fieldIndex(QStringLiteral("IDENT_"))) == QStringLiteral("FV/7"))
@@ -530,7 +530,7 @@ void TestRegisters::sortKeepsTheClerksEntry()
 
     auto sortBy = [&](const QString &caption) {
         QRadioButton *button = nullptr;
-        for (QRadioButton *b : FBsfkrn->findChildren<QRadioButton *>())
+        for (QRadioButton *b : windows().FBsfkrn->findChildren<QRadioButton *>())
             if (b->text() == caption)
                 button = b;
         QVERIFY2(button, qPrintable(caption));
@@ -543,7 +543,7 @@ void TestRegisters::sortKeepsTheClerksEntry()
     QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/7"));
     QCOMPARE(DM->Tsfkrn->recNo(), 20);
     QCOMPARE(grid->currentIndex().row(), 19);
-    QCOMPARE(FBsfkrn->contractorName()->text(), QStringLiteral("Przedsiębiorstwo „Żuraw”"));
+    QCOMPARE(windows().FBsfkrn->contractorName()->text(), QStringLiteral("Przedsiębiorstwo „Żuraw”"));
     QVERIFY(DM->Tsfkrn->next());
     QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/20"));
     QVERIFY(DM->Tsfkrn->prior() && DM->Tsfkrn->prior());
@@ -559,7 +559,7 @@ void TestRegisters::sortKeepsTheClerksEntry()
     QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/8"));
     QVERIFY(DM->Tsfkrn->prior() && DM->Tsfkrn->prior());
     QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/60"));
-    FBsfkrn->hide();
+    windows().FBsfkrn->hide();
 }
 
 QTEST_MAIN(TestRegisters)
@@ -581,7 +581,7 @@ void TestRegisters::contractorsOpenInTheOrderShown()
             numbers << DM->Tek->text(QStringLiteral("Numer"));
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
-    FMenu->runAction(41);
+    windows().FMenu->runAction(41);
     VERIFY_SCRIPTS(p, d);
     QVERIFY(byNumber);
     QCOMPARE(numbers, (QStringList{"0", "1", "2", "3"}));

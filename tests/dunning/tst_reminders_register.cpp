@@ -1,4 +1,5 @@
 #include "dunning/frame/startup.h"
+#include "dunning/frame/windows.h"
 #include "dunning/frame/data_module.h"
 #include "dunning/frame/main_window.h"
 #include "dunning/reminders/reminders.h"
@@ -137,7 +138,7 @@ void TestRemindersRegister::addPositionUpToFour()
             return DialogScript::clickButton(dlg, QStringLiteral("OK"));
         });
     }
-    FBupom->addPosition();
+    windows().FBupom->addPosition();
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(DM->Tupp->recordCount(), positionsAfter);
     const bool added = positionsAfter > before;
@@ -188,7 +189,7 @@ void TestRemindersRegister::positionEditorChecks()
             fill(dlg, QStringLiteral("Odsetki_od"), date);
         return okElseCancel(dlg);
     });
-    FBupom->addPosition();
+    windows().FBupom->addPosition();
     VERIFY_SCRIPTS(p, d);
     // Nothing stored, yet the cancelled position used up its number.
     QCOMPARE(DM->Tupp->state(), store::State::Browse);
@@ -216,7 +217,7 @@ void TestRemindersRegister::removePositionRenumbers()
     DM->Tupp->moveTo(2);
     ScriptedPrompter p;
     p.expectQuestion(QStringLiteral("Usunąć pozycję ?"), Answer(answer));
-    FBupom->removePosition();
+    windows().FBupom->removePosition();
     VERIFY_SCRIPTS(p, p);
     DM->Tupn->refresh();
     QCOMPARE(r.positions(), positions);
@@ -252,14 +253,14 @@ void TestRemindersRegister::decreaseOnlyForTheLastNumberDrawn()
     QFETCH(bool, deleted);
     QFETCH(int, upNumer);
     Register r;
-    FBupom->setSortOrder(sort);
+    windows().FBupom->setSortOrder(sort);
     r.on(number);
     const qint64 id = DM->Tupn->integer(QStringLiteral("Id_upn"));
     ScriptedPrompter p;
     p.expectQuestion(QStringLiteral("Usunąć rekord ?"), Answer::Yes);
     if (asked)
         p.expectQuestion(QStringLiteral("Zmniejszyc numer kolejny upomnienia ?"), Answer(answer));
-    FBupom->remove();
+    windows().FBupom->remove();
     VERIFY_SCRIPTS(p, p);
     QCOMPARE(DM->Tupn->recordCount(), deleted ? 2 : 3);
     QCOMPARE(DM->Tupn->locate(QStringLiteral("Numer"), number), !deleted);
@@ -274,7 +275,7 @@ void TestRemindersRegister::deleteIsWholeOrNothing()
     // The header cannot go: its positions must stay too, and the number.
     DM->DSP().execute(QStringLiteral(
         "CREATE TRIGGER keep_upn BEFORE DELETE ON upn BEGIN SELECT RAISE(ABORT, 'rekord zablokowany'); END"));
-    FBupom->setSortOrder(2);
+    windows().FBupom->setSortOrder(2);
     r.on(7);
     const qint64 id = DM->Tupn->integer(QStringLiteral("Id_upn"));
     const int positions = r.rows(QStringLiteral("SELECT COUNT(*) FROM upp WHERE id_upn = %1").arg(id));
@@ -282,7 +283,7 @@ void TestRemindersRegister::deleteIsWholeOrNothing()
     p.expectQuestion(QStringLiteral("Usunąć rekord ?"), Answer::Yes);
     p.expectQuestion(QStringLiteral("Zmniejszyc numer kolejny upomnienia ?"), Answer::Yes);
     p.expectError(QStringLiteral("Błąd bazy danych: rekord zablokowany Nie można pobrać wiersza danych"));
-    FBupom->remove();
+    windows().FBupom->remove();
     VERIFY_SCRIPTS(p, p);
     QCOMPARE(r.rows(QStringLiteral("SELECT COUNT(*) FROM upp WHERE id_upn = %1").arg(id)), positions);
     QCOMPARE(r.rows(QStringLiteral("SELECT COUNT(*) FROM upp WHERE id_upn = 1")), 3);
@@ -304,14 +305,14 @@ void TestRemindersRegister::cancelThenRestore()
         return r.rows(QStringLiteral("SELECT anulowane FROM upn WHERE id_upn = 1")) * 10
                + (r.rows(QStringLiteral("SELECT anulowane_s = 'X' FROM upn WHERE id_upn = 1")));
     };
-    FBupom->cancelOrRestore();
+    windows().FBupom->cancelOrRestore();
     QCOMPARE(stored(), 0);
-    FBupom->cancelOrRestore();
+    windows().FBupom->cancelOrRestore();
     QCOMPARE(stored(), 11);
     QCOMPARE(DM->Tupn->text(QStringLiteral("Anulowane_S")), QStringLiteral("X"));
-    FBupom->cancelOrRestore();
+    windows().FBupom->cancelOrRestore();
     QCOMPARE(stored(), 11);
-    FBupom->cancelOrRestore();
+    windows().FBupom->cancelOrRestore();
     VERIFY_SCRIPTS(p, p);
     QCOMPARE(stored(), 0);
     QCOMPARE(r.rows(QStringLiteral("SELECT COUNT(*) FROM upn WHERE id_upn = 1 AND anulowane_s = ''")), 1);
@@ -344,7 +345,7 @@ void TestRemindersRegister::search()
         fill(dlg, QStringLiteral("Numer"), typed);
         return okElseCancel(dlg);
     });
-    FBupom->search();
+    windows().FBupom->search();
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(DM->Tupn->integer(QStringLiteral("Numer")), current);
     QVERIFY(!DM->Tupn->controlsDisabled());
@@ -395,7 +396,7 @@ void TestRemindersRegister::headerEditor()
         DialogScript::clickButton(dlg, QStringLiteral("Anuluj")); // "Nie": still editing
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
-    FBupom->change();
+    windows().FBupom->change();
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(DM->Tupn->state(), store::State::Browse);
     DM->Tupn->refresh();
@@ -433,13 +434,13 @@ void TestRemindersRegister::addByHand()
         shownOn = DM->Tupn->integer(QStringLiteral("Numer"));
         return int(QDialog::Accepted);
     });
-    FBupom->addReminder();
+    windows().FBupom->addReminder();
     QCOMPARE(DM->Tupn->integer(QStringLiteral("Numer")), 8);
     QCOMPARE(DM->Tupn->text(QStringLiteral("K_nazwa")), QStringLiteral("Kowalski Jan"));
     QCOMPARE(DM->Tupn->number(QStringLiteral("Koszty")), 11.6);
     QCOMPARE(DM->Tupn->number(QStringLiteral("Razem")), 0.0);
     QCOMPARE(DM->Tupp->recordCount(), 0);
-    FMenu->runAction(11);
+    windows().FMenu->runAction(11);
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(shownOn, 9);
     QCOMPARE(DM->Tupn->text(QStringLiteral("K_nazwa")), QStringLiteral("Zawada Maria"));
@@ -455,19 +456,19 @@ void TestRemindersRegister::interestColumnsOnlyForThePrintout()
     r.on(5);
     auto k1 = [] { return DM->Tupp->value(QStringLiteral("Codsetki_k1")); };
     QVERIFY(k1().isNull());
-    FBupom->printInterest = {};
-    FBupom->updateButtons();
-    QVERIFY(!FBupom->findChild<QPushButton *>(QStringLiteral("Odsetki"))->isEnabled());
+    windows().FBupom->printInterest = {};
+    windows().FBupom->updateButtons();
+    QVERIFY(!windows().FBupom->findChild<QPushButton *>(QStringLiteral("Odsetki"))->isEnabled());
     bool seen = false;
-    FBupom->printInterest = [&] {
+    windows().FBupom->printInterest = [&] {
         seen = flags().InterestInfoMode && k1().toDouble() > 0;
         throw store::Error(QStringLiteral("Wydruk przerwany."));
     };
-    FBupom->updateButtons();
-    QVERIFY(FBupom->findChild<QPushButton *>(QStringLiteral("Odsetki"))->isEnabled());
+    windows().FBupom->updateButtons();
+    QVERIFY(windows().FBupom->findChild<QPushButton *>(QStringLiteral("Odsetki"))->isEnabled());
     ScriptedPrompter p;
     p.expectError(QStringLiteral("Wydruk przerwany."));
-    FBupom->interest();
+    windows().FBupom->interest();
     VERIFY_SCRIPTS(p, p);
     QVERIFY(seen);
     QVERIFY(!flags().InterestInfoMode);
@@ -477,31 +478,31 @@ void TestRemindersRegister::interestColumnsOnlyForThePrintout()
 void TestRemindersRegister::looksRight()
 {
     Register r;
-    FBupom->printRange = [] {};
-    FBupom->print = {}; // a button without its function is disabled
+    windows().FBupom->printRange = [] {};
+    windows().FBupom->print = {}; // a button without its function is disabled
     r.on(5);
     DM->Tupp->moveTo(2);
-    QItemSelectionModel *sel = FBupom->positionsGrid()->selectionModel();
+    QItemSelectionModel *sel = windows().FBupom->positionsGrid()->selectionModel();
     for (int row : {0, 2})
-        sel->select(FBupom->positionsGrid()->model()->index(row, 0),
+        sel->select(windows().FBupom->positionsGrid()->model()->index(row, 0),
                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    QCOMPARE(FBupom->positionsGrid()->selectedRecNos(), (QList<int>{1, 3}));
-    FBupom->updateButtons();
-    testing::shot(FBupom, QStringLiteral("upom-register"));
-    QCOMPARE(FBupom->headersGrid()->model()->rowCount(), 3);
-    QCOMPARE(FBupom->positionsGrid()->model()->rowCount(), 3);
+    QCOMPARE(windows().FBupom->positionsGrid()->selectedRecNos(), (QList<int>{1, 3}));
+    windows().FBupom->updateButtons();
+    testing::shot(windows().FBupom.get(), QStringLiteral("upom-register"));
+    QCOMPARE(windows().FBupom->headersGrid()->model()->rowCount(), 3);
+    QCOMPARE(windows().FBupom->positionsGrid()->model()->rowCount(), 3);
     // The marks: settled grey under a green title, cancelled red bold, title green bold.
-    const QAbstractItemModel *h = FBupom->headersGrid()->model();
+    const QAbstractItemModel *h = windows().FBupom->headersGrid()->model();
     QCOMPARE(h->headerData(0, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
     QCOMPARE(h->data(h->index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("X"));
     QCOMPARE(h->data(h->index(1, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     QVERIFY(h->data(h->index(1, 1), Qt::FontRole).value<QFont>().bold());
     QCOMPARE(h->data(h->index(0, 6), Qt::DisplayRole).toString(), QStringLiteral("611,60"));
-    const QAbstractItemModel *pm = FBupom->positionsGrid()->model();
+    const QAbstractItemModel *pm = windows().FBupom->positionsGrid()->model();
     QCOMPARE(pm->data(pm->index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("T"));
     QVERIFY(pm->data(pm->index(1, 0), Qt::FontRole).value<QFont>().bold());
-    QVERIFY(FBupom->findChild<QPushButton *>(QStringLiteral("Zakres"))->isEnabled());
-    QVERIFY(!FBupom->findChild<QPushButton *>(QStringLiteral("Drukuj"))->isEnabled());
+    QVERIFY(windows().FBupom->findChild<QPushButton *>(QStringLiteral("Zakres"))->isEnabled());
+    QVERIFY(!windows().FBupom->findChild<QPushButton *>(QStringLiteral("Drukuj"))->isEnabled());
     ScriptedPrompter p;
     DialogScript d;
     for (const char *name : {"TFEupn", "TFIupn", "TFHupom"})
@@ -509,11 +510,11 @@ void TestRemindersRegister::looksRight()
             testing::shot(dlg, QStringLiteral("upom-%1").arg(QString::fromLatin1(name)));
             return int(QDialog::Accepted);
         });
-    FBupom->change();
-    FBupom->details();
-    FBupom->help();
+    windows().FBupom->change();
+    windows().FBupom->details();
+    windows().FBupom->help();
     VERIFY_SCRIPTS(p, d);
-    QCOMPARE(FHupom->findChild<QPlainTextEdit *>()->toPlainText().split(QLatin1Char('\n')), TFHupom::kLines);
+    QCOMPARE(windows().FHupom->findChild<QPlainTextEdit *>()->toPlainText().split(QLatin1Char('\n')), TFHupom::kLines);
 }
 
 QTEST_MAIN(TestRemindersRegister)

@@ -1,4 +1,5 @@
 #include "common/passwords.h"
+#include "dunning/frame/windows.h"
 #include "common/windows/login.h"
 #include "dunning/frame/startup.h"
 #include "dunning/frame/data_module.h"
@@ -100,18 +101,18 @@ void TestRivovo::freshStartShowsAboutOnlyAndBacksUpAtExit()
     DialogScript d;
     d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
     QVERIFY(s.app->startUp());
-    FMenu->show();
-    FMenu->onActivate();
-    FMenu->onActivate(); // again after a window closes: nothing more is shown
+    windows().FMenu->show();
+    windows().FMenu->onActivate();
+    windows().FMenu->onActivate(); // again after a window closes: nothing more is shown
     VERIFY_SCRIPTS(p, d);
     QVERIFY(!flags().loginDone);
-    QCOMPARE(FMenu->windowTitle(), QStringLiteral("ORDAX"));
-    FMenu->updateStatistics();
-    QCOMPARE(FMenu->statisticField(3)->text(), QString::number(DM->Tek->recordCount()));
-    QVERIFY(FMenu->statisticField(2)->text().toInt() > 0);
-    shot(FMenu, QStringLiteral("rivovo-main"));
+    QCOMPARE(windows().FMenu->windowTitle(), QStringLiteral("ORDAX"));
+    windows().FMenu->updateStatistics();
+    QCOMPARE(windows().FMenu->statisticField(3)->text(), QString::number(DM->Tek->recordCount()));
+    QVERIFY(windows().FMenu->statisticField(2)->text().toInt() > 0);
+    shot(windows().FMenu.get(), QStringLiteral("rivovo-main"));
     QVERIFY(s.started.isEmpty());
-    FMenu->exitProgram();
+    windows().FMenu->exitProgram();
     s.end();
     QCOMPARE(s.started, QStringList{QStringLiteral("Sejfo.exe")});
 }
@@ -145,10 +146,10 @@ void TestRivovo::dataVersionRefused()
         p.expectInfo(startMessage);
     DialogScript d; // no About, no log-in
     QVERIFY(s.app->startUp());
-    FMenu->show();
-    FMenu->onActivate();
+    windows().FMenu->show();
+    windows().FMenu->onActivate();
     VERIFY_SCRIPTS(p, d);
-    QVERIFY(!FMenu->isVisible());
+    QVERIFY(!windows().FMenu->isVisible());
     s.end();
     // Nobody worked in the program: nothing is backed up.
     QCOMPARE(s.started, QStringList{QStringLiteral("Upgrade.exe")});
@@ -212,15 +213,15 @@ void TestRivovo::logIn()
         return int(QDialog::Rejected);
     });
     QVERIFY(s.app->startUp());
-    FMenu->show();
-    FMenu->onActivate();
+    windows().FMenu->show();
+    windows().FMenu->onActivate();
     VERIFY_SCRIPTS(p, d);
     common::setPasswordWaitForTests({});
     QCOMPARE(waited, waits);
-    QCOMPARE(FMenu->isVisible(), runs);
+    QCOMPARE(windows().FMenu->isVisible(), runs);
     QCOMPARE(flags().loginDone, runs);
     // Only a session that got in is backed up: cancelled starts rotate no copy out.
-    FMenu->close();
+    windows().FMenu->close();
     s.end();
     QCOMPARE(s.started, runs ? QStringList{QStringLiteral("Sejfo.exe")} : QStringList());
 }
@@ -267,8 +268,8 @@ void TestRivovo::firstLogInChangesInitialPassword()
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
     QVERIFY(s.app->startUp());
-    FMenu->show();
-    FMenu->onActivate();
+    windows().FMenu->show();
+    windows().FMenu->onActivate();
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(flags().loginDone, refusal.isEmpty());
     const QString hash = s.read(QStringLiteral("SELECT password_hash FROM user")).toString();
@@ -327,7 +328,7 @@ void TestRivovo::changePassword()
             return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
         });
     }
-    FMenu->changePassword();
+    windows().FMenu->changePassword();
     VERIFY_SCRIPTS(p, d);
     common::setPasswordWaitForTests({});
     const QString hash = s.read(QStringLiteral("SELECT password_hash FROM user WHERE login = 'admin'")).toString();
@@ -414,11 +415,11 @@ void TestRivovo::administratorCancelKeepsCounters()
         setText(dlg, QStringLiteral("Id_eus"), QStringLiteral("55"));
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
-    FMenu->runAction(62); // "Tak": nothing opens
-    FMenu->runAction(62);
+    windows().FMenu->runAction(62); // "Tak": nothing opens
+    windows().FMenu->runAction(62);
     DM->Tparam->refresh();
     QCOMPARE(DM->Tparam->integer(QStringLiteral("Id_upn")), before);
-    FMenu->runAction(62);
+    windows().FMenu->runAction(62);
     VERIFY_SCRIPTS(p, d);
     DM->Tparam->refresh();
     QCOMPARE(DM->Tparam->integer(QStringLiteral("Id_eus")), 55);
@@ -473,11 +474,11 @@ void TestRivovo::statisticsFollowFilters()
     QVERIFY(s.app->startUp());
     s.sql(QStringLiteral("INSERT INTO ek (numer, nazwa, opcje) VALUES (900, 'Bez zapisów', '')"));
     DM->Tek->refresh();
-    FMenu->updateStatistics();
-    const int all = FMenu->statisticField(3)->text().toInt();
+    windows().FMenu->updateStatistics();
+    const int all = windows().FMenu->statisticField(3)->text().toInt();
     DM->Tek->setFiltered(true); // "Tylko z zapisami nie rozliczonymi"
-    FMenu->updateStatistics();
-    const int marked = FMenu->statisticField(3)->text().toInt();
+    windows().FMenu->updateStatistics();
+    const int marked = windows().FMenu->statisticField(3)->text().toInt();
     QVERIFY(marked < all);
     store::Query q(DM->DSP());
     q.setSql(QStringLiteral("SELECT COUNT(*) AS n FROM ek WHERE opcje = 'U'"));
@@ -504,11 +505,11 @@ void TestRivovo::parametersCancelDropsNumbering()
             return DialogScript::clickButton(dlg, QStringLiteral("OK"));
         });
     }
-    FMenu->runAction(61);
+    windows().FMenu->runAction(61);
     DM->Tparam->refresh();
     QCOMPARE(DM->Tparam->integer(QStringLiteral("up_numer")), before);
     QVERIFY(DM->Tparam->text(QStringLiteral("f_nazwa1")) != QStringLiteral("Urząd Gminy Łęki"));
-    FMenu->runAction(61);
+    windows().FMenu->runAction(61);
     VERIFY_SCRIPTS(p, d);
     DM->Tparam->refresh();
     QCOMPARE(DM->Tparam->integer(QStringLiteral("up_numer")), 4321);
@@ -538,7 +539,7 @@ void TestRivovo::titleParametersStartEmptyAndCancel()
         setText(dlg, QStringLiteral("05_numerS"), QStringLiteral("TW/"));
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
-    FMenu->runAction(61);
+    windows().FMenu->runAction(61);
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(DM->Ttytw->recordCount(), 1);
     QCOMPARE(DM->Ttytw->text(QStringLiteral("05_numerS")), QStringLiteral("TW/"));
@@ -559,7 +560,7 @@ void TestRivovo::untickingLogInWritesN()
         c->setChecked(false);
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
-    FMenu->runAction(61);
+    windows().FMenu->runAction(61);
     VERIFY_SCRIPTS(p, d);
     DM->Tparam->refresh();
     QCOMPARE(DM->Tparam->text(QStringLiteral("CheckAuth")), QStringLiteral("N"));
@@ -568,9 +569,9 @@ void TestRivovo::untickingLogInWritesN()
     s.app = std::make_unique<Rivovo>();
     d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
     QVERIFY(s.app->startUp());
-    FMenu->onActivate();
+    windows().FMenu->onActivate();
     VERIFY_SCRIPTS(p, d);
-    QVERIFY(FMenu->isVisible() || !flags().loginDone);
+    QVERIFY(windows().FMenu->isVisible() || !flags().loginDone);
 }
 
 void TestRivovo::controlsRouteToActions()
@@ -580,8 +581,8 @@ void TestRivovo::controlsRouteToActions()
     DialogScript d;
     QVERIFY(s.app->startUp());
     d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
-    FMenu->show();
-    FMenu->onActivate();
+    windows().FMenu->show();
+    windows().FMenu->onActivate();
     // Node, menu item and tool button of one action open the same window.
     d.expect(QStringLiteral("TFHelp"), [](QDialog *dlg) {
         auto *help = static_cast<TFHelp *>(dlg);
@@ -603,21 +604,21 @@ void TestRivovo::controlsRouteToActions()
     });
     d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
     QTreeWidgetItem *help = nullptr;
-    for (QTreeWidgetItemIterator it(FMenu->tree()); *it; ++it)
+    for (QTreeWidgetItemIterator it(windows().FMenu->tree()); *it; ++it)
         if ((*it)->text(0) == QStringLiteral("Indeks haseł pomocy"))
             help = *it;
     QVERIFY(help);
-    FMenu->tree()->setCurrentItem(help);
-    QTest::mouseClick(FMenu->toolButton(10), Qt::LeftButton); // "Pomoc"
-    FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("Informacja"))->trigger();
-    FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("O programie"))->trigger();
+    windows().FMenu->tree()->setCurrentItem(help);
+    QTest::mouseClick(windows().FMenu->toolButton(10), Qt::LeftButton); // "Pomoc"
+    windows().FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("Informacja"))->trigger();
+    windows().FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("O programie"))->trigger();
     // A group node opens nothing; every action of the window is built now.
-    FMenu->tree()->setCurrentItem(FMenu->tree()->topLevelItem(0));
+    windows().FMenu->tree()->setCurrentItem(windows().FMenu->tree()->topLevelItem(0));
     for (int code : {11, 12, 13, 14, 15, 16, 21, 22, 23, 31, 32, 33, 34, 41, 42, 43, 44, 51, 61, 62, 71, 72, 74, 101, 102})
-        QVERIFY2(FMenu->actionEnabled(code), qPrintable(QString::number(code)));
-    QVERIFY(FMenu->toolButton(4)->isEnabled()); // "Tytuły"
+        QVERIFY2(windows().FMenu->actionEnabled(code), qPrintable(QString::number(code)));
+    QVERIFY(windows().FMenu->toolButton(4)->isEnabled()); // "Tytuły"
     VERIFY_SCRIPTS(p, d);
-    QCOMPARE(FMenu->toolButton(11)->text(), QStringLiteral("Wyjście"));
+    QCOMPARE(windows().FMenu->toolButton(11)->text(), QStringLiteral("Wyjście"));
     // The register lists receivables only; the window gives no contact data nobody answers.
     QCOMPARE(description, QStringLiteral(
         "Ewidencja zapisów nie rozliczonych zawiera faktury i inne należności, które czekają na zapłatę.\n\n"
@@ -657,7 +658,7 @@ void TestRivovo::lostConnectionKeepsWhatWasTyped()
         // The next OK connects again and saves.
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
-    FBsfkrn->change();
+    windows().FBsfkrn->change();
     VERIFY_SCRIPTS(p, d);
     QVERIFY(keptAndNothingWritten);
     DM->Tsfkrn->refresh();
@@ -677,11 +678,11 @@ void TestRivovo::logInThatCannotBeDoneEndsTheProgram()
     DialogScript d;
     d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
     QVERIFY(s.app->startUp());
-    FMenu->show();
-    FMenu->onActivate();
+    windows().FMenu->show();
+    windows().FMenu->onActivate();
     VERIFY_SCRIPTS(p, d);
-    QVERIFY(!FMenu->isVisible());
-    QVERIFY(!FMenu->inputEnabled());
+    QVERIFY(!windows().FMenu->isVisible());
+    QVERIFY(!windows().FMenu->inputEnabled());
     QVERIFY(!flags().loginDone);
 }
 
@@ -693,12 +694,12 @@ void TestRivovo::noInputBeforeLogIn()
     ScriptedPrompter p;
     DialogScript d; // any window opened before the log-in fails the test
     QVERIFY(s.app->startUp());
-    FMenu->show();
+    windows().FMenu->show();
     QApplication::setActiveWindow(nullptr);
     // A click on "Opcje" before the window was first activated reaches nothing.
-    QTest::mouseClick(FMenu->toolButton(8), Qt::LeftButton);
-    QVERIFY(!FMenu->menuBar()->isEnabled());
-    QVERIFY(!FMenu->tree()->isEnabled());
+    QTest::mouseClick(windows().FMenu->toolButton(8), Qt::LeftButton);
+    QVERIFY(!windows().FMenu->menuBar()->isEnabled());
+    QVERIFY(!windows().FMenu->tree()->isEnabled());
     QCOMPARE(DM->Tparam->state(), store::State::Browse);
     VERIFY_SCRIPTS(p, d);
     d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
@@ -706,10 +707,10 @@ void TestRivovo::noInputBeforeLogIn()
         testing::type(static_cast<common::TFLogin *>(dlg)->passwordEdit(), QStringLiteral("Tajne123"));
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
-    FMenu->onActivate();
+    windows().FMenu->onActivate();
     VERIFY_SCRIPTS(p, d);
-    QVERIFY(FMenu->inputEnabled());
-    QVERIFY(FMenu->toolButton(8)->isEnabled());
+    QVERIFY(windows().FMenu->inputEnabled());
+    QVERIFY(windows().FMenu->toolButton(8)->isEnabled());
 }
 
 void TestRivovo::logInTickedCountsFromTheNextStart()
@@ -720,21 +721,21 @@ void TestRivovo::logInTickedCountsFromTheNextStart()
     d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
     QVERIFY(s.app->startUp());
     s.sql(QStringLiteral("UPDATE param SET checkauth = 'T', _ver = _ver + 1"));
-    FMenu->show();
-    FMenu->onActivate();
-    FMenu->onActivate();
+    windows().FMenu->show();
+    windows().FMenu->onActivate();
+    windows().FMenu->onActivate();
     VERIFY_SCRIPTS(p, d);
-    QVERIFY(FMenu->inputEnabled());
+    QVERIFY(windows().FMenu->inputEnabled());
     s.end();
     // The next start asks.
     s.app = std::make_unique<Rivovo>();
     d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
     d.expect(QStringLiteral("TFLogin"), DialogScript::press(QStringLiteral("Anuluj")));
     QVERIFY(s.app->startUp());
-    FMenu->show();
-    FMenu->onActivate();
+    windows().FMenu->show();
+    windows().FMenu->onActivate();
     VERIFY_SCRIPTS(p, d);
-    QVERIFY(!FMenu->isVisible());
+    QVERIFY(!windows().FMenu->isVisible());
 }
 
 void TestRivovo::administratorRefusesWhatDoesNotConvert_data()
@@ -763,7 +764,7 @@ void TestRivovo::administratorRefusesWhatDoesNotConvert()
             return int(QDialog::Accepted);
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
-    FMenu->runAction(62);
+    windows().FMenu->runAction(62);
     VERIFY_SCRIPTS(p, d);
     DM->Tparam->refresh();
     QCOMPARE(DM->Tparam->integer(QStringLiteral("Id_upn")), before);
@@ -787,7 +788,7 @@ void TestRivovo::administratorShowsRefusedSave()
             return int(QDialog::Accepted);
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
-    FMenu->runAction(62);
+    windows().FMenu->runAction(62);
     VERIFY_SCRIPTS(p, d);
     DM->Tparam->refresh();
     QCOMPARE(DM->Tparam->integer(QStringLiteral("Id_eus")), 70);
@@ -808,7 +809,7 @@ void TestRivovo::parametersSavedOverNumberDrawnMeanwhile()
         drawn = other.drawCounter(QStringLiteral("param"), QStringLiteral("Id_upn"));
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
-    FMenu->runAction(61);
+    windows().FMenu->runAction(61);
     VERIFY_SCRIPTS(p, d);
     DM->Tparam->refresh();
     QCOMPARE(DM->Tparam->text(QStringLiteral("f_nazwa1")), QStringLiteral("Urząd Gminy Łęki"));
@@ -855,7 +856,7 @@ void TestRivovo::parametersRefuseHalfTypedNumbers()
             return dlg->isVisible() ? int(QDialog::Rejected) : int(QDialog::Accepted);
         });
     }
-    FMenu->runAction(61);
+    windows().FMenu->runAction(61);
     VERIFY_SCRIPTS(p, d);
     DM->Tparam->refresh();
     QCOMPARE(DM->Tparam->value(field), before);

@@ -1,4 +1,5 @@
 #include "dunning/frame/startup.h"
+#include "dunning/frame/windows.h"
 #include "dunning/titles/title_print_dialog.h"
 #include "dunning/titles/title_register.h"
 #include "dunning/frame/data_module.h"
@@ -26,14 +27,14 @@ using testing::ScriptedPrompter;
 
 // Titles 10 (TYT-1), 11 (TYT-2, cancelled), 12 (TYT-1) and 13 (TYT-2); every
 // page that reaches the printer is recorded as "form number page".
-struct Windows {
+struct Fixture {
     QTemporaryDir dir;
     ScriptedPrompter strictPrompts;
     DialogScript strictDialogs;
     std::unique_ptr<Rivovo> app;
     QStringList printed;
     report::PrintSeams previousSeams = report::printSeams();
-    Windows()
+    Fixture()
     {
         tools::upgradeDatabase(dir.path(), false);
         {
@@ -70,7 +71,7 @@ struct Windows {
         DM->Ttytn->setIndexName(QStringLiteral("5_numer1"));
         DM->Ttytn->refresh();
     }
-    ~Windows()
+    ~Fixture()
     {
         report::printSeams() = previousSeams;
         app.reset();
@@ -111,7 +112,7 @@ private Q_SLOTS:
 
 void TestTitlePrintWindow::oddAndEvenPages()
 {
-    Windows w;
+    Fixture w;
     QVERIFY(DM->Ttytn->locate(QStringLiteral("05_numer"), 13));
     DialogScript dialogs;
     dialogs.expect(QStringLiteral("TFTprint"), [](QDialog *d) {
@@ -122,7 +123,7 @@ void TestTitlePrintWindow::oddAndEvenPages()
         tick(d, QStringLiteral("Strona 6"), 1); // the second group prints
         return DialogScript::clickButton(d, QStringLiteral("Koniec"));
     });
-    FBtytul->print();
+    windows().FBtytul->print();
     VERIFY_SCRIPTS(w.strictPrompts, dialogs);
     QCOMPARE(w.printed, (QStringList{"TYT-2 T/13 1", "TYT-2 T/13 3", "TYT-2 T/13 5", "TYT-2 T/13 1", "TYT-2 T/13 3",
                                      "TYT-2 T/13 5", "TYT-2 T/13 2", "TYT-2 T/13 4", "TYT-2 T/13 2", "TYT-2 T/13 4",
@@ -159,7 +160,7 @@ void TestTitlePrintWindow::range()
     QFETCH(QString, ticks);
     QFETCH(QString, message);
     QFETCH(QStringList, printed);
-    Windows w;
+    Fixture w;
     QVERIFY(DM->Ttytn->locate(QStringLiteral("05_numer"), 12)); // a TYT-1 title chooses the pages
     ScriptedPrompter prompts;
     if (!message.isEmpty())
@@ -177,7 +178,7 @@ void TestTitlePrintWindow::range()
         tick(d, QStringLiteral("Drukuj"));
         return DialogScript::clickButton(d, QStringLiteral("Koniec"));
     });
-    FBtytul->print();
+    windows().FBtytul->print();
     VERIFY_SCRIPTS(prompts, dialogs);
     QCOMPARE(w.printed, printed);
     QCOMPARE(DM->Ttytn->integer(QStringLiteral("05_numer")), 12);
@@ -205,7 +206,7 @@ void TestTitlePrintWindow::registerPrintout()
     QFETCH(bool, withCancelled);
     QFETCH(QStringList, numbers);
     QFETCH(QString, total);
-    Windows w;
+    Fixture w;
     DM->DSP().execute(QStringLiteral("INSERT INTO eus (id_eus, nazwa, adres) VALUES (1, 'US Łask', 'ul. Polna 1'), "
                                      "(2, 'US Zgierz', 'ul. Długa 3')"));
     DM->DSP().execute(QStringLiteral("UPDATE tytn SET us = CASE WHEN \"05_numer\" = 13 THEN 2 ELSE 1 END"));
@@ -213,10 +214,10 @@ void TestTitlePrintWindow::registerPrintout()
     DM->Ttytn->refresh();
     DialogScript dialogs;
     dialogs.expect(QStringLiteral("TFfind_period"), [withCancelled](QDialog *d) {
-        QTest::mouseClick(Ffind_period->kindButton(TFfind_period::ByNumbers), Qt::LeftButton, {}, QPoint(5, 5));
-        for (QLineEdit *e : {Ffind_period->numberFromEdit(), Ffind_period->numberToEdit()}) {
+        QTest::mouseClick(windows().Ffind_period->kindButton(TFfind_period::ByNumbers), Qt::LeftButton, {}, QPoint(5, 5));
+        for (QLineEdit *e : {windows().Ffind_period->numberFromEdit(), windows().Ffind_period->numberToEdit()}) {
             e->setFocus();
-            QTest::keyClicks(e, e == Ffind_period->numberFromEdit() ? QStringLiteral("10") : QStringLiteral("13"));
+            QTest::keyClicks(e, e == windows().Ffind_period->numberFromEdit() ? QStringLiteral("10") : QStringLiteral("13"));
             QTest::keyClick(e, Qt::Key_Tab);
         }
         if (withCancelled)
@@ -241,7 +242,7 @@ void TestTitlePrintWindow::registerPrintout()
         doc = static_cast<report::PreviewDialog *>(d)->document();
         return int(QDialog::Rejected);
     });
-    FMenu->runAction(23);
+    windows().FMenu->runAction(23);
     VERIFY_SCRIPTS(w.strictPrompts, dialogs);
     QVERIFY(!doc.isEmpty());
     const report::Page &p = doc.pages.first();

@@ -1,4 +1,5 @@
 #include "common/windows/contractors.h"
+#include "dunning/frame/windows.h"
 #include "dunning/frame/startup.h"
 #include "dunning/titles/title_editor.h"
 #include "dunning/titles/title_kind_dialogs.h"
@@ -26,7 +27,6 @@ using testing::DialogScript;
 using testing::ScriptedPrompter;
 using widgets::Answer;
 
-namespace dunning { extern common::TFBek *FBek; }
 
 // What a dialog handler found wrong; the test reads it when the scripts end.
 static QStringList problems;
@@ -46,12 +46,12 @@ static int fail(const QString &why)
 // number 42 (TYT-1 of position 34); the counter stands at 43. Contractor 7,
 // two tax offices, rates 10 % from 2024 and 20 % from 1.07.2024; titles round
 // to tens of grosze and copy the principal into the base.
-struct Windows {
+struct Fixture {
     QTemporaryDir dir;
     ScriptedPrompter strictPrompts;
     DialogScript strictDialogs;
     std::unique_ptr<Rivovo> app;
-    Windows()
+    Fixture()
     {
         problems.clear();
         tools::upgradeDatabase(dir.path(), false);
@@ -93,7 +93,7 @@ struct Windows {
         app = std::make_unique<Rivovo>();
         app->startUp();
     }
-    ~Windows()
+    ~Fixture()
     {
         app.reset();
         launcher::setStarterForTests({});
@@ -179,7 +179,7 @@ private Q_SLOTS:
 
 void TestTitleWindows::addTyt1FromMainWindow()
 {
-    Windows w;
+    Fixture w;
     ScriptedPrompter p;
     DialogScript d;
     d.expect(QStringLiteral("TFBek"), [](QDialog *dlg) {
@@ -206,7 +206,7 @@ void TestTitleWindows::addTyt1FromMainWindow()
         type(dlg, QStringLiteral("08_liczba_stron"), QStringLiteral("6"));
         return pressOk(dlg);
     });
-    FMenu->runAction(21);
+    windows().FMenu->runAction(21);
     VERIFY_ALL(p, d);
     QCOMPARE(w.counters(), QStringLiteral("103 203 44"));
     QCOMPARE(DM->Ttytn->integer(QStringLiteral("05_numer")), 43); // the register stands on it
@@ -232,7 +232,7 @@ void TestTitleWindows::addTyt1FromMainWindow()
 
 void TestTitleWindows::editorCancelLeavesNoTrace()
 {
-    Windows w;
+    Fixture w;
     ScriptedPrompter p;
     DialogScript d;
     d.expect(QStringLiteral("TFBek"), pressOk);
@@ -253,7 +253,7 @@ void TestTitleWindows::editorCancelLeavesNoTrace()
         dlg->reject(); // the close box
         return dlg->result();
     });
-    FBtytul->addTitle();
+    windows().FBtytul->addTitle();
     VERIFY_ALL(p, d);
     QCOMPARE(w.value(QStringLiteral("SELECT COUNT(*) FROM tytn")).toInt(), 2);
     QCOMPARE(w.value(QStringLiteral("SELECT COUNT(*) FROM tytn_n")).toInt(), 2);
@@ -274,7 +274,7 @@ void TestTitleWindows::choicesOfTheCreationCancel_data()
 void TestTitleWindows::choicesOfTheCreationCancel()
 {
     QFETCH(int, stage);
-    Windows w;
+    Fixture w;
     ScriptedPrompter p;
     DialogScript d;
     d.expect(QStringLiteral("TFBek"), stage == 0 ? DialogScript::press(QStringLiteral("Anuluj")) : pressOk);
@@ -312,7 +312,7 @@ void TestTitleWindows::sectionVariants()
     QFETCH(char, letter);
     QFETCH(QString, dialog);
     QFETCH(QString, label);
-    Windows w;
+    Fixture w;
     w.on(number);
     ScriptedPrompter p;
     DialogScript d;
@@ -327,13 +327,13 @@ void TestTitleWindows::sectionVariants()
         section(dlg, letter);
         return pressOk(dlg);
     });
-    FBtytul->change();
+    windows().FBtytul->change();
     VERIFY_ALL(p, d);
 }
 
 void TestTitleWindows::emptyKindOpensNoSection()
 {
-    Windows w;
+    Fixture w;
     DM->DSP().execute(QStringLiteral("UPDATE tytn SET typ = '' WHERE \"05_numer\" = 42"));
     DM->Ttytn->refresh();
     w.on(42);
@@ -344,7 +344,7 @@ void TestTitleWindows::emptyKindOpensNoSection()
         section(dlg, 'A');
         return pressOk(dlg);
     });
-    FBtytul->change();
+    windows().FBtytul->change();
     VERIFY_ALL(p, d);
 }
 
@@ -370,7 +370,7 @@ void TestTitleWindows::typedValuesThatDoNotConvert()
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(QString, message);
-    Windows w;
+    Fixture w;
     w.on(42);
     const QVariant before = w.value(QStringLiteral("SELECT \"33_kwota\" || ' ' || \"13_nip\" FROM tytn WHERE \"05_numer\" = 42"));
     ScriptedPrompter p;
@@ -389,7 +389,7 @@ void TestTitleWindows::typedValuesThatDoNotConvert()
         dlg->reject(); // what was typed goes with the editor
         return dlg->result();
     });
-    FBtytul->change();
+    windows().FBtytul->change();
     VERIFY_ALL(p, d);
     QCOMPARE(w.value(QStringLiteral("SELECT \"33_kwota\" || ' ' || \"13_nip\" FROM tytn WHERE \"05_numer\" = 42")), before);
 }
@@ -398,7 +398,7 @@ void TestTitleWindows::typedValuesThatDoNotConvert()
 // and the number for the register.
 void TestTitleWindows::foreignTaxNumberReachesTheRegister()
 {
-    Windows w;
+    Fixture w;
     w.on(42);
     ScriptedPrompter p;
     DialogScript d;
@@ -411,7 +411,7 @@ void TestTitleWindows::foreignTaxNumberReachesTheRegister()
         section(dlg, 'A');
         return pressOk(dlg);
     });
-    FBtytul->change();
+    windows().FBtytul->change();
     VERIFY_ALL(p, d);
     QCOMPARE(w.value(QStringLiteral("SELECT \"10_nazwa\" || '|' || a10_nazwa || '|' || \"13_nip\" || '|' || a13_nip "
                                     "FROM tytn WHERE \"05_numer\" = 42")).toString(),
@@ -420,7 +420,7 @@ void TestTitleWindows::foreignTaxNumberReachesTheRegister()
 
 void TestTitleWindows::computeInterestOfRowAndOffice()
 {
-    Windows w;
+    Fixture w;
     w.on(41);
     ScriptedPrompter p;
     DialogScript d;
@@ -449,7 +449,7 @@ void TestTitleWindows::computeInterestOfRowAndOffice()
         section(dlg, 'B');
         return pressOk(dlg);
     });
-    FBtytul->change();
+    windows().FBtytul->change();
     VERIFY_ALL(p, d);
     QSqlQuery q = DM->DSP().run(QStringLiteral(
         "SELECT r34_stopa, r37_kwota_odsetek, \"35_odsetki\", \"07_organ\", us FROM tytn WHERE \"05_numer\" = 41"));
@@ -463,7 +463,7 @@ void TestTitleWindows::computeInterestOfRowAndOffice()
 
 void TestTitleWindows::refusedPostIsShown()
 {
-    Windows w;
+    Fixture w;
     w.on(42);
     ScriptedPrompter p;
     p.expectError(QStringLiteral("Rekord został w międzyczasie zmieniony przez inny program. "
@@ -481,7 +481,7 @@ void TestTitleWindows::refusedPostIsShown()
                                      "WHERE \"05_numer\" = 42"));
         return pressOk(dlg);
     });
-    FBtytul->change();
+    windows().FBtytul->change();
     VERIFY_ALL(p, d);
     QCOMPARE(w.value(QStringLiteral("SELECT \"07_organ\" || '/' || opis FROM tytn WHERE \"05_numer\" = 42")).toString(),
              QStringLiteral("Wójt/z innego programu"));
@@ -492,7 +492,7 @@ void TestTitleWindows::refusedPostIsShown()
 
 void TestTitleWindows::changeGivesMissingSectionN()
 {
-    Windows w;
+    Fixture w;
     DM->DSP().execute(QStringLiteral("DELETE FROM tytn_n WHERE id_tytn = 101"));
     w.on(42);
     ScriptedPrompter p;
@@ -505,7 +505,7 @@ void TestTitleWindows::changeGivesMissingSectionN()
         section(dlg, 'N');
         return pressOk(dlg);
     });
-    FBtytul->change();
+    windows().FBtytul->change();
     VERIFY_ALL(p, d);
     QCOMPARE(w.value(QStringLiteral("SELECT id_tytn_n || ' ' || s443_nip FROM tytn_n WHERE id_tytn = 101")).toString(),
              QStringLiteral("202 725-000-00-02"));
@@ -539,15 +539,15 @@ void TestTitleWindows::deleteWithAndWithoutQuestion()
     QFETCH(int, titlesAfter);
     QFETCH(int, counterAfter);
     QFETCH(QString, freed);
-    Windows w;
-    FBtytul->setSortOrder(sort);
+    Fixture w;
+    windows().FBtytul->setSortOrder(sort);
     w.on(number);
     ScriptedPrompter p;
     p.expectQuestion(QStringLiteral("Usunąć tytuł ?"), Answer::Yes);
     if (answer >= 0)
         p.expectQuestion(QStringLiteral("Zmniejszyc numer kolejny tytułu ?"), Answer(answer));
     DialogScript d;
-    FBtytul->remove();
+    windows().FBtytul->remove();
     VERIFY_ALL(p, d);
     QCOMPARE(DM->Ttytn->recordCount(), titlesAfter);
     QCOMPARE(w.value(QStringLiteral("SELECT COUNT(*) FROM tytn_n")).toInt(), titlesAfter);
@@ -562,19 +562,19 @@ void TestTitleWindows::deleteWithAndWithoutQuestion()
 
 void TestTitleWindows::cancelThenRestore()
 {
-    Windows w;
+    Fixture w;
     w.on(41);
     ScriptedPrompter p;
     p.expectQuestion(QStringLiteral("Anulować tytuł ?"), Answer::Yes);
     p.expectQuestion(QStringLiteral("Przywrócić tytuł ?"), Answer::No);
     p.expectQuestion(QStringLiteral("Przywrócić tytuł ?"), Answer::Yes);
     DialogScript d;
-    FBtytul->cancelOrRestore();
+    windows().FBtytul->cancelOrRestore();
     QCOMPARE(DM->Ttytn->text(QStringLiteral("Anulowane_S")), QStringLiteral("X"));
     QCOMPARE(DM->Ttytn->recordCount(), 2); // the register shows cancelled titles too
-    FBtytul->cancelOrRestore();
+    windows().FBtytul->cancelOrRestore();
     QCOMPARE(DM->Ttytn->logical(QStringLiteral("Anulowane")), true);
-    FBtytul->cancelOrRestore();
+    windows().FBtytul->cancelOrRestore();
     VERIFY_ALL(p, d);
     QCOMPARE(w.value(QStringLiteral("SELECT anulowane || '/' || anulowane_s FROM tytn WHERE \"05_numer\" = 41")).toString(),
              QStringLiteral("0/"));
@@ -596,7 +596,7 @@ void TestTitleWindows::search()
     QFETCH(QString, typed);
     QFETCH(QString, message);
     QFETCH(int, current);
-    Windows w;
+    Fixture w;
     w.on(41);
     ScriptedPrompter p;
     if (!message.isEmpty())
@@ -611,19 +611,19 @@ void TestTitleWindows::search()
             return fail(QStringLiteral("closed on a refused value"));
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
-    FBtytul->search();
+    windows().FBtytul->search();
     VERIFY_ALL(p, d);
     QCOMPARE(DM->Ttytn->integer(QStringLiteral("05_numer")), current);
 }
 
 void TestTitleWindows::sortingAppliedOnActivation()
 {
-    Windows w;
-    FBtytul->setSortOrder(4); // "Wg kwoty zob."
+    Fixture w;
+    windows().FBtytul->setSortOrder(4); // "Wg kwoty zob."
     QCOMPARE(DM->Ttytn->indexName(), QStringLiteral("33_kwota1"));
     DM->Ttytn->setIndexName(QStringLiteral("5_numer1")); // another window's order
     QEvent activate(QEvent::WindowActivate);
-    QApplication::sendEvent(FBtytul, &activate);
+    QApplication::sendEvent(windows().FBtytul.get(), &activate);
     QCOMPARE(DM->Ttytn->indexName(), QStringLiteral("33_kwota1"));
     // The TYT-2 title has no amount in position 33, so it sorts first.
     DM->Ttytn->first();
@@ -632,12 +632,12 @@ void TestTitleWindows::sortingAppliedOnActivation()
 
 void TestTitleWindows::looksRight()
 {
-    Windows w;
+    Fixture w;
     w.on(41);
-    testing::shot(FBtytul, QStringLiteral("tytul-register"));
+    testing::shot(windows().FBtytul.get(), QStringLiteral("tytul-register"));
     DM->Ttytn->edit();
     DM->Ttytn_n->edit();
-    testing::shot(FEtytn, QStringLiteral("tytul-editor"));
+    testing::shot(windows().FEtytn.get(), QStringLiteral("tytul-editor"));
     DialogScript d;
     ScriptedPrompter p;
     for (const char *name : {"TFEtytn_a", "TFEtytn_b2", "TFEtytn_d2", "TFEtytn_n2"}) {
@@ -648,11 +648,11 @@ void TestTitleWindows::looksRight()
         });
     }
     for (char c : {'A', 'B', 'D', 'N'})
-        FEtytn->openSection(c);
+        windows().FEtytn->openSection(c);
     VERIFY_ALL(p, d);
     Titles::cancel(*DM->Ttytn, *DM->Ttytn_n);
-    testing::shot(FItytn, QStringLiteral("tytul-details"));
-    testing::shot(FEfakt, QStringLiteral("tytul-data"));
+    testing::shot(windows().FItytn.get(), QStringLiteral("tytul-details"));
+    testing::shot(windows().FEfakt.get(), QStringLiteral("tytul-data"));
 }
 
 QTEST_MAIN(TestTitleWindows)

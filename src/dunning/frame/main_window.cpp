@@ -1,8 +1,8 @@
 #include "dunning/frame/main_window.h"
+#include "dunning/frame/windows.h"
 
 #include "dunning/frame/data_module.h"
 #include "dunning/frame/option_windows.h"
-#include "dunning/frame/shared_windows.h"
 
 #include "common/windows/login.h"
 #include "common/windows/program_frame.h"
@@ -32,7 +32,6 @@
 
 namespace dunning {
 
-TFMenu *FMenu = nullptr;
 
 namespace {
 
@@ -93,13 +92,10 @@ TFMenu::TFMenu(QWidget *parent) : QMainWindow(parent)
     resize(820, 660);
     if (QScreen *s = QApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
-    FMenu = this;
 }
 
 TFMenu::~TFMenu()
 {
-    if (FMenu == this)
-        FMenu = nullptr;
     // The backup runs after every session whose data module opened.
     common::startBackupAtExit(flags());
 }
@@ -237,20 +233,20 @@ void TFMenu::registerOwnActions()
 {
     setActionHandler(Parameters, [] { runParameters(); });
     setActionHandler(Administrator, [] {
-        if (Fadmin && DM)
-            common::runAdministrator(*Fadmin, *DM->Tparam);
+        if (windows().Fadmin && DM)
+            common::runAdministrator(*windows().Fadmin, *DM->Tparam);
     });
     setActionHandler(HelpTopics, [] {
-        if (FHelp)
-            widgets::execDialog(FHelp);
+        if (windows().FHelp)
+            widgets::execDialog(windows().FHelp.get());
     });
     setActionHandler(Information, [] {
-        if (FInfo)
-            widgets::execDialog(FInfo);
+        if (windows().FInfo)
+            widgets::execDialog(windows().FInfo.get());
     });
     setActionHandler(About, [] {
-        if (FAbout)
-            widgets::execDialog(FAbout);
+        if (windows().FAbout)
+            widgets::execDialog(windows().FAbout.get());
     });
     setActionHandler(ChangePassword, [this] { changePassword(); });
     refreshEnabled();
@@ -294,7 +290,7 @@ void TFMenu::runAction(int code)
 
 void TFMenu::changePassword()
 {
-    if (!DM || !FChPass)
+    if (!DM || !windows().FChPass)
         return;
     QString checkAuth;
     try {
@@ -303,7 +299,7 @@ void TFMenu::changePassword()
     } catch (const std::exception &) {
         return;
     }
-    common::changePassword(*FChPass, checkAuth, *DM->Tuser, FLogin->login());
+    common::changePassword(*windows().FChPass, checkAuth, *DM->Tuser, windows().FLogin->login());
 }
 
 void TFMenu::exitProgram()
@@ -367,8 +363,8 @@ void TFMenu::onActivate()
     common::ActivationSteps steps;
     steps.first = [] { flags().InterestInfoMode = false; };
     steps.versionAccepted = [] { return common::dataVersionAccepted(*DM->Tver, QStringLiteral(" Upgrade.Exe")); };
-    steps.about = FAbout;
-    steps.logIn = [] { return common::logIn(*FLogin, *DM->Tuser); };
+    steps.about = windows().FAbout.get();
+    steps.logIn = [] { return common::logIn(*windows().FLogin, *DM->Tuser); };
     steps.last = [] {
         if (DM->Tparam->state() == store::State::Browse)
             DM->Tparam->first();

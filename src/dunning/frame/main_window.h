@@ -63,7 +63,6 @@ private:
     bool inputEnabled_ = true;
 };
 
-extern TFMenu *FMenu;
 
 // Texts of the About and information windows.
 inline constexpr const char *kProgramTitle = "Ordax";

@@ -1,4 +1,5 @@
 #include "dunning/frame/option_windows.h"
+#include "dunning/frame/windows.h"
 
 #include "dunning/frame/data_module.h"
 #include "dunning/frame/main_window.h"
@@ -20,12 +21,6 @@
 
 namespace dunning {
 
-TFAbout *FAbout = nullptr;
-TFInfo *FInfo = nullptr;
-TFHelp *FHelp = nullptr;
-TFHopis *FHopis_upom = nullptr, *FHopis_tyt = nullptr, *FHopis_sfkrn = nullptr, *FHopis_nowe = nullptr;
-TFnumer *Fnumer = nullptr;
-TFopcje_upow *Fopcje_upow = nullptr;
 
 namespace {
 
@@ -118,7 +113,7 @@ TFHelp::TFHelp(QWidget *parent) : QDialog(parent)
 
 void TFHelp::showTopic()
 {
-    TFHopis *panels[] = {FHopis_upom, FHopis_tyt, FHopis_sfkrn};
+    TFHopis *panels[] = {windows().FHopis_upom.get(), windows().FHopis_tyt.get(), windows().FHopis_sfkrn.get()};
     const int i = topics_->currentRow();
     if (i < 0 || i > 2 || !topics_->currentItem() || !topics_->currentItem()->isSelected() || !panels[i])
         return;
@@ -227,14 +222,14 @@ void TFopcje::creditorData()
 
 void TFopcje::numbering()
 {
-    if (Fnumer)
-        widgets::execDialog(Fnumer);
+    if (windows().Fnumer)
+        widgets::execDialog(windows().Fnumer.get());
 }
 
 void TFopcje::reminderPrintOptions()
 {
-    if (Fopcje_upow)
-        widgets::execDialog(Fopcje_upow);
+    if (windows().Fopcje_upow)
+        widgets::execDialog(windows().Fopcje_upow.get());
 }
 
 TFopcje3::TFopcje3(store::Table *param, QWidget *parent) : QDialog(parent)
@@ -363,7 +358,7 @@ void runParameters()
     store::Table *param = DM->Tparam;
     try {
         param->first();
-        TFopcje window(param, FMenu);
+        TFopcje window(param, windows().FMenu.get());
         param->edit();
         const int result = widgets::execDialog(&window);
         try {

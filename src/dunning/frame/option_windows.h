@@ -89,12 +89,5 @@ public:
 // "OK" posts, "Anuluj" (and closing by the frame) drops the changes.
 void runParameters();
 
-// Single instances created at start-up.
-extern TFAbout *FAbout;
-extern TFInfo *FInfo;
-extern TFHelp *FHelp;
-extern TFHopis *FHopis_upom, *FHopis_tyt, *FHopis_sfkrn, *FHopis_nowe;
-extern TFnumer *Fnumer;
-extern TFopcje_upow *Fopcje_upow;
 
 } // namespace dunning

@@ -1,5 +1,5 @@
 #include "dunning/frame/startup.h"
-#include "dunning/frame/shared_windows.h"
+#include "dunning/frame/windows.h"
 
 #include "dunning/frame/data_module.h"
 #include "dunning/registers/period_choice.h"
@@ -14,6 +14,8 @@
 #include "dunning/reminders/reminder_register.h"
 #include "dunning/frame/option_windows.h"
 #include "dunning/titles/title_register.h"
+#include "dunning/titles/title_editor.h"
+#include "dunning/titles/title_kind_dialogs.h"
 #include "dunning/titles/title_file_command.h"
 #include "dunning/titles/title_print_dialog.h"
 #include "dunning/titles/title_printouts.h"
@@ -33,11 +35,6 @@
 
 namespace dunning {
 
-common::TFLogin *FLogin = nullptr;
-common::TFChPass *FChPass = nullptr;
-common::TFadmin *Fadmin = nullptr;
-common::TFBek *FBek = nullptr;
-
 namespace {
 
 
@@ -50,83 +47,87 @@ const QString kSfkrnOpis = QStringLiteral(
 
 } // namespace
 
-Rivovo::Rivovo() : WindowProgram({QStringLiteral("Ordax"), QStringLiteral("Ordax")}) {}
+namespace {
+Windows *running = nullptr;
+} // namespace
+
+Windows &windows()
+{
+    Q_ASSERT_X(running, "dunning::windows", "no rivovo program object lives");
+    return *running;
+}
+
+Windows::Windows() = default;
+
+Windows::~Windows()
+{
+    // Windows that look at others go before them; the main window, whose
+    // end starts the backup, goes last.
+    FHelp.reset();
+    FTprint.reset();
+    FCtype_add.reset();
+    FHtytul.reset();
+    FEfakt.reset();
+    Ffind_tyt.reset();
+    FItytn.reset();
+    FEtytn.reset();
+    FBtytul.reset();
+    FDelData.reset();
+    FLoadChoice.reset();
+    FEsfkrn.reset();
+    Ffind_sfkrn.reset();
+    FIsfkrn.reset();
+    FCupom.reset();
+    FBek.reset();
+    FBsfkrn.reset();
+    FEupn.reset();
+    FEupp.reset();
+    Ffind_upn.reset();
+    FIupn.reset();
+    FHupom.reset();
+    Fprint_range.reset();
+    FBupom.reset();
+    FHopis_upom.reset();
+    FHopis_tyt.reset();
+    FHopis_sfkrn.reset();
+    FHopis_nowe.reset();
+    Fpercent.reset();
+    FBewoj.reset();
+    Ffind_us.reset();
+    FBeus.reset();
+    Ffind_period.reset();
+    FAbout.reset();
+    FInfo.reset();
+    Fnumer.reset();
+    Fadmin.reset();
+    Fopcje_upow.reset();
+    FChPass.reset();
+    FLogin.reset();
+    FMenu.reset();
+}
+
+Rivovo::Rivovo()
+    : WindowProgram({QStringLiteral("Ordax"), QStringLiteral("Ordax")}), windows_(std::make_unique<Windows>())
+{
+    Q_ASSERT_X(!running, "dunning::Rivovo", "one rivovo program object at a time");
+    running = windows_.get();
+}
 
 Rivovo::~Rivovo()
 {
     // Windows go first (the main window's end starts the backup), then the data.
-    delete FHelp;
-    FHelp = nullptr;
-    releaseTitlePrinting();
-    releaseTitleWindows();
-    delete FDelData;
-    FDelData = nullptr;
-    delete FLoadChoice;
-    FLoadChoice = nullptr;
-    delete FEsfkrn;
-    FEsfkrn = nullptr;
-    delete Ffind_sfkrn;
-    Ffind_sfkrn = nullptr;
-    delete FIsfkrn;
-    FIsfkrn = nullptr;
-    delete FCupom;
-    FCupom = nullptr;
-    delete FBek;
-    FBek = nullptr;
-    delete FBsfkrn;
-    FBsfkrn = nullptr;
-    delete FEupn;
-    FEupn = nullptr;
-    delete FEupp;
-    FEupp = nullptr;
-    delete Ffind_upn;
-    Ffind_upn = nullptr;
-    delete FIupn;
-    FIupn = nullptr;
-    delete FHupom;
-    FHupom = nullptr;
-    delete Fprint_range;
-    Fprint_range = nullptr;
-    delete FBupom;
-    FBupom = nullptr;
-    for (TFHopis **p : {&FHopis_upom, &FHopis_tyt, &FHopis_sfkrn, &FHopis_nowe}) {
-        delete *p;
-        *p = nullptr;
-    }
-    delete Fpercent;
-    Fpercent = nullptr;
-    delete voivodeships_;
-    voivodeships_ = nullptr;
-    delete Ffind_us;
-    Ffind_us = nullptr;
-    delete taxOffices_;
-    taxOffices_ = nullptr;
-    delete Ffind_period;
-    Ffind_period = nullptr;
-    delete FAbout;
-    FAbout = nullptr;
-    delete FInfo;
-    FInfo = nullptr;
-    delete Fnumer;
-    Fnumer = nullptr;
-    delete Fadmin;
-    Fadmin = nullptr;
-    delete Fopcje_upow;
-    Fopcje_upow = nullptr;
-    delete FChPass;
-    FChPass = nullptr;
-    delete FLogin;
-    FLogin = nullptr;
-    delete FMenu;
+    windows_.reset();
+    running = nullptr;
     dm_.reset();
 }
 
 void Rivovo::createMainWindow()
 {
     flags() = Flags{};
-    new TFMenu;
-    FLogin = new common::TFLogin(FMenu);
-    FChPass = new common::TFChPass(FMenu);
+    Windows &w = *windows_;
+    w.FMenu = std::make_unique<TFMenu>();
+    w.FLogin = std::make_unique<common::TFLogin>(w.FMenu.get());
+    w.FChPass = std::make_unique<common::TFChPass>(w.FMenu.get());
 }
 
 void Rivovo::createDataModule() { dm_ = std::make_unique<TDM>(); }
@@ -137,19 +138,21 @@ void Rivovo::dataModuleFailed()
     launcher::startProgram(QStringLiteral("Upgrade.exe"));
 }
 
-QWidget *Rivovo::mainWidget() const { return FMenu; }
+QWidget *Rivovo::mainWidget() const { return windows_->FMenu.get(); }
 
 void Rivovo::createWindows()
 {
+    Windows &w = *windows_;
+    TFMenu *FMenu = w.FMenu.get();
     try {
         DM->Tparam->first();
         flags().loginRequired = DM->Tparam->text(QStringLiteral("CheckAuth")) == QLatin1String("T");
     } catch (const std::exception &) {
         flags().loginRequired = true; // unreadable: the log-in fails and the program ends
     }
-    Fopcje_upow = new TFopcje_upow(DM->Tparam, FMenu);
+    w.Fopcje_upow = std::make_unique<TFopcje_upow>(DM->Tparam, FMenu);
 
-    FBsfkrn = new TFBsfkrn(FMenu);
+    w.FBsfkrn = std::make_unique<TFBsfkrn>(FMenu);
     common::ContractorOptions contractorOptions;
     contractorOptions.deleteCheck = [](store::Table &ek) {
         if (DM->Tupn->locate(QStringLiteral("K_numer"), ek.value(QStringLiteral("Numer")))) {
@@ -158,35 +161,35 @@ void Rivovo::createWindows()
         }
         return true;
     };
-    FBek = new common::TFBek({DM->Tek, DM->Tparam, DM->Tewoj}, contractorOptions, FMenu);
-    FCupom = new TFCupom(FMenu);
-    FIsfkrn = new TFIsfkrn(FMenu);
-    Ffind_sfkrn = new TFfind_sfkrn(FMenu);
+    w.FBek.reset(new common::TFBek({DM->Tek, DM->Tparam, DM->Tewoj}, contractorOptions, FMenu));
+    w.FCupom = std::make_unique<TFCupom>(FMenu);
+    w.FIsfkrn = std::make_unique<TFIsfkrn>(FMenu);
+    w.Ffind_sfkrn = std::make_unique<TFfind_sfkrn>(FMenu);
 
-    FAbout = new TFAbout(FMenu);
-    Ffind_period = new TFfind_period(FMenu);
-    FInfo = new TFInfo(FMenu);
-    taxOffices_ = new common::TFBeus(DM->Teus, FMenu);
-    Ffind_us = new TFfind_us(DM, FMenu);
-    Fadmin = new common::TFadmin(DM->Tparam, FMenu);
-    voivodeships_ = new common::TFBewoj(DM->Tewoj, FMenu);
-    FHopis_upom = new TFHopis(QStringLiteral("FHopis_upom"), QStringLiteral("Upomnienia - opis"),
+    w.FAbout = std::make_unique<TFAbout>(FMenu);
+    w.Ffind_period = std::make_unique<TFfind_period>(FMenu);
+    w.FInfo = std::make_unique<TFInfo>(FMenu);
+    w.FBeus = std::make_unique<common::TFBeus>(DM->Teus, FMenu);
+    w.Ffind_us = std::make_unique<TFfind_us>(DM, FMenu);
+    w.Fadmin = std::make_unique<common::TFadmin>(DM->Tparam, FMenu);
+    w.FBewoj = std::make_unique<common::TFBewoj>(DM->Tewoj, FMenu);
+    w.FHopis_upom = std::make_unique<TFHopis>(QStringLiteral("FHopis_upom"), QStringLiteral("Upomnienia - opis"),
                               TFHupom::kLines.join(QLatin1Char('\n')), FMenu);
-    FHopis_tyt = new TFHtytul(FMenu, QStringLiteral("FHopis_tyt"));
-    FHopis_sfkrn = new TFHopis(QStringLiteral("FHopis_sfkrn"), QStringLiteral("Zapisy nie rozliczone - opis"),
+    w.FHopis_tyt = std::make_unique<TFHtytul>(FMenu, QStringLiteral("FHopis_tyt"));
+    w.FHopis_sfkrn = std::make_unique<TFHopis>(QStringLiteral("FHopis_sfkrn"), QStringLiteral("Zapisy nie rozliczone - opis"),
                                kSfkrnOpis, FMenu);
-    FHopis_nowe = new TFHopis(QStringLiteral("FHopis_nowe"), QStringLiteral("Nowe upomnienie - opis"), newReminderHelpText(), FMenu);
-    FHelp = new TFHelp(FMenu);
-    FEsfkrn = new TFEsfkrn(FMenu);
-    Fpercent = new TFpercent(DM->Tso, FMenu);
-    Fnumer = new TFnumer(DM->Tparam, FMenu);
-    FBupom = new TFBupom(FMenu);
-    FEupn = new TFEupn(FMenu);
-    FEupp = new TFEupp(FMenu);
-    Ffind_upn = new TFfind_upn(FMenu);
-    FIupn = new TFIupn(FMenu);
-    FHupom = new TFHupom(FMenu);
-    Fprint_range = new TFprint_range(FMenu);
+    w.FHopis_nowe = std::make_unique<TFHopis>(QStringLiteral("FHopis_nowe"), QStringLiteral("Nowe upomnienie - opis"), newReminderHelpText(), FMenu);
+    w.FHelp = std::make_unique<TFHelp>(FMenu);
+    w.FEsfkrn = std::make_unique<TFEsfkrn>(FMenu);
+    w.Fpercent = std::make_unique<TFpercent>(DM->Tso, FMenu);
+    w.Fnumer = std::make_unique<TFnumer>(DM->Tparam, FMenu);
+    w.FBupom = std::make_unique<TFBupom>(FMenu);
+    w.FEupn = std::make_unique<TFEupn>(FMenu);
+    w.FEupp = std::make_unique<TFEupp>(FMenu);
+    w.Ffind_upn = std::make_unique<TFfind_upn>(FMenu);
+    w.FIupn = std::make_unique<TFIupn>(FMenu);
+    w.FHupom = std::make_unique<TFHupom>(FMenu);
+    w.Fprint_range = std::make_unique<TFprint_range>(FMenu);
     createTitleWindows(FMenu);
     registerTitleActions();
     registerTitlePrinting(FMenu);
@@ -197,8 +200,8 @@ void Rivovo::createWindows()
     report::printSeams().showError = [](QWidget *, const QString &message) { widgets::showError(message); };
     registerReminderPrintouts();
     registerTitleFileCommand();
-    FDelData = new TFDelData(FMenu);
-    FLoadChoice = new TFLoadChoice(FMenu);
+    w.FDelData = std::make_unique<TFDelData>(FMenu);
+    w.FLoadChoice = std::make_unique<TFLoadChoice>(FMenu);
     FMenu->setActionHandler(LoadData, [] { chooseLoader(); });
     FMenu->setActionHandler(DeleteData, [] { deleteData(); });
 
@@ -207,11 +210,11 @@ void Rivovo::createWindows()
     FMenu->setActionHandler(NewReminder, [] { addReminderFromMainWindow(); });
     FMenu->setActionHandler(ReminderRegister, [] { showReminderRegister(); });
     FMenu->setActionHandler(NewUnsettledEntry, [] { addUnsettledEntry(); });
-    FMenu->setActionHandler(UnsettledEntriesRegister, [] { widgets::execDialog(FBsfkrn); });
-    FMenu->setActionHandler(ContractorsRegister, [] { FBek->browse(); });
-    FMenu->setActionHandler(TaxOfficesRegister, [this] { widgets::execDialog(taxOffices_); });
-    FMenu->setActionHandler(VoivodeshipsRegister, [this] { widgets::execDialog(voivodeships_); });
-    FMenu->setActionHandler(InterestRateTable, [] { widgets::execDialog(Fpercent); });
+    FMenu->setActionHandler(UnsettledEntriesRegister, [&w] { widgets::execDialog(w.FBsfkrn.get()); });
+    FMenu->setActionHandler(ContractorsRegister, [&w] { w.FBek->browse(); });
+    FMenu->setActionHandler(TaxOfficesRegister, [&w] { widgets::execDialog(w.FBeus.get()); });
+    FMenu->setActionHandler(VoivodeshipsRegister, [&w] { widgets::execDialog(w.FBewoj.get()); });
+    FMenu->setActionHandler(InterestRateTable, [&w] { widgets::execDialog(w.Fpercent.get()); });
 }
 
 } // namespace dunning

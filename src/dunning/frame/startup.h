@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dunning/frame/shared_windows.h"
+#include "dunning/frame/windows.h"
 
 #include "common/windows/program_frame.h"
 
@@ -17,10 +17,8 @@ public:
     Rivovo();
     ~Rivovo() override; // releases the windows; the main window's end starts the backup
 
-    // Windows the program keeps itself, reached by no other window. New
-    // windows belong here rather than in a global pointer.
-    common::TFBeus *taxOffices() const { return taxOffices_; }
-    common::TFBewoj *voivodeships() const { return voivodeships_; }
+    // The windows this program owns; dunning::windows() reaches the same.
+    Windows &windows() const { return *windows_; }
 
 protected:
     void createMainWindow() override;
@@ -31,8 +29,7 @@ protected:
 
 private:
     std::unique_ptr<TDM> dm_;
-    common::TFBeus *taxOffices_ = nullptr;     // "Ewidencja Urzędów Skarbowych", action 42
-    common::TFBewoj *voivodeships_ = nullptr;  // "Ewidencja województw", action 43
+    std::unique_ptr<Windows> windows_; // declared after the data: destroyed before it
 };
 
 } // namespace dunning

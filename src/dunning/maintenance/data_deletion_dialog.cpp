@@ -1,4 +1,5 @@
 #include "data_deletion_dialog.h"
+#include "dunning/frame/windows.h"
 
 #include "dunning/frame/data_module.h"
 #include "platform/widgets/datefield.h"
@@ -15,7 +16,6 @@
 
 namespace dunning {
 
-TFDelData *FDelData = nullptr;
 
 TFDelData::TFDelData(QWidget *parent) : QDialog(parent)
 {
@@ -77,7 +77,7 @@ DeletionChoice TFDelData::choice() const
 
 void deleteData()
 {
-    if (widgets::execDialog(FDelData) != QDialog::Accepted)
+    if (widgets::execDialog(windows().FDelData.get()) != QDialog::Accepted)
         return;
     if (widgets::ask(QStringLiteral("Czy porzucić usuwanie danych ?")) != widgets::Answer::No)
         return;
@@ -86,7 +86,7 @@ void deleteData()
     if (widgets::ask(QStringLiteral("Usunąć dane ?")) != widgets::Answer::Yes)
         return;
     try {
-        DataDeletion(DM->DSP()).run(FDelData->choice());
+        DataDeletion(DM->DSP()).run(windows().FDelData->choice());
     } catch (const std::exception &e) {
         const auto *se = dynamic_cast<const store::Error *>(&e);
         widgets::showError(QStringLiteral("Nie usunięto danych.\n")

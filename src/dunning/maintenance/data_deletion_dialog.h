@@ -24,7 +24,6 @@ private:
     QCheckBox *entries_, *reminders_, *titles_;
 };
 
-extern TFDelData *FDelData;
 
 // The menu command: the dialog, the three questions, the deletion.
 void deleteData();

@@ -1,4 +1,5 @@
 #include "loader_choice.h"
+#include "dunning/frame/windows.h"
 
 #include "platform/launcher/launcher.h"
 #include "platform/widgets/forms.h"
@@ -12,7 +13,6 @@
 
 namespace dunning {
 
-TFLoadChoice *FLoadChoice = nullptr;
 
 const TFLoadChoice::Loader TFLoadChoice::kLoaders[3] = {
     {"Z programu Simple Business - nie rozliczone dokumenty modułu FK", "Aktualizować dane z SIMPLE BUSINESS ?",
@@ -51,9 +51,9 @@ void TFLoadChoice::setItem(int item) { items_->button(item)->setChecked(true); }
 
 void chooseLoader()
 {
-    if (widgets::execDialog(FLoadChoice) != QDialog::Accepted)
+    if (widgets::execDialog(windows().FLoadChoice.get()) != QDialog::Accepted)
         return;
-    const TFLoadChoice::Loader &l = TFLoadChoice::kLoaders[FLoadChoice->item()];
+    const TFLoadChoice::Loader &l = TFLoadChoice::kLoaders[windows().FLoadChoice->item()];
     if (widgets::ask(QString::fromUtf8(l.question)) != widgets::Answer::Yes)
         return;
     const int code = launcher::startProgram(QString::fromLatin1(l.program));

@@ -24,7 +24,6 @@ private:
     QButtonGroup *items_;
 };
 
-extern TFLoadChoice *FLoadChoice;
 
 // Action 51: the choice, its question, the start and a failed start's message.
 void chooseLoader();

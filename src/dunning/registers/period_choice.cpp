@@ -17,7 +17,6 @@
 
 namespace dunning {
 
-TFfind_period *Ffind_period = nullptr;
 
 bool TFfind_period::Range::covers(const QDate &date, qint64 number) const
 {

@@ -49,6 +49,5 @@ private:
     Range range_;
 };
 
-extern TFfind_period *Ffind_period;
 
 } // namespace dunning

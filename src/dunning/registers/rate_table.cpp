@@ -4,7 +4,6 @@
 
 namespace dunning {
 
-TFpercent *Fpercent = nullptr;
 
 TFpercent::TFpercent(store::Table *so, QWidget *parent)
     : common::TFDictionary(so, QStringLiteral("Tabela stawek"),

@@ -11,6 +11,5 @@ public:
     explicit TFpercent(store::Table *so, QWidget *parent = nullptr);
 };
 
-extern TFpercent *Fpercent;
 
 } // namespace dunning

@@ -15,7 +15,6 @@
 
 namespace dunning {
 
-TFfind_us *Ffind_us = nullptr;
 
 TFfind_us::TFfind_us(TDM *dm, QWidget *parent) : QDialog(parent), dm_(dm)
 {

@@ -42,6 +42,5 @@ private:
     qint64 chosenOffice_ = 0;
 };
 
-extern TFfind_us *Ffind_us;
 
 } // namespace dunning

@@ -1,8 +1,8 @@
 #include "dunning/registers/unsettled_entries.h"
+#include "dunning/frame/windows.h"
 
 #include "dunning/frame/data_module.h"
 #include "dunning/frame/option_windows.h"
-#include "dunning/frame/shared_windows.h"
 
 #include "common/windows/contractors.h"
 #include "common/tables.h"
@@ -28,10 +28,6 @@
 
 namespace dunning {
 
-TFBsfkrn *FBsfkrn = nullptr;
-TFEsfkrn *FEsfkrn = nullptr;
-TFfind_sfkrn *Ffind_sfkrn = nullptr;
-TFIsfkrn *FIsfkrn = nullptr;
 
 namespace {
 
@@ -164,8 +160,8 @@ void TFBsfkrn::activate()
 {
     try {
         // Every entry's contractor must be findable, whatever the register showed.
-        if (FBek && FBek->filterBox())
-            FBek->filterBox()->setChecked(false);
+        if (windows().FBek && windows().FBek->filterBox())
+            windows().FBek->filterBox()->setChecked(false);
         if (DM->Tek->isFiltered()) {
             DM->Tek->setFiltered(false);
             DM->Tek->first();
@@ -221,7 +217,7 @@ void TFBsfkrn::change()
         if (s->recordCount() == 0)
             return;
         s->edit();
-        widgets::execDialog(FEsfkrn);
+        widgets::execDialog(windows().FEsfkrn.get());
     } catch (const std::exception &) {
         if (s->isOpen() && s->state() != store::State::Browse)
             s->cancel();
@@ -242,7 +238,7 @@ void TFBsfkrn::remove()
 
 void TFBsfkrn::search()
 {
-    widgets::execDialog(Ffind_sfkrn);
+    widgets::execDialog(windows().Ffind_sfkrn.get());
 }
 
 void TFBsfkrn::details()
@@ -251,7 +247,7 @@ void TFBsfkrn::details()
         if (DM->Tsfkrn->recordCount() == 0)
             return;
         if (DM->Tek->locate(QStringLiteral("Numer"), DM->Tsfkrn->value(QStringLiteral("ID_KOP"))))
-            widgets::execDialog(FIsfkrn);
+            widgets::execDialog(windows().FIsfkrn.get());
     } catch (const std::exception &e) {
         prompt::swallowed("TFBsfkrn::details", e);
     }
@@ -259,15 +255,15 @@ void TFBsfkrn::details()
 
 void TFBsfkrn::help()
 {
-    if (FHopis_sfkrn)
-        widgets::execDialog(FHopis_sfkrn);
+    if (windows().FHopis_sfkrn)
+        widgets::execDialog(windows().FHopis_sfkrn.get());
 }
 
 // ---------------------------------------------------------------- add
 
 void addUnsettledEntry()
 {
-    if (!FBek || FBek->choose(QStringLiteral("Wybierz kontrahenta rozliczenia"), 1) != QDialog::Accepted)
+    if (!windows().FBek || windows().FBek->choose(QStringLiteral("Wybierz kontrahenta rozliczenia"), 1) != QDialog::Accepted)
         return;
     store::Table *s = DM->Tsfkrn;
     try {
@@ -278,7 +274,7 @@ void addUnsettledEntry()
         s->setValue(QStringLiteral("ID_KOP"), DM->Tek->value(QStringLiteral("Numer")));
         s->setInteger(QStringLiteral("NALZAP"), common::kEntryReceivable);
         s->setInteger(QStringLiteral("KWNDAT_1"), common::kDebitAccountByHand);
-        widgets::execDialog(FEsfkrn);
+        widgets::execDialog(windows().FEsfkrn.get());
     } catch (const std::exception &e) {
         widgets::showError(e);
     }

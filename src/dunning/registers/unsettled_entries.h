@@ -98,9 +98,5 @@ public:
 // Called by "Dodaj" of the register and by the main window.
 void addUnsettledEntry();
 
-extern TFBsfkrn *FBsfkrn;
-extern TFEsfkrn *FEsfkrn;
-extern TFfind_sfkrn *Ffind_sfkrn;
-extern TFIsfkrn *FIsfkrn;
 
 } // namespace dunning

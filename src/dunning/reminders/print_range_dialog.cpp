@@ -17,7 +17,6 @@
 
 namespace dunning {
 
-TFprint_range *Fprint_range = nullptr;
 
 TFprint_range::TFprint_range(QWidget *parent) : QDialog(parent)
 {

@@ -24,6 +24,5 @@ private:
     QCheckBox *withCopy_;
 };
 
-extern TFprint_range *Fprint_range;
 
 } // namespace dunning

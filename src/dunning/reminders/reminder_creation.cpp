@@ -1,9 +1,9 @@
 #include "dunning/reminders/reminder_creation.h"
+#include "dunning/frame/windows.h"
 
 #include "dunning/frame/data_module.h"
 #include "dunning/reminders/reminders.h"
 #include "dunning/frame/option_windows.h"
-#include "dunning/frame/shared_windows.h"
 
 #include "common/windows/contractors.h"
 #include "platform/text/format.h"
@@ -26,7 +26,6 @@
 
 namespace dunning {
 
-TFCupom *FCupom = nullptr;
 std::function<void(qint64)> TFCupom::openRegister;
 
 QString newReminderHelpText()
@@ -135,8 +134,8 @@ TFCupom::TFCupom(QWidget *parent) : QDialog(parent)
     auto *help = new QPushButton(QStringLiteral("Pomoc"), this);
     help->setAutoDefault(false);
     connect(help, &QPushButton::clicked, this, [] {
-        if (FHopis_nowe)
-            widgets::execDialog(FHopis_nowe);
+        if (windows().FHopis_nowe)
+            widgets::execDialog(windows().FHopis_nowe.get());
     });
     buttons->addWidget(help);
     buttons->addStretch();
@@ -219,18 +218,18 @@ bool TFCupom::createReminder()
 
 void createReminderFromEntries()
 {
-    if (!FBek || !FCupom)
+    if (!windows().FBek || !windows().FCupom)
         return;
     try {
         DM->Tsfkrn1->close();
         DM->Tsfkrn2->close();
-        const bool chosen = FBek->browse() == QDialog::Accepted;
+        const bool chosen = windows().FBek->browse() == QDialog::Accepted;
         DM->Tsfkrn1->open();
         DM->Tsfkrn2->open();
         DM->Tparam->first();
-        FCupom->setCost(DM->Tparam->money(QStringLiteral("koszt")));
+        windows().FCupom->setCost(DM->Tparam->money(QStringLiteral("koszt")));
         if (chosen)
-            widgets::execDialog(FCupom);
+            widgets::execDialog(windows().FCupom.get());
     } catch (const std::exception &e) {
         widgets::showError(e);
     }

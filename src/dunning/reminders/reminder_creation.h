@@ -45,7 +45,6 @@ private:
 // Action 12: choose the contractor, then the creation window.
 void createReminderFromEntries();
 
-extern TFCupom *FCupom;
 
 // The fixed text of "Nowe upomnienie - opis".
 QString newReminderHelpText();

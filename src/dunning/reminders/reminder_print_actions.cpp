@@ -1,4 +1,5 @@
 #include "dunning/reminders/reminder_print_actions.h"
+#include "dunning/frame/windows.h"
 
 #include "dunning/frame/data_module.h"
 #include "dunning/frame/main_window.h"
@@ -21,9 +22,9 @@ const QString kPrintedQuestion = QStringLiteral("Upomnienie było drukowane - ko
 
 QWidget *owner()
 {
-    if (FBupom && FBupom->isVisible())
-        return FBupom;
-    return FMenu;
+    if (windows().FBupom && windows().FBupom->isVisible())
+        return windows().FBupom.get();
+    return windows().FMenu.get();
 }
 
 BodyTexts readBody()
@@ -84,8 +85,8 @@ public:
             t_.setFiltered(filtered_);
             if (ranged_) {
                 t_.cancelRange();
-                if (FBupom)
-                    FBupom->setSortOrder(FBupom->sortOrder());
+                if (windows().FBupom)
+                    windows().FBupom->setSortOrder(windows().FBupom->sortOrder());
                 else
                     t_.setIndexName(index_);
             }
@@ -121,16 +122,16 @@ private:
 
 void printPeriodReport(bool fullRegister)
 {
-    if (!Ffind_period)
+    if (!windows().Ffind_period)
         return;
-    Ffind_period->clearNumbers();
-    if (widgets::execDialog(Ffind_period) != QDialog::Accepted)
+    windows().Ffind_period->clearNumbers();
+    if (widgets::execDialog(windows().Ffind_period.get()) != QDialog::Accepted)
         return;
     try {
         PeriodView view(*DM->Tupn);
-        view.apply(Ffind_period->range());
+        view.apply(windows().Ffind_period->range());
         const report::Document doc =
-            fullRegister ? reminderRegister(*DM->Tupn, DM->DSP(), FBupom && FBupom->registerWithoutCosts())
+            fullRegister ? reminderRegister(*DM->Tupn, DM->DSP(), windows().FBupom.get() && windows().FBupom->registerWithoutCosts())
                          : reminderStatement(*DM->Tupn);
         showPreview(doc);
     } catch (const std::exception &e) {
@@ -207,19 +208,19 @@ void printRegister() { printPeriodReport(true); }
 
 void registerReminderPrintouts()
 {
-    if (FBupom) {
-        FBupom->printInterest = previewInterestInformation;
-        FBupom->preview = previewReminder;
-        FBupom->print = printReminder;
-        FBupom->printRange = [] { widgets::execDialog(Fprint_range); };
-        FBupom->printStatement = printStatement;
-        FBupom->printRegister = printRegister;
-        FBupom->updateButtons();
+    if (windows().FBupom) {
+        windows().FBupom->printInterest = previewInterestInformation;
+        windows().FBupom->preview = previewReminder;
+        windows().FBupom->print = printReminder;
+        windows().FBupom->printRange = [] { widgets::execDialog(windows().Fprint_range.get()); };
+        windows().FBupom->printStatement = printStatement;
+        windows().FBupom->printRegister = printRegister;
+        windows().FBupom->updateButtons();
     }
-    if (FMenu) {
-        FMenu->setActionHandler(PrintReminderRange, [] { widgets::execDialog(Fprint_range); });
-        FMenu->setActionHandler(PrintReminderRegister, printRegister);
-        FMenu->setActionHandler(PrintReminderStatement, printStatement);
+    if (windows().FMenu) {
+        windows().FMenu->setActionHandler(PrintReminderRange, [] { widgets::execDialog(windows().Fprint_range.get()); });
+        windows().FMenu->setActionHandler(PrintReminderRegister, printRegister);
+        windows().FMenu->setActionHandler(PrintReminderStatement, printStatement);
     }
 }
 

@@ -1,8 +1,8 @@
 #include "dunning/reminders/reminder_register.h"
+#include "dunning/frame/windows.h"
 
 #include "dunning/frame/data_module.h"
 #include "dunning/reminders/reminders.h"
-#include "dunning/frame/shared_windows.h"
 
 #include "common/windows/contractors.h"
 #include "platform/widgets/dbcontrols.h"
@@ -28,12 +28,6 @@
 
 namespace dunning {
 
-TFBupom *FBupom = nullptr;
-TFEupn *FEupn = nullptr;
-TFEupp *FEupp = nullptr;
-TFfind_upn *Ffind_upn = nullptr;
-TFIupn *FIupn = nullptr;
-TFHupom *FHupom = nullptr;
 
 namespace {
 
@@ -246,7 +240,7 @@ void TFBupom::setSortOrder(int item)
 
 void TFBupom::addReminder()
 {
-    if (!FBek || FBek->choose(QStringLiteral("Wybierz kontrahenta upomnienia"), 1) != QDialog::Accepted)
+    if (!windows().FBek || windows().FBek->choose(QStringLiteral("Wybierz kontrahenta upomnienia"), 1) != QDialog::Accepted)
         return;
     try {
         if (DM->Tek->recordCount() == 0)
@@ -266,7 +260,7 @@ void TFBupom::change()
         if (t->recordCount() == 0)
             return;
         t->edit();
-        widgets::execDialog(FEupn);
+        widgets::execDialog(windows().FEupn.get());
     } catch (const std::exception &e) {
         widgets::showError(e);
     }
@@ -313,14 +307,14 @@ void TFBupom::cancelOrRestore()
     }
 }
 
-void TFBupom::search() { widgets::execDialog(Ffind_upn); }
+void TFBupom::search() { widgets::execDialog(windows().Ffind_upn.get()); }
 
 void TFBupom::details()
 {
     try {
         if (DM->Tupn->recordCount() == 0)
             return;
-        widgets::execDialog(FIupn);
+        widgets::execDialog(windows().FIupn.get());
     } catch (const std::exception &e) {
         prompt::swallowed("TFBupom::details", e);
     }
@@ -364,7 +358,7 @@ void TFBupom::addPosition()
             return;
         }
         const qint64 id = reminders().appendPosition(*p, *h);
-        if (widgets::execDialog(FEupp) == QDialog::Accepted) {
+        if (widgets::execDialog(windows().FEupp.get()) == QDialog::Accepted) {
             reminders().postPosition(*p, *h);
             p->locate(QStringLiteral("Id_upp"), id);
         }
@@ -392,8 +386,8 @@ void TFBupom::removePosition()
 
 void TFBupom::help()
 {
-    if (FHupom)
-        widgets::execDialog(FHupom);
+    if (windows().FHupom)
+        widgets::execDialog(windows().FHupom.get());
 }
 
 // ---------------------------------------------------------------- header editor
@@ -602,7 +596,7 @@ TFHupom::TFHupom(QWidget *parent)
 
 void showReminderRegister(qint64 idUpn)
 {
-    if (!FBupom)
+    if (!windows().FBupom)
         return;
     if (idUpn != 0) {
         try {
@@ -612,12 +606,12 @@ void showReminderRegister(qint64 idUpn)
             prompt::swallowed("showReminderRegister", e);
         }
     }
-    widgets::execDialog(FBupom);
+    widgets::execDialog(windows().FBupom.get());
 }
 
 void addReminderFromMainWindow()
 {
-    if (!FBek || FBek->browse() != QDialog::Accepted)
+    if (!windows().FBek || windows().FBek->browse() != QDialog::Accepted)
         return;
     store::Table *t = DM->Tupn;
     qint64 id = 0;
@@ -628,7 +622,7 @@ void addReminderFromMainWindow()
         t->refresh();
         if (t->locate(QStringLiteral("Id_upn"), id)) {
             t->edit();
-            widgets::execDialog(FEupn);
+            widgets::execDialog(windows().FEupn.get());
         }
     } catch (const std::exception &e) {
         widgets::showError(e);

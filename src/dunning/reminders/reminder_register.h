@@ -123,11 +123,5 @@ void showReminderRegister(qint64 idUpn = 0);
 // header editor, then the register.
 void addReminderFromMainWindow();
 
-extern TFBupom *FBupom;
-extern TFEupn *FEupn;
-extern TFEupp *FEupp;
-extern TFfind_upn *Ffind_upn;
-extern TFIupn *FIupn;
-extern TFHupom *FHupom;
 
 } // namespace dunning

@@ -20,7 +20,6 @@
 
 namespace dunning {
 
-TFEtytn *FEtytn = nullptr;
 
 TFEtytn::TFEtytn(QWidget *parent) : QDialog(parent)
 {

@@ -23,6 +23,5 @@ private:
     widgets::DBLookupCombo *office_;
 };
 
-extern TFEtytn *FEtytn;
 
 } // namespace dunning

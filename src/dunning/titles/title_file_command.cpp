@@ -1,4 +1,5 @@
 #include "title_file_command.h"
+#include "dunning/frame/windows.h"
 
 #include "title_xml.h"
 
@@ -14,7 +15,7 @@ namespace dunning {
 
 bool CreateXmlFile()
 {
-    const QList<int> rows = FBupom->positionsGrid()->selectedRecNos();
+    const QList<int> rows = windows().FBupom->positionsGrid()->selectedRecNos();
     if (rows.isEmpty()) {
         widgets::showMessage(QStringLiteral("Brak zaznaczenia pozycji."));
         return false;
@@ -65,10 +66,10 @@ void createTitleAndStartOrdwix()
 
 void registerTitleFileCommand()
 {
-    if (!FBupom)
+    if (!windows().FBupom)
         return;
-    FBupom->createTitle = createTitleAndStartOrdwix;
-    FBupom->updateButtons();
+    windows().FBupom->createTitle = createTitleAndStartOrdwix;
+    windows().FBupom->updateButtons();
 }
 
 } // namespace dunning

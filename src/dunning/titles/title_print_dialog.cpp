@@ -1,4 +1,5 @@
 #include "title_print_dialog.h"
+#include "dunning/frame/windows.h"
 
 #include "title_form_pages.h"
 #include "title_register.h"
@@ -21,7 +22,6 @@
 
 namespace dunning {
 
-TFTprint *FTprint = nullptr;
 
 QList<int> titleOddPages(bool page5, bool withCopy)
 {
@@ -244,17 +244,12 @@ void TFTprint::printRange()
 
 void registerTitlePrinting(QWidget *parent)
 {
-    FTprint = new TFTprint(parent);
-    if (FBtytul) {
-        FBtytul->print = [] { widgets::execDialog(FTprint); };
-        FBtytul->updateButtons();
+    windows().FTprint = std::make_unique<TFTprint>(parent);
+    if (windows().FBtytul) {
+        windows().FBtytul->print = [] { widgets::execDialog(windows().FTprint.get()); };
+        windows().FBtytul->updateButtons();
     }
 }
 
-void releaseTitlePrinting()
-{
-    delete FTprint;
-    FTprint = nullptr;
-}
 
 } // namespace dunning

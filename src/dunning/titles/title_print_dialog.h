@@ -40,10 +40,8 @@ private:
     QCheckBox *rangePage5_, *rangePage6_, *rangeCopy_;
 };
 
-extern TFTprint *FTprint;
 
 // Plugs "Drukuj" of the title register into the window.
 void registerTitlePrinting(QWidget *parent);
-void releaseTitlePrinting();
 
 } // namespace dunning

@@ -1,4 +1,5 @@
 #include "title_printouts.h"
+#include "dunning/frame/windows.h"
 
 #include "title_register.h"
 
@@ -183,8 +184,8 @@ void PrintTitleRegister()
             t->setFilterExpression(hideCancelled);
             if (ranged) {
                 t->cancelRange();
-                if (FBtytul)
-                    FBtytul->setSortOrder(FBtytul->sortOrder());
+                if (windows().FBtytul)
+                    windows().FBtytul->setSortOrder(windows().FBtytul->sortOrder());
             }
             t->refresh();
             if (current)
@@ -195,16 +196,16 @@ void PrintTitleRegister()
         t->enableControls();
     };
     try {
-        Ffind_period->clearNumbers();
-        if (widgets::execDialog(Ffind_period) != QDialog::Accepted || widgets::execDialog(Ffind_us) != QDialog::Accepted) {
+        windows().Ffind_period->clearNumbers();
+        if (widgets::execDialog(windows().Ffind_period.get()) != QDialog::Accepted || widgets::execDialog(windows().Ffind_us.get()) != QDialog::Accepted) {
             restore();
             return;
         }
-        const TFfind_period::Range range = Ffind_period->range();
+        const TFfind_period::Range range = windows().Ffind_period->range();
         // One office with the cancelled ones: the office's filter without the expression that hides them.
         if (range.withCancelled)
             t->setFilterExpression(QString());
-        if (Ffind_us->onlyChosen() || !range.withCancelled)
+        if (windows().Ffind_us->onlyChosen() || !range.withCancelled)
             t->setFiltered(true);
         if (range.kind == TFfind_period::ByDates) {
             ranged = true;
@@ -230,10 +231,10 @@ void PrintTitleRegister()
             w.open();
             if (w.first())
                 head.authority = w.text(QStringLiteral("07_organ"));
-            if (Ffind_us->onlyChosen()) {
+            if (windows().Ffind_us->onlyChosen()) {
                 store::Query us(DM->DSP());
                 us.setSql(QStringLiteral("SELECT nazwa, adres FROM eus WHERE id_eus = :id"));
-                us.bind(QStringLiteral("id"), Ffind_us->chosenOffice());
+                us.bind(QStringLiteral("id"), windows().Ffind_us->chosenOffice());
                 us.open();
                 const bool nameOnly = q.first() && q.text(QStringLiteral("opcje3")) != QLatin1String("0");
                 if (us.first()) {
@@ -246,7 +247,7 @@ void PrintTitleRegister()
             // The authority stays as far as it was read.
         }
         const report::Document doc = titleRegisterReport(*t, head);
-        report::PreviewDialog dlg(doc, FBtytul && FBtytul->isVisible() ? static_cast<QWidget *>(FBtytul) : FMenu);
+        report::PreviewDialog dlg(doc, windows().FBtytul.get() && windows().FBtytul->isVisible() ? static_cast<QWidget *>(windows().FBtytul.get()) : windows().FMenu.get());
         dlg.setWindowTitle(doc.title);
         widgets::execDialog(&dlg);
     } catch (const std::exception &e) {
@@ -259,9 +260,9 @@ void PrintTitleRegister()
 
 void registerTitleRegisterPrintout()
 {
-    if (FBtytul) {
-        FBtytul->printRegister = PrintTitleRegister;
-        FBtytul->updateButtons();
+    if (windows().FBtytul) {
+        windows().FBtytul->printRegister = PrintTitleRegister;
+        windows().FBtytul->updateButtons();
     }
 }
 

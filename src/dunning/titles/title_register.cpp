@@ -1,4 +1,5 @@
 #include "title_register.h"
+#include "dunning/frame/windows.h"
 
 #include "title_editor.h"
 #include "title_kind_dialogs.h"
@@ -6,7 +7,6 @@
 
 #include "common/windows/contractors.h"
 #include "dunning/frame/data_module.h"
-#include "dunning/frame/shared_windows.h"
 #include "dunning/frame/main_window.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
@@ -30,12 +30,6 @@
 
 namespace dunning {
 
-TFBtytul *FBtytul = nullptr;
-TFfind_tyt *Ffind_tyt = nullptr;
-TFItytn *FItytn = nullptr;
-TFHtytul *FHtytul = nullptr;
-TFctype_add *FCtype_add = nullptr;
-TFEfakt *FEfakt = nullptr;
 
 namespace {
 
@@ -210,7 +204,7 @@ void TFBtytul::change()
         } else {
             n->edit();
         }
-        if (widgets::execDialog(FEtytn) == QDialog::Accepted)
+        if (widgets::execDialog(windows().FEtytn.get()) == QDialog::Accepted)
             titles().post(*t, *n);
         else
             Titles::cancel(*t, *n);
@@ -260,14 +254,14 @@ void TFBtytul::cancelOrRestore()
     }
 }
 
-void TFBtytul::search() { widgets::execDialog(Ffind_tyt); }
+void TFBtytul::search() { widgets::execDialog(windows().Ffind_tyt.get()); }
 
 void TFBtytul::details()
 {
     try {
         if (DM->Ttytn->recordCount() == 0)
             return;
-        widgets::execDialog(FItytn);
+        widgets::execDialog(windows().FItytn.get());
     } catch (const std::exception &e) {
         prompt::swallowed("TFBtytul::details", e);
     }
@@ -275,29 +269,29 @@ void TFBtytul::details()
 
 void TFBtytul::help()
 {
-    if (FHtytul)
-        widgets::execDialog(FHtytul);
+    if (windows().FHtytul)
+        widgets::execDialog(windows().FHtytul.get());
 }
 
 // ---------------------------------------------------------------- AddTitle
 
 void AddTitle()
 {
-    if (!FBek || FBek->choose(QStringLiteral("Wybierz kontrahenta tytułu wykonawczego"), 1) != QDialog::Accepted)
+    if (!windows().FBek || windows().FBek->choose(QStringLiteral("Wybierz kontrahenta tytułu wykonawczego"), 1) != QDialog::Accepted)
         return;
     store::Table *t = DM->Ttytn;
     store::Table *n = DM->Ttytn_n;
     try {
         if (DM->Tek->recordCount() == 0)
             return;
-        if (widgets::execDialog(FCtype_add) != QDialog::Accepted)
+        if (widgets::execDialog(windows().FCtype_add.get()) != QDialog::Accepted)
             return;
-        const TitleKind kind = FCtype_add->kind();
+        const TitleKind kind = windows().FCtype_add->kind();
         TitleData data;
         if (kind == TitleKind::Tyt1) {
-            if (widgets::execDialog(FEfakt) != QDialog::Accepted)
+            if (widgets::execDialog(windows().FEfakt.get()) != QDialog::Accepted)
                 return;
-            data = FEfakt->data();
+            data = windows().FEfakt->data();
         }
         Titles rules = titles();
         // The numbers stay used whatever becomes of the title.
@@ -308,7 +302,7 @@ void AddTitle()
         const FillNotes notes = rules.fillForContractor(*t, *n, numbers, *DM->Tek, kind, data, QDate::currentDate());
         if (notes.missingRate)
             widgets::showMessage(QStringLiteral("Brak przedziału czasowego w tabeli stawek !"));
-        if (widgets::execDialog(FEtytn) == QDialog::Accepted) {
+        if (widgets::execDialog(windows().FEtytn.get()) == QDialog::Accepted) {
             rules.post(*t, *n);
             t->locate(QStringLiteral("Id_tytn"), numbers.idTytn);
         } else {
@@ -323,7 +317,7 @@ void AddTitle()
 
 void showTitleRegister(qint64 idTytn)
 {
-    if (!FBtytul)
+    if (!windows().FBtytul)
         return;
     if (idTytn != 0) {
         try {
@@ -333,7 +327,7 @@ void showTitleRegister(qint64 idTytn)
             prompt::swallowed("showTitleRegister", e);
         }
     }
-    widgets::execDialog(FBtytul);
+    widgets::execDialog(windows().FBtytul.get());
 }
 
 // ---------------------------------------------------------------- search
@@ -409,37 +403,20 @@ TFHtytul::TFHtytul(QWidget *parent, const QString &objectName)
 
 void createTitleWindows(QWidget *parent)
 {
-    FBtytul = new TFBtytul(parent);
-    FEtytn = new TFEtytn(parent);
-    FItytn = new TFItytn(parent);
-    Ffind_tyt = new TFfind_tyt(parent);
-    FEfakt = new TFEfakt(parent);
-    FHtytul = new TFHtytul(parent);
-    FCtype_add = new TFctype_add(parent);
+    windows().FBtytul = std::make_unique<TFBtytul>(parent);
+    windows().FEtytn = std::make_unique<TFEtytn>(parent);
+    windows().FItytn = std::make_unique<TFItytn>(parent);
+    windows().Ffind_tyt = std::make_unique<TFfind_tyt>(parent);
+    windows().FEfakt = std::make_unique<TFEfakt>(parent);
+    windows().FHtytul = std::make_unique<TFHtytul>(parent);
+    windows().FCtype_add = std::make_unique<TFctype_add>(parent);
 }
 
-void releaseTitleWindows()
-{
-    delete FCtype_add;
-    FCtype_add = nullptr;
-    delete FHtytul;
-    FHtytul = nullptr;
-    delete FEfakt;
-    FEfakt = nullptr;
-    delete Ffind_tyt;
-    Ffind_tyt = nullptr;
-    delete FItytn;
-    FItytn = nullptr;
-    delete FEtytn;
-    FEtytn = nullptr;
-    delete FBtytul;
-    FBtytul = nullptr;
-}
 
 void registerTitleActions()
 {
-    FMenu->setActionHandler(NewTitle, [] { AddTitle(); });
-    FMenu->setActionHandler(TitleRegister, [] { showTitleRegister(); });
+    windows().FMenu->setActionHandler(NewTitle, [] { AddTitle(); });
+    windows().FMenu->setActionHandler(TitleRegister, [] { showTitleRegister(); });
 }
 
 } // namespace dunning

@@ -82,14 +82,7 @@ void showTitleRegister(qint64 idTytn = 0);
 // The title windows of the program, created once at start-up, and the main
 // window's actions that reach them.
 void createTitleWindows(QWidget *parent);
-void releaseTitleWindows();
 void registerTitleActions();
 
-extern TFBtytul *FBtytul;
-extern TFfind_tyt *Ffind_tyt;
-extern TFItytn *FItytn;
-extern TFHtytul *FHtytul;
-extern TFctype_add *FCtype_add;
-extern TFEfakt *FEfakt;
 
 } // namespace dunning

@@ -1,4 +1,5 @@
 #include "unsettled_listings.h"
+#include "dunning/frame/windows.h"
 
 #include "dunning/frame/data_module.h"
 #include "dunning/frame/main_window.h"
@@ -56,7 +57,7 @@ bool show(const report::Document &doc)
         widgets::showMessage(QStringLiteral("Brak danych do wydruku."));
         return false;
     }
-    report::PreviewDialog dlg(doc, FMenu);
+    report::PreviewDialog dlg(doc, windows().FMenu.get());
     dlg.setWindowTitle(doc.title);
     widgets::execDialog(&dlg);
     return true;
@@ -200,8 +201,8 @@ void printUnsettledSummary()
         }
         throw;
     }
-    if (FMenu)
-        FMenu->updateStatistics();
+    if (windows().FMenu)
+        windows().FMenu->updateStatistics();
 }
 
 void registerUnsettledListings()
@@ -215,13 +216,13 @@ void registerUnsettledListings()
             }
         };
     };
-    if (FBsfkrn) {
-        FBsfkrn->printList = guarded(printUnsettledList);
-        FBsfkrn->printSummary = guarded(printUnsettledSummary);
+    if (windows().FBsfkrn) {
+        windows().FBsfkrn->printList = guarded(printUnsettledList);
+        windows().FBsfkrn->printSummary = guarded(printUnsettledSummary);
     }
-    if (FMenu) {
-        FMenu->setActionHandler(PrintUnsettledEntries, guarded(printUnsettledList));
-        FMenu->setActionHandler(PrintUnsettledSummary, guarded(printUnsettledSummary));
+    if (windows().FMenu) {
+        windows().FMenu->setActionHandler(PrintUnsettledEntries, guarded(printUnsettledList));
+        windows().FMenu->setActionHandler(PrintUnsettledSummary, guarded(printUnsettledSummary));
     }
 }
 
