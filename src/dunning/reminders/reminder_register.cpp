@@ -42,7 +42,7 @@ QHBoxLayout *pair(QWidget *a, QWidget *b, int stretchA = 0, int stretchB = 1)
     return row;
 }
 
-void backToBrowse(store::Table *t)
+void toBrowse(store::Table *t)
 {
     if (t->isOpen() && t->state() != store::State::Browse)
         t->cancel();
@@ -54,7 +54,12 @@ Reminders reminders() { return Reminders(DM->DSP()); }
 
 // ---------------------------------------------------------------- register
 
-TFBupom::TFBupom(QWidget *parent) : QDialog(parent)
+TFBupom::TFBupom(QWidget *parent)
+    : RegisterWindow(DM->Tupn,
+                     {QStringLiteral("Usunąć rekord ?"), QStringLiteral("Zmniejszyc numer kolejny upomnienia ?"),
+                      QStringLiteral("Anulować upomnienie ?"), QStringLiteral("Przywrócić upomnienie ?"),
+                      QStringLiteral("Id_upn")},
+                     parent)
 {
     setObjectName(QStringLiteral("TFBupom"));
     setWindowTitle(QStringLiteral("Upomnienia"));
@@ -100,45 +105,31 @@ TFBupom::TFBupom(QWidget *parent) : QDialog(parent)
     col->addLayout(navRow);
 
     auto *headerButtons = new QHBoxLayout;
-    connect(widgets::addButton(QStringLiteral("Dodaj"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::addReminder);
-    connect(widgets::addButton(QStringLiteral("Zmień"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::change);
-    connect(widgets::addButton(QStringLiteral("Usuń"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::remove);
-    connect(widgets::addButton(QStringLiteral("Anuluj"), this, headerButtons), &QPushButton::clicked, this,
-            &TFBupom::cancelOrRestore);
-    connect(widgets::addButton(QStringLiteral("Szukaj"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::search);
-    connect(widgets::addButton(QStringLiteral("Szczegóły"), this, headerButtons), &QPushButton::clicked, this, &TFBupom::details);
+    addCommandButtons(headerButtons);
     headerButtons->addSpacing(16);
-    auto *odsetki = widgets::addButton(QStringLiteral("Odsetki"), this, headerButtons);
+    auto *odsetki = addHook(QStringLiteral("Odsetki"), printInterest, headerButtons, false);
     connect(odsetki, &QPushButton::clicked, this, &TFBupom::interest);
-    hooks_ << Hook{odsetki, &TFBupom::printInterest};
-    hooks_ << Hook{widgets::addButton(QStringLiteral("Podgląd"), this, headerButtons), &TFBupom::preview};
-    hooks_ << Hook{widgets::addButton(QStringLiteral("Drukuj"), this, headerButtons), &TFBupom::print};
+    addHook(QStringLiteral("Podgląd"), preview, headerButtons);
+    addHook(QStringLiteral("Drukuj"), print, headerButtons);
     headerButtons->addStretch();
     col->addLayout(headerButtons);
 
     auto *middle = new QHBoxLayout;
-    auto *sort = new QGroupBox(QStringLiteral("Sortowanie"), this);
-    sort->setObjectName(QStringLiteral("Sortowanie"));
-    auto *sg = new QGridLayout(sort);
-    sort_ = new QButtonGroup(sort);
-    const char *items[] = {"Wg numeru", "Wg daty upomnienia", "Wg nazwy kontrahenta", "Wg miasta kontrahenta",
-                           "Wg NIP-u kontrahenta"};
-    for (int i = 0; i < 5; ++i) {
-        auto *r = new QRadioButton(QString::fromUtf8(items[i]), sort);
-        sort_->addButton(r, i);
-        sg->addWidget(r, i % 2, i / 2); // three columns, filled top to bottom
-    }
-    sort_->button(0)->setChecked(true);
-    connect(sort_, &QButtonGroup::idClicked, this, &TFBupom::setSortOrder);
+    auto *sort = sortGroup({{QStringLiteral("Wg numeru"), QStringLiteral("Wg daty upomnienia"),
+                             QStringLiteral("Wg nazwy kontrahenta"), QStringLiteral("Wg miasta kontrahenta"),
+                             QStringLiteral("Wg NIP-u kontrahenta")},
+                            {QStringLiteral("numer1"), QStringLiteral("data1"), QStringLiteral("k_nazwa1"),
+                             QStringLiteral("k_miasto1"), QStringLiteral("k_nip1")},
+                            2});
     middle->addWidget(sort);
     auto *printing = new QVBoxLayout;
     withoutCosts_ = new QCheckBox(QStringLiteral("Ewidencja bez kosztów upomnienia"), this);
     withoutCosts_->setObjectName(QStringLiteral("withoutCosts"));
     printing->addWidget(withoutCosts_);
     auto *printButtons = new QHBoxLayout;
-    hooks_ << Hook{widgets::addButton(QStringLiteral("Zakres"), this, printButtons), &TFBupom::printRange};
-    hooks_ << Hook{widgets::addButton(QStringLiteral("Zestawienie"), this, printButtons), &TFBupom::printStatement};
-    hooks_ << Hook{widgets::addButton(QStringLiteral("Ewidencja"), this, printButtons), &TFBupom::printRegister};
+    addHook(QStringLiteral("Zakres"), printRange, printButtons);
+    addHook(QStringLiteral("Zestawienie"), printStatement, printButtons);
+    addHook(QStringLiteral("Ewidencja"), printRegister, printButtons);
     printing->addLayout(printButtons);
     middle->addLayout(printing);
     middle->addStretch();
@@ -176,7 +167,7 @@ TFBupom::TFBupom(QWidget *parent) : QDialog(parent)
     auto *newTitle = widgets::addButton(QStringLiteral("Utwórz nowy tytuł"), this, bottom);
     newTitle->setToolTip(
         QStringLiteral("Zaznacz pozycję upomnienia (fakturę), żeby utworzyć z niej tytuł wykonawczy."));
-    hooks_ << Hook{newTitle, &TFBupom::createTitle};
+    addHook(newTitle, createTitle);
     bottom->addStretch();
     connect(widgets::addButton(QStringLiteral("Pomoc"), this, bottom), &QPushButton::clicked, this, &TFBupom::help);
     auto *ok = widgets::addButton(QStringLiteral("OK"), this, bottom);
@@ -185,58 +176,13 @@ TFBupom::TFBupom(QWidget *parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     col->addLayout(bottom);
 
-    for (const Hook &h : hooks_) {
-        h.button->setObjectName(h.button->text());
-        if (h.button == odsetki)
-            continue;
-        auto fn = h.function;
-        connect(h.button, &QPushButton::clicked, this, [this, fn] {
-            if (!(this->*fn))
-                return;
-            try {
-                (this->*fn)();
-            } catch (const std::exception &e) {
-                widgets::showError(e);
-            }
-        });
-    }
     updateButtons();
     resize(1040, 680);
-}
-
-void TFBupom::updateButtons()
-{
-    // Functions still being built stay visible but cannot be chosen.
-    for (const Hook &h : hooks_)
-        h.button->setEnabled(bool(this->*h.function));
-}
-
-void TFBupom::showEvent(QShowEvent *e)
-{
-    updateButtons();
-    QDialog::showEvent(e);
 }
 
 bool TFBupom::registerWithoutCosts() const { return withoutCosts_->isChecked(); }
 
 void TFBupom::setRegisterWithoutCosts(bool on) { withoutCosts_->setChecked(on); }
-
-int TFBupom::sortOrder() const { return sort_->checkedId(); }
-
-void TFBupom::setSortOrder(int item)
-{
-    static const char *const indexes[] = {"numer1", "data1", "k_nazwa1", "k_miasto1", "k_nip1"};
-    if (item < 0 || item > 4)
-        return;
-    if (sort_->checkedId() != item)
-        sort_->button(item)->setChecked(true);
-    try {
-        DM->Tupn->setIndexName(QString::fromLatin1(indexes[item]));
-        DM->Tupn->refresh();
-    } catch (const std::exception &e) {
-        widgets::showError(e);
-    }
-}
 
 void TFBupom::addReminder()
 {
@@ -265,60 +211,18 @@ void TFBupom::change()
         widgets::showError(e);
     }
     // Whatever way the editor closed, nothing is left half edited.
-    backToBrowse(t);
+    toBrowse(t);
 }
 
-void TFBupom::remove()
-{
-    store::Table *t = DM->Tupn;
-    try {
-        if (t->recordCount() == 0)
-            return;
-        if (widgets::ask(QStringLiteral("Usunąć rekord ?")) != widgets::Answer::Yes)
-            return;
-        bool decrease = false;
-        // Both questions come before any write. The deletion was already
-        // confirmed: only "Tak" lowers the number, any other answer keeps it.
-        // Asked only for the last number drawn, whatever the register's order.
-        const qint64 id = t->integer(QStringLiteral("Id_upn"));
-        if (reminders().isLastDrawn(id))
-            decrease = widgets::ask(QStringLiteral("Zmniejszyc numer kolejny upomnienia ?")) == widgets::Answer::Yes;
-        reminders().remove(id, decrease);
-        t->refresh();
-    } catch (const std::exception &e) {
-        widgets::showError(e);
-    }
-}
+QDialog *TFBupom::searchDialog() const { return windows().Ffind_upn.get(); }
 
-void TFBupom::cancelOrRestore()
-{
-    store::Table *t = DM->Tupn;
-    try {
-        if (t->recordCount() == 0)
-            return;
-        const bool cancelled = t->logical(QStringLiteral("Anulowane"));
-        if (widgets::ask(cancelled ? QStringLiteral("Przywrócić upomnienie ?") : QStringLiteral("Anulować upomnienie ?"))
-            != widgets::Answer::Yes)
-            return;
-        reminders().setCancelled(*t, !cancelled);
-    } catch (const std::exception &e) {
-        backToBrowse(t);
-        widgets::showError(e);
-    }
-}
+QDialog *TFBupom::detailsDialog() const { return windows().FIupn.get(); }
 
-void TFBupom::search() { widgets::execDialog(windows().Ffind_upn.get()); }
+bool TFBupom::isLastDrawn(qint64 id) { return reminders().isLastDrawn(id); }
 
-void TFBupom::details()
-{
-    try {
-        if (DM->Tupn->recordCount() == 0)
-            return;
-        widgets::execDialog(windows().FIupn.get());
-    } catch (const std::exception &e) {
-        prompt::swallowed("TFBupom::details", e);
-    }
-}
+void TFBupom::removeStored(qint64 id, bool decreaseNumber) { reminders().remove(id, decreaseNumber); }
+
+void TFBupom::storeCancelled(store::Table &t, bool cancelled) { reminders().setCancelled(t, cancelled); }
 
 void TFBupom::interest()
 {
@@ -363,10 +267,10 @@ void TFBupom::addPosition()
             p->locate(QStringLiteral("Id_upp"), id);
         }
     } catch (const std::exception &e) {
-        backToBrowse(p);
+        toBrowse(p);
         widgets::showError(e);
     }
-    backToBrowse(p);
+    toBrowse(p);
 }
 
 void TFBupom::removePosition()
@@ -460,7 +364,7 @@ void TFEupn::cancelClicked()
 {
     if (widgets::ask(QStringLiteral("Anulować zmiany nagłówka dokumentu ?")) != widgets::Answer::Yes)
         return;
-    backToBrowse(DM->Tupn);
+    toBrowse(DM->Tupn);
     done(QDialog::Rejected);
 }
 
@@ -627,7 +531,7 @@ void addReminderFromMainWindow()
     } catch (const std::exception &e) {
         widgets::showError(e);
     }
-    backToBrowse(t);
+    toBrowse(t);
     if (id != 0)
         showReminderRegister(id);
 }

@@ -3,6 +3,7 @@
 #include "platform/widgets/number_search.h"
 
 #include "dunning/frame/option_windows.h"
+#include "dunning/registers/register_window.h"
 
 #include <QDialog>
 
@@ -23,23 +24,17 @@ namespace dunning {
 
 // "Upomnienia": the reminder headers and, below, the positions of the current
 // one.
-class TFBupom : public QDialog {
+class TFBupom : public RegisterWindow {
     Q_OBJECT
 public:
     explicit TFBupom(QWidget *parent = nullptr);
 
     void addReminder();     // "Dodaj" under the headers
-    void change();          // "Zmień"
-    void remove();          // "Usuń"
-    void cancelOrRestore(); // "Anuluj"
-    void search();          // "Szukaj"
-    void details();         // "Szczegóły"
+    void change() override; // "Zmień"
     void interest();        // "Odsetki"
     void addPosition();     // "Dodaj" under the positions
     void removePosition();  // "Usuń" under the positions
     void help();            // "Pomoc"
-    void setSortOrder(int item);
-    int sortOrder() const;
 
     // "Ewidencja bez kosztów upomnienia", read by the register printout.
     bool registerWithoutCosts() const;
@@ -51,20 +46,18 @@ public:
     // The printouts and the title creation, set by the windows that build
     // them; a button whose function is not set is shown disabled.
     std::function<void()> printInterest, preview, print, printRange, printStatement, printRegister, createTitle;
-    void updateButtons();
 
 protected:
-    void showEvent(QShowEvent *e) override;
+    void add() override { addReminder(); }
+    QDialog *searchDialog() const override;
+    QDialog *detailsDialog() const override;
+    bool isLastDrawn(qint64 id) override;
+    void removeStored(qint64 id, bool decreaseNumber) override;
+    void storeCancelled(store::Table &t, bool cancelled) override;
 
 private:
     widgets::DBGrid *upn_, *upp_;
-    QButtonGroup *sort_;
     QCheckBox *withoutCosts_;
-    struct Hook {
-        QPushButton *button;
-        std::function<void()> TFBupom::*function;
-    };
-    QList<Hook> hooks_;
 };
 
 // "Nagłówek upomnienia": the current header in edit state.

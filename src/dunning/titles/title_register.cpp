@@ -60,7 +60,12 @@ QString maskOf(const QString &field)
 
 // ---------------------------------------------------------------- register
 
-TFBtytul::TFBtytul(QWidget *parent) : QDialog(parent)
+TFBtytul::TFBtytul(QWidget *parent)
+    : RegisterWindow(DM->Ttytn,
+                     {QStringLiteral("Usunąć tytuł ?"), QStringLiteral("Zmniejszyc numer kolejny tytułu ?"),
+                      QStringLiteral("Anulować tytuł ?"), QStringLiteral("Przywrócić tytuł ?"),
+                      QStringLiteral("Id_tytn")},
+                     parent)
 {
     setObjectName(QStringLiteral("TFBtytul"));
     setWindowTitle(QStringLiteral("Tytuły wykonawcze"));
@@ -93,31 +98,17 @@ TFBtytul::TFBtytul(QWidget *parent) : QDialog(parent)
     navRow->addWidget(widgets::boundEdit(t, QStringLiteral("Opis"), this, 50, true), 1);
     col->addLayout(navRow);
 
-    auto *sort = new QGroupBox(QStringLiteral("Sortowanie"), this);
-    sort->setObjectName(QStringLiteral("Sortowanie"));
-    auto *sg = new QGridLayout(sort);
-    sort_ = new QButtonGroup(sort);
-    const char *items[] = {"Wg numeru", "Wg daty", "Wg NIP-u zob.", "Wg daty zob.", "Wg kwoty zob."};
-    for (int i = 0; i < 5; ++i) {
-        auto *r = new QRadioButton(QString::fromUtf8(items[i]), sort);
-        sort_->addButton(r, i);
-        sg->addWidget(r, 0, i);
-    }
-    sort_->button(0)->setChecked(true);
-    connect(sort_, &QButtonGroup::idClicked, this, &TFBtytul::setSortOrder);
+    auto *sort = sortGroup({{QStringLiteral("Wg numeru"), QStringLiteral("Wg daty"), QStringLiteral("Wg NIP-u zob."),
+                             QStringLiteral("Wg daty zob."), QStringLiteral("Wg kwoty zob.")},
+                            {QStringLiteral("5_numer1"), QStringLiteral("6_data1"), QStringLiteral("13_nip1"),
+                             QStringLiteral("32_okres1"), QStringLiteral("33_kwota1")}});
     col->addWidget(sort);
 
     auto *buttons = new QHBoxLayout;
-    connect(widgets::addButton(QStringLiteral("Dodaj"), this, buttons), &QPushButton::clicked, this, &TFBtytul::addTitle);
-    connect(widgets::addButton(QStringLiteral("Zmień"), this, buttons), &QPushButton::clicked, this, &TFBtytul::change);
-    connect(widgets::addButton(QStringLiteral("Usuń"), this, buttons), &QPushButton::clicked, this, &TFBtytul::remove);
-    connect(widgets::addButton(QStringLiteral("Anuluj"), this, buttons), &QPushButton::clicked, this,
-            &TFBtytul::cancelOrRestore);
-    connect(widgets::addButton(QStringLiteral("Szukaj"), this, buttons), &QPushButton::clicked, this, &TFBtytul::search);
-    connect(widgets::addButton(QStringLiteral("Szczegóły"), this, buttons), &QPushButton::clicked, this, &TFBtytul::details);
+    addCommandButtons(buttons);
     buttons->addSpacing(16);
-    hooks_ << std::pair{widgets::addButton(QStringLiteral("Drukuj"), this, buttons), &TFBtytul::print};
-    hooks_ << std::pair{widgets::addButton(QStringLiteral("Ewidencja"), this, buttons), &TFBtytul::printRegister};
+    addHook(QStringLiteral("Drukuj"), print, buttons);
+    addHook(QStringLiteral("Ewidencja"), printRegister, buttons);
     buttons->addStretch();
     connect(widgets::addButton(QStringLiteral("Pomoc"), this, buttons), &QPushButton::clicked, this, &TFBtytul::help);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
@@ -126,34 +117,8 @@ TFBtytul::TFBtytul(QWidget *parent) : QDialog(parent)
     buttons->addWidget(ok);
     col->addLayout(buttons);
 
-    for (const auto &[button, function] : hooks_) {
-        button->setObjectName(button->text());
-        auto fn = function;
-        connect(button, &QPushButton::clicked, this, [this, fn] {
-            if (!(this->*fn))
-                return;
-            try {
-                (this->*fn)();
-            } catch (const std::exception &e) {
-                widgets::showError(e);
-            }
-        });
-    }
     updateButtons();
     resize(1000, 560);
-}
-
-void TFBtytul::updateButtons()
-{
-    for (const auto &[button, function] : hooks_)
-        button->setEnabled(bool(this->*function));
-}
-
-void TFBtytul::showEvent(QShowEvent *e)
-{
-    updateButtons();
-    setSortOrder(sortOrder());
-    QDialog::showEvent(e);
 }
 
 bool TFBtytul::event(QEvent *e)
@@ -162,27 +127,6 @@ bool TFBtytul::event(QEvent *e)
     if (e->type() == QEvent::WindowActivate)
         setSortOrder(sortOrder());
     return QDialog::event(e);
-}
-
-int TFBtytul::sortOrder() const { return sort_->checkedId(); }
-
-void TFBtytul::setSortOrder(int item)
-{
-    static const char *const indexes[] = {"5_numer1", "6_data1", "13_nip1", "32_okres1", "33_kwota1"};
-    if (item < 0 || item > 4)
-        return;
-    if (sort_->checkedId() != item)
-        sort_->button(item)->setChecked(true);
-    try {
-        store::Table *t = DM->Ttytn;
-        if (t->state() != store::State::Browse)
-            return;
-        if (t->indexName() != QLatin1String(indexes[item]))
-            t->setIndexName(QString::fromLatin1(indexes[item]));
-        t->refresh();
-    } catch (const std::exception &e) {
-        widgets::showError(e);
-    }
 }
 
 void TFBtytul::addTitle() { AddTitle(); }
@@ -215,57 +159,17 @@ void TFBtytul::change()
     backToBrowse();
 }
 
-void TFBtytul::remove()
-{
-    store::Table *t = DM->Ttytn;
-    try {
-        if (t->recordCount() == 0)
-            return;
-        if (widgets::ask(QStringLiteral("Usunąć tytuł ?")) != widgets::Answer::Yes)
-            return;
-        // Both questions come before any write. The deletion was already
-        // confirmed: only "Tak" lowers the number, any other answer keeps it.
-        // Asked only for the last number drawn, whatever the register's order.
-        const qint64 id = t->integer(QStringLiteral("Id_tytn"));
-        bool decrease = false;
-        if (titles().isLastDrawn(id))
-            decrease = widgets::ask(QStringLiteral("Zmniejszyc numer kolejny tytułu ?")) == widgets::Answer::Yes;
-        titles().remove(id, decrease);
-        t->refresh();
-    } catch (const std::exception &e) {
-        widgets::showError(e);
-    }
-}
+QDialog *TFBtytul::searchDialog() const { return windows().Ffind_tyt.get(); }
 
-void TFBtytul::cancelOrRestore()
-{
-    store::Table *t = DM->Ttytn;
-    try {
-        if (t->recordCount() == 0)
-            return;
-        const bool cancelled = t->logical(QStringLiteral("Anulowane"));
-        if (widgets::ask(cancelled ? QStringLiteral("Przywrócić tytuł ?") : QStringLiteral("Anulować tytuł ?"))
-            != widgets::Answer::Yes)
-            return;
-        Titles::setCancelled(*t, !cancelled);
-    } catch (const std::exception &e) {
-        backToBrowse();
-        widgets::showError(e);
-    }
-}
+QDialog *TFBtytul::detailsDialog() const { return windows().FItytn.get(); }
 
-void TFBtytul::search() { widgets::execDialog(windows().Ffind_tyt.get()); }
+bool TFBtytul::isLastDrawn(qint64 id) { return titles().isLastDrawn(id); }
 
-void TFBtytul::details()
-{
-    try {
-        if (DM->Ttytn->recordCount() == 0)
-            return;
-        widgets::execDialog(windows().FItytn.get());
-    } catch (const std::exception &e) {
-        prompt::swallowed("TFBtytul::details", e);
-    }
-}
+void TFBtytul::removeStored(qint64 id, bool decreaseNumber) { titles().remove(id, decreaseNumber); }
+
+void TFBtytul::storeCancelled(store::Table &t, bool cancelled) { Titles::setCancelled(t, cancelled); }
+
+void TFBtytul::backToBrowse() { dunning::backToBrowse(); }
 
 void TFBtytul::help()
 {

@@ -3,6 +3,7 @@
 #include "platform/widgets/number_search.h"
 
 #include "dunning/frame/option_windows.h"
+#include "dunning/registers/register_window.h"
 
 #include <QDialog>
 
@@ -19,35 +20,32 @@ class TFctype_add;
 class TFEfakt;
 
 // "Tytuły wykonawcze": the titles, their sorting and the commands on them.
-class TFBtytul : public QDialog {
+class TFBtytul : public RegisterWindow {
     Q_OBJECT
 public:
     explicit TFBtytul(QWidget *parent = nullptr);
 
     void addTitle();        // "Dodaj"
-    void change();          // "Zmień"
-    void remove();          // "Usuń"
-    void cancelOrRestore(); // "Anuluj"
-    void search();          // "Szukaj"
-    void details();         // "Szczegóły"
+    void change() override; // "Zmień"
     void help();            // "Pomoc"
-    void setSortOrder(int item);
-    int sortOrder() const;
     widgets::DBGrid *grid() const { return grid_; }
 
     // The printouts, set by the windows that build them; a button whose
     // function is not set is shown disabled.
     std::function<void()> print, printRegister;
-    void updateButtons();
 
 protected:
-    void showEvent(QShowEvent *e) override;
+    void add() override { addTitle(); }
+    QDialog *searchDialog() const override;
+    QDialog *detailsDialog() const override;
+    bool isLastDrawn(qint64 id) override;
+    void removeStored(qint64 id, bool decreaseNumber) override;
+    void storeCancelled(store::Table &t, bool cancelled) override;
+    void backToBrowse() override;
     bool event(QEvent *e) override;
 
 private:
     widgets::DBGrid *grid_;
-    QButtonGroup *sort_;
-    QList<std::pair<QPushButton *, std::function<void()> TFBtytul::*>> hooks_;
 };
 
 // "Szukaj": a title by its number.
