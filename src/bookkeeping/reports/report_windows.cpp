@@ -39,31 +39,8 @@ namespace {
 
 QString s(const char *t) { return QString::fromUtf8(t); }
 
-const QString kCalculationError = QStringLiteral("Błąd obliczeń...");
+const QString kCalcError = QString::fromUtf16(kCalculationError);
 const QString kMoney = QStringLiteral("###,###,##0.00");
-
-[[noreturn]] void badInput() { throw store::Error(kCalculationError); }
-
-QDate dateOf(const widgets::DateField *f)
-{
-    // An empty box is the zero date; anything else must be a date.
-    const QString t = f->text().trimmed();
-    if (t.isEmpty())
-        return QDate();
-    const QDate d = widgets::parseDate(t);
-    if (!d.isValid())
-        badInput();
-    return d;
-}
-
-qint64 wholeNumber(const QString &text)
-{
-    bool ok = false;
-    const qint64 v = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        badInput();
-    return v;
-}
 
 void showReport(const ReportContext &c, const report::Document &doc, QWidget *parent)
 {
@@ -78,100 +55,11 @@ void showReport(const ReportContext &c, const report::Document &doc, QWidget *pa
 
 QGroupBox *group(const QString &title, QWidget *parent) { return new QGroupBox(title, parent); }
 
-QRadioButton *radio(const QString &caption, QButtonGroup *g, QWidget *parent, int id)
-{
-    auto *r = new QRadioButton(caption, parent);
-    r->setObjectName(caption);
-    g->addButton(r, id);
-    return r;
-}
-
 QPushButton *button(const QString &caption, QWidget *parent, QBoxLayout *layout)
 {
     QPushButton *b = widgets::addButton(caption, parent, layout);
     b->setObjectName(caption);
     return b;
-}
-
-widgets::DateField *dateField(const QString &name, QWidget *parent)
-{
-    auto *f = new widgets::DateField(parent);
-    f->setObjectName(name);
-    return f;
-}
-
-// "Za okres": the two dates and the button that fills them with the book's
-// whole span; the caller connects the button.
-QGroupBox *periodGroup(const QString &fromCaption, const QString &toCaption, QWidget *parent,
-                       widgets::DateField **from, widgets::DateField **to, QPushButton **all)
-{
-    auto *period = group(QStringLiteral("Za okres"), parent);
-    auto *pg = new QGridLayout(period);
-    pg->addWidget(new QLabel(fromCaption, period), 0, 0);
-    *from = dateField(fromCaption, period);
-    pg->addWidget(*from, 0, 1);
-    pg->addWidget(new QLabel(toCaption, period), 1, 0);
-    *to = dateField(toCaption, period);
-    pg->addWidget(*to, 1, 1);
-    *all = new QPushButton(QStringLiteral("Wszystkie daty dow."), period);
-    (*all)->setObjectName((*all)->text());
-    (*all)->setAutoDefault(false);
-    pg->addWidget(*all, 2, 0, 1, 2);
-    return period;
-}
-
-// A row of switched filters in `grid`, its pick button showing `pick`.
-CodeFilter *addFilter(QList<CodeFilter *> &list, QGridLayout *grid, QWidget *parent, const QString &caption,
-                      const QString &column, CodeFilter::Kind kind, const ReportContext &c)
-{
-    auto *f = new CodeFilter;
-    f->caption = caption;
-    f->column = column;
-    f->kind = kind;
-    const int row = grid->rowCount();
-    f->box = new QCheckBox(caption, parent);
-    f->box->setObjectName(caption);
-    grid->addWidget(f->box, row, 0);
-    if (kind == CodeFilter::Kind::Dates) {
-        f->from = dateField(caption + QStringLiteral(" od"), parent);
-        f->to = dateField(caption + QStringLiteral(" do"), parent);
-        auto *line = new QHBoxLayout;
-        line->addWidget(f->from);
-        line->addWidget(new QLabel(QStringLiteral("do"), parent));
-        line->addWidget(f->to);
-        grid->addLayout(line, row, 1, 1, 2);
-    } else {
-        f->edit = new QLineEdit(parent);
-        f->edit->setObjectName(caption + QStringLiteral(" wartość"));
-        grid->addWidget(f->edit, row, 1);
-        if (!column.isEmpty()) {
-            auto *pick = new QToolButton(parent);
-            pick->setText(QStringLiteral("..."));
-            pick->setObjectName(caption + QStringLiteral(" wybór"));
-            grid->addWidget(pick, row, 2);
-            QObject::connect(pick, &QToolButton::clicked, parent, [f, c] {
-                QVariant v;
-                try {
-                    if (c.pick && c.pick(f->column, &v)) {
-                        f->edit->setText(v.toString());
-                        f->box->setChecked(true);
-                    }
-                } catch (const std::exception &e) {
-                    prompt::swallowed("pick", e);
-                }
-            });
-        }
-    }
-    list << f;
-    return f;
-}
-
-CodeFilter *findFilter(const QList<CodeFilter *> &list, const QString &caption)
-{
-    for (CodeFilter *f : list)
-        if (f->caption == caption)
-            return f;
-    return nullptr;
 }
 
 QTableView *queryGrid(QueryModel *model, QWidget *parent, const QString &name)
@@ -220,41 +108,6 @@ QWidget *queryNavigator(QTableView *grid, QWidget *parent)
 }
 
 } // namespace
-
-// ---------------------------------------------------------------- filters
-
-bool CodeFilter::on() const { return box && box->isChecked(); }
-
-std::optional<qint64> CodeFilter::number() const
-{
-    if (!on())
-        return std::nullopt;
-    return wholeNumber(edit->text());
-}
-
-std::optional<QString> CodeFilter::text() const
-{
-    if (!on())
-        return std::nullopt;
-    return edit->text().trimmed();
-}
-
-std::optional<text::Currency> CodeFilter::amount() const
-{
-    if (!on())
-        return std::nullopt;
-    text::Currency v;
-    if (!widgets::parseAmount(edit->text(), &v))
-        badInput();
-    return v;
-}
-
-std::optional<std::pair<QDate, QDate>> CodeFilter::dates() const
-{
-    if (!on())
-        return std::nullopt;
-    return std::make_pair(dateOf(from), dateOf(to));
-}
 
 // ---------------------------------------------------------------- query grid
 
@@ -323,19 +176,11 @@ TFRdow::TFRdow(const ReportContext &context, QWidget *parent) : QDialog(parent),
 
     auto *left = new QVBoxLayout;
     top->addLayout(left);
-    QPushButton *all = nullptr;
-    auto *period = periodGroup(QStringLiteral("Od daty dow."), QStringLiteral("Do daty dow."), this, &from_, &to_, &all);
-    left->addWidget(period);
-    auto *kind = group(QStringLiteral("Rodzaj"), this);
-    auto *kl = new QVBoxLayout(kind);
-    auto *kinds = new QButtonGroup(kind);
-    const char *kindCaptions[] = {"Wszystkie", "Należność", "Zapłata"};
-    for (int i = 0; i < 3; ++i) {
-        kinds_[i] = radio(s(kindCaptions[i]), kinds, kind, i);
-        kl->addWidget(kinds_[i]);
-    }
-    kinds_[0]->setChecked(true);
-    left->addWidget(kind);
+    period_ = new PeriodRows(QStringLiteral("Od daty dow."), QStringLiteral("Do daty dow."),
+                             [this]() -> store::Database & { return c_.dm->DBdochody(); }, this);
+    left->addWidget(period_);
+    left->addWidget(choiceGroup(QStringLiteral("Rodzaj"), {QStringLiteral("Wszystkie"), s("Należność"), s("Zapłata")},
+                                this, kinds_));
     posted_ = new QCheckBox(QStringLiteral("Tylko zaksięgowane"), this);
     posted_->setObjectName(posted_->text());
     posted_->setChecked(true);
@@ -345,19 +190,16 @@ TFRdow::TFRdow(const ReportContext &context, QWidget *parent) : QDialog(parent),
     left->addWidget(open_);
     left->addStretch();
 
-    auto *extra = group(QStringLiteral("Dodatkowy filtr"), this);
-    auto *eg = new QGridLayout(extra);
+    filters_ = new FilterRows(c_.pick, this);
     using K = CodeFilter::Kind;
-    addFilter(filters_, eg, extra, QStringLiteral("Symbol dow."), QStringLiteral("Dsymbol"), K::Text, c_);
-    const std::pair<const char *, const char *> codes[] = {
-        {"WINIEN", "Kwn"}, {"MA", "Kma"}, {"Typ", "Ktyp"}, {"Paragraf", "Kparagraf"}, {"Miejsc.", "Kmiejscowosc"},
-        {"Dział", "Koddzial"}, {"Plac.", "Kplacowka"}, {"Kontrahent", "Kkontrahent"}};
-    for (const auto &[caption, column] : codes)
-        addFilter(filters_, eg, extra, s(caption), QString::fromLatin1(column), K::Number, c_);
-    addFilter(filters_, eg, extra, QStringLiteral("Od daty dokumentu"), {}, K::Dates, c_);
-    addFilter(filters_, eg, extra, s("Od daty płatności"), {}, K::Dates, c_);
-    addFilter(filters_, eg, extra, QStringLiteral("Kwota"), {}, K::Amount, c_);
-    top->addWidget(extra, 1);
+    filters_->add(QStringLiteral("Symbol dow."), QStringLiteral("Dsymbol"), K::Text);
+    filters_->addCodes({{"WINIEN", "Kwn"}, {"MA", "Kma"}, {"Typ", "Ktyp"}, {"Paragraf", "Kparagraf"},
+                        {"Miejsc.", "Kmiejscowosc"}, {"Dział", "Koddzial"}, {"Plac.", "Kplacowka"},
+                        {"Kontrahent", "Kkontrahent"}});
+    filters_->add(QStringLiteral("Od daty dokumentu"), {}, K::Dates);
+    filters_->add(s("Od daty płatności"), {}, K::Dates);
+    filters_->add(QStringLiteral("Kwota"), {}, K::Amount);
+    top->addWidget(filters_, 1);
 
     auto *find = new QHBoxLayout;
     auto *searchButton = button(QStringLiteral("Wyszukaj"), this, find);
@@ -393,33 +235,20 @@ TFRdow::TFRdow(const ReportContext &context, QWidget *parent) : QDialog(parent),
     auto *docs = button(QStringLiteral("Raport-dowody"), this, foot);
     auto *settled = button(QStringLiteral("Raport-rozliczenie"), this, foot);
     foot->addStretch();
-    auto [ok, cancel] = widgets::addOkCancel(this, foot, false);
-    Q_UNUSED(cancel);
+    widgets::addClosingOk(this, foot);
     col->addLayout(foot);
 
-    connect(all, &QPushButton::clicked, this, &TFRdow::allDates);
     connect(searchButton, &QPushButton::clicked, this, &TFRdow::search);
     connect(docs, &QPushButton::clicked, this, [this] { report(false); });
     connect(settled, &QPushButton::clicked, this, [this] { report(true); });
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     resize(1000, 680);
 }
 
-TFRdow::~TFRdow() { qDeleteAll(filters_); }
+TFRdow::~TFRdow() = default;
 
-CodeFilter *TFRdow::filter(const QString &caption) const { return findFilter(filters_, caption); }
+CodeFilter *TFRdow::filter(const QString &caption) const { return filters_->find(caption); }
 
-void TFRdow::allDates()
-{
-    try {
-        if (const auto span = documentDateSpan(c_.dm->DBdochody())) {
-            from_->setDate(span->first);
-            to_->setDate(span->second);
-        }
-    } catch (const std::exception &e) {
-        widgets::showError(e);
-    }
-}
+void TFRdow::allDates() { period_->allDates(); }
 
 void TFRdow::search()
 {
@@ -427,27 +256,27 @@ void TFRdow::search()
     try {
         DocumentSelection sel;
         sel.closedYears = c_.closedYears();
-        sel.from = dateOf(from_);
-        sel.to = dateOf(to_);
+        sel.from = typedDate(period_->from());
+        sel.to = typedDate(period_->to());
         sel.kind = DocumentSelection::Kind(kinds_[1]->isChecked() ? 1 : kinds_[2]->isChecked() ? 2 : 0);
         sel.onlyPosted = posted_->isChecked();
         sel.onlyOpen = open_->isChecked();
-        sel.symbol = filters_[0]->text();
-        sel.debitAccount = filters_[1]->number();
-        sel.creditAccount = filters_[2]->number();
-        sel.type = filters_[3]->number();
-        sel.paragraph = filters_[4]->number();
-        sel.place = filters_[5]->number();
-        sel.branch = filters_[6]->number();
-        sel.outpost = filters_[7]->number();
-        sel.contractor = filters_[8]->number();
-        sel.issued = filters_[9]->dates();
-        sel.due = filters_[10]->dates();
-        sel.amount = filters_[11]->amount();
+        sel.symbol = filters_->at(0)->text();
+        sel.debitAccount = filters_->at(1)->number();
+        sel.creditAccount = filters_->at(2)->number();
+        sel.type = filters_->at(3)->number();
+        sel.paragraph = filters_->at(4)->number();
+        sel.place = filters_->at(5)->number();
+        sel.branch = filters_->at(6)->number();
+        sel.outpost = filters_->at(7)->number();
+        sel.contractor = filters_->at(8)->number();
+        sel.issued = filters_->at(9)->dates();
+        sel.due = filters_->at(10)->dates();
+        sel.amount = filters_->at(11)->amount();
         selectDocuments(*q, sel);
     } catch (const std::exception &e) {
         prompt::swallowed("TFRdow::search", e);
-        widgets::showMessage(kCalculationError);
+        widgets::showMessage(kCalcError);
         return;
     }
     result_ = std::move(q);
@@ -479,65 +308,31 @@ TFRkonto::TFRkonto(const ReportContext &context, QWidget *parent) : QDialog(pare
     auto *accountBox = group(QStringLiteral("Konto"), this);
     auto *al = new QHBoxLayout(accountBox);
     al->addWidget(new QLabel(QStringLiteral("Numer konta"), accountBox));
-    account_ = new QLineEdit(accountBox);
-    account_->setObjectName(QStringLiteral("Numer konta"));
-    al->addWidget(account_);
-    auto *pickAccount = new QToolButton(accountBox);
-    pickAccount->setText(QStringLiteral("..."));
-    pickAccount->setObjectName(QStringLiteral("Numer konta wybór"));
-    al->addWidget(pickAccount);
+    account_ = pickedCode(QStringLiteral("Numer konta"), QStringLiteral("Kwn"), c_.pick, accountBox, al);
     col->addWidget(accountBox);
 
-    QPushButton *all = nullptr;
-    auto *period = periodGroup(QStringLiteral("Od daty"), QStringLiteral("Do daty"), this, &from_, &to_, &all);
-    col->addWidget(period);
+    period_ = new PeriodRows(QStringLiteral("Od daty"), QStringLiteral("Do daty"),
+                             [this]() -> store::Database & { return c_.dm->DBdochody(); }, this);
+    col->addWidget(period_);
 
-    auto *range = group(QStringLiteral("Zakres dat"), this);
-    auto *rl = new QVBoxLayout(range);
-    auto *dates = new QButtonGroup(range);
-    const char *dateCaptions[] = {"Wg daty dowodu", "Wg daty dokumentu", "Wg daty płatności"};
-    for (int i = 0; i < 3; ++i) {
-        dates_[i] = radio(s(dateCaptions[i]), dates, range, i);
-        rl->addWidget(dates_[i]);
-    }
-    dates_[0]->setChecked(true);
-    col->addWidget(range);
+    col->addWidget(choiceGroup(QStringLiteral("Zakres dat"),
+                               {QStringLiteral("Wg daty dowodu"), QStringLiteral("Wg daty dokumentu"), s("Wg daty płatności")},
+                               this, dates_));
 
-    auto *extra = group(QStringLiteral("Dodatkowy filtr"), this);
-    auto *eg = new QGridLayout(extra);
-    const std::pair<const char *, const char *> codes[] = {
-        {"Typ", "Ktyp"}, {"Paragraf", "Kparagraf"}, {"Miejsc.", "Kmiejscowosc"}, {"Dział", "Koddzial"},
-        {"Plac.", "Kplacowka"}, {"Kontrahent", "Kkontrahent"}};
-    for (const auto &[caption, column] : codes)
-        addFilter(filters_, eg, extra, s(caption), QString::fromLatin1(column), CodeFilter::Kind::Number, c_);
-    col->addWidget(extra);
+    filters_ = new FilterRows(c_.pick, this);
+    filters_->addCodes({{"Typ", "Ktyp"}, {"Paragraf", "Kparagraf"}, {"Miejsc.", "Kmiejscowosc"}, {"Dział", "Koddzial"},
+                        {"Plac.", "Kplacowka"}, {"Kontrahent", "Kkontrahent"}});
+    col->addWidget(filters_);
 
     auto *foot = new QHBoxLayout;
     auto *calc = button(QStringLiteral("Oblicz"), this, foot);
     foot->addStretch();
-    auto [ok, cancel] = widgets::addOkCancel(this, foot, false);
-    Q_UNUSED(cancel);
+    widgets::addClosingOk(this, foot);
     col->addLayout(foot);
-    connect(pickAccount, &QToolButton::clicked, this, [this] {
-        QVariant v;
-        if (c_.pick && c_.pick(QStringLiteral("Kwn"), &v))
-            account_->setText(v.toString());
-    });
-    connect(all, &QPushButton::clicked, this, [this] {
-        try {
-            if (const auto span = documentDateSpan(c_.dm->DBdochody())) {
-                from_->setDate(span->first);
-                to_->setDate(span->second);
-            }
-        } catch (const std::exception &e) {
-            widgets::showError(e);
-        }
-    });
     connect(calc, &QPushButton::clicked, this, &TFRkonto::calculate);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-CodeFilter *TFRkonto::filter(const QString &caption) const { return findFilter(filters_, caption); }
+CodeFilter *TFRkonto::filter(const QString &caption) const { return filters_->find(caption); }
 
 void TFRkonto::calculate()
 {
@@ -549,28 +344,28 @@ void TFRkonto::calculate()
     try {
         AccountSelection sel;
         sel.closedYears = c_.closedYears();
-        sel.account = wholeNumber(account_->text());
+        sel.account = typedWholeNumber(account_->text());
         sel.dateColumn = AccountSelection::DateColumn(dates_[1]->isChecked() ? 1 : dates_[2]->isChecked() ? 2 : 0);
-        sel.from = dateOf(from_);
-        sel.to = dateOf(to_);
-        sel.type = filters_[0]->number();
-        sel.paragraph = filters_[1]->number();
-        sel.place = filters_[2]->number();
-        sel.branch = filters_[3]->number();
-        sel.outpost = filters_[4]->number();
-        sel.contractor = filters_[5]->number();
+        sel.from = typedDate(period_->from());
+        sel.to = typedDate(period_->to());
+        sel.type = filters_->at(0)->number();
+        sel.paragraph = filters_->at(1)->number();
+        sel.place = filters_->at(2)->number();
+        sel.branch = filters_->at(3)->number();
+        sel.outpost = filters_->at(4)->number();
+        sel.contractor = filters_->at(5)->number();
         const AccountBalance b = accountBalance(c_.dm->DBdochody(), sel);
-        data.from = from_->text();
-        data.to = to_->text();
+        data.from = period_->from()->text();
+        data.to = period_->to()->text();
         for (int i = 0; i < 6; ++i)
-            data.filters[i] = filters_[i]->on() ? filters_[i]->edit->text().trimmed() : QString();
+            data.filters[i] = filters_->at(i)->on() ? filters_->at(i)->edit->text().trimmed() : QString();
         data.account = QString::number(sel.account);
         data.debit = b.debit;
         data.credit = b.credit;
         data.dateColumn = int(sel.dateColumn);
     } catch (const std::exception &e) {
         prompt::swallowed("TFRkonto::calculate", e);
-        widgets::showMessage(kCalculationError);
+        widgets::showMessage(kCalcError);
         return;
     }
     try {
@@ -587,23 +382,15 @@ TFRrozdow::TFRrozdow(const ReportContext &context, QWidget *parent) : QDialog(pa
     setObjectName(QStringLiteral("TFRrozdow"));
     setWindowTitle(s("Sumy stron wg kontrahentów"));
     auto *col = new QVBoxLayout(this);
-    auto *kind = group(QStringLiteral("Rodzaj wydruku"), this);
-    auto *kl = new QVBoxLayout(kind);
-    auto *kinds = new QButtonGroup(kind);
-    kinds_[0] = radio(s("Sumowane według kontrahentów - wszyscy"), kinds, kind, 0);
-    kinds_[1] = radio(s("Sumowane według kontrahentów - salda <> 0"), kinds, kind, 1);
-    kinds_[0]->setChecked(true);
-    kl->addWidget(kinds_[0]);
-    kl->addWidget(kinds_[1]);
-    col->addWidget(kind);
+    col->addWidget(choiceGroup(QStringLiteral("Rodzaj wydruku"),
+                               {s("Sumowane według kontrahentów - wszyscy"), s("Sumowane według kontrahentów - salda <> 0")},
+                               this, kinds_));
     auto *foot = new QHBoxLayout;
     auto *calc = button(QStringLiteral("Oblicz"), this, foot);
     foot->addStretch();
-    auto [ok, cancel] = widgets::addOkCancel(this, foot, false);
-    Q_UNUSED(cancel);
+    widgets::addClosingOk(this, foot);
     col->addLayout(foot);
     connect(calc, &QPushButton::clicked, this, &TFRrozdow::calculate);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     setMinimumWidth(380);
 }
 
@@ -618,7 +405,7 @@ void TFRrozdow::calculate()
         selectContractorTotals(*q, nonZero);
     } catch (const std::exception &e) {
         prompt::swallowed("TFRrozdow::calculate", e);
-        widgets::showMessage(kCalculationError);
+        widgets::showMessage(kCalcError);
         return;
     }
     totals_ = std::move(q);
@@ -643,23 +430,14 @@ TFRroz::TFRroz(const ReportContext &context, QWidget *parent) : QDialog(parent),
     col->addWidget(intro);
     auto *scope = group(QStringLiteral("Zakres"), this);
     auto *sl = new QHBoxLayout(scope);
-    auto *who = group(QStringLiteral("Kontrahenci"), scope);
-    auto *wl = new QVBoxLayout(who);
-    auto *whoGroup = new QButtonGroup(who);
-    all_ = radio(QStringLiteral("Wszyscy"), whoGroup, who, 0);
-    one_ = radio(QStringLiteral("Tylko wybrany"), whoGroup, who, 1);
-    all_->setChecked(true);
-    wl->addWidget(all_);
-    wl->addWidget(one_);
-    sl->addWidget(who);
+    QRadioButton *who[2] = {};
+    sl->addWidget(choiceGroup(QStringLiteral("Kontrahenci"), {QStringLiteral("Wszyscy"), QStringLiteral("Tylko wybrany")},
+                              scope, who));
+    all_ = who[0];
+    one_ = who[1];
     sl->addWidget(new QLabel(QStringLiteral("Kontrahent"), scope));
-    contractor_ = new QLineEdit(scope);
-    contractor_->setObjectName(QStringLiteral("Kontrahent"));
-    sl->addWidget(contractor_);
-    auto *pick = new QToolButton(scope);
-    pick->setText(QStringLiteral("..."));
-    pick->setObjectName(QStringLiteral("Kontrahent wybór"));
-    sl->addWidget(pick);
+    contractor_ = pickedCode(QStringLiteral("Kontrahent"), QStringLiteral("Kkontrahent"), c_.pick, scope, sl,
+                             [this] { one_->setChecked(true); });
     auto *searchButton = new QPushButton(QStringLiteral("Wyszukaj"), scope);
     searchButton->setObjectName(QStringLiteral("Wyszukaj"));
     searchButton->setAutoDefault(false);
@@ -702,23 +480,14 @@ TFRroz::TFRroz(const ReportContext &context, QWidget *parent) : QDialog(parent),
     auto *general = button(s("Raport ogólny"), this, foot);
     auto *detailed = button(s("Raport szczegółowy"), this, foot);
     foot->addStretch();
-    auto [ok, cancel] = widgets::addOkCancel(this, foot, false);
-    Q_UNUSED(cancel);
+    widgets::addClosingOk(this, foot);
     col->addLayout(foot);
 
-    connect(pick, &QToolButton::clicked, this, [this] {
-        QVariant v;
-        if (c_.pick && c_.pick(QStringLiteral("Kkontrahent"), &v)) {
-            contractor_->setText(v.toString());
-            one_->setChecked(true);
-        }
-    });
     connect(searchButton, &QPushButton::clicked, this, &TFRroz::search);
     connect(upper_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { showDocumentsOf(current.isValid() ? current.row() : -1); });
     connect(general, &QPushButton::clicked, this, [this] { report(false); });
     connect(detailed, &QPushButton::clicked, this, [this] { report(true); });
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     showDocumentsOf(-1);
     resize(900, 620);
 }
@@ -750,11 +519,11 @@ void TFRroz::search()
     try {
         std::optional<qint64> who;
         if (one_->isChecked())
-            who = wholeNumber(contractor_->text());
+            who = typedWholeNumber(contractor_->text());
         selectUnsettled(*q, who);
     } catch (const std::exception &e) {
         prompt::swallowed("TFRroz::search", e);
-        widgets::showMessage(kCalculationError);
+        widgets::showMessage(kCalcError);
         return;
     }
     result_ = std::move(q);
@@ -803,29 +572,18 @@ TFRpotw::TFRpotw(const ReportContext &context, QWidget *parent) : QDialog(parent
     day_ = dateField(s("na dzień"), params);
     pg->addWidget(day_, 0, 1);
     pg->addWidget(new QLabel(QStringLiteral("Kontrahent"), params), 1, 0);
-    contractor_ = new QLineEdit(params);
-    contractor_->setObjectName(QStringLiteral("Kontrahent"));
-    pg->addWidget(contractor_, 1, 1);
-    auto *pick = new QToolButton(params);
-    pick->setText(QStringLiteral("..."));
-    pick->setObjectName(QStringLiteral("Kontrahent wybór"));
-    pg->addWidget(pick, 1, 2);
+    auto *contractorRow = new QHBoxLayout;
+    contractor_ = pickedCode(QStringLiteral("Kontrahent"), QStringLiteral("Kkontrahent"), c_.pick, params, contractorRow);
+    pg->addLayout(contractorRow, 1, 1);
     col->addWidget(params);
     auto *foot = new QHBoxLayout;
     auto *one = button(QStringLiteral("Pokaż kontrahenta"), this, foot);
     auto *all = button(QStringLiteral("Drukuj wszystkich"), this, foot);
     foot->addStretch();
-    auto [ok, cancel] = widgets::addOkCancel(this, foot, false);
-    Q_UNUSED(cancel);
+    widgets::addClosingOk(this, foot);
     col->addLayout(foot);
-    connect(pick, &QToolButton::clicked, this, [this] {
-        QVariant v;
-        if (c_.pick && c_.pick(QStringLiteral("Kkontrahent"), &v))
-            contractor_->setText(v.toString());
-    });
-    connect(one, &QPushButton::clicked, this, &TFRpotw::showContractor);
+connect(one, &QPushButton::clicked, this, &TFRpotw::showContractor);
     connect(all, &QPushButton::clicked, this, [this] { printAll(); });
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     setMinimumWidth(420);
 }
 
@@ -836,10 +594,10 @@ bool TFRpotw::select(qint64 contractor)
     if (!docs_)
         docs_ = std::make_unique<store::Query>(c_.dm->DBdochody());
     try {
-        return selectConfirmation(c_.dm->DBdochody(), *docs_, contractor, dateOf(day_));
+        return selectConfirmation(c_.dm->DBdochody(), *docs_, contractor, typedDate(day_));
     } catch (const std::exception &e) {
         prompt::swallowed("TFRpotw::select", e);
-        widgets::showMessage(kCalculationError);
+        widgets::showMessage(kCalcError);
         return false;
     }
 }
@@ -865,7 +623,7 @@ void TFRpotw::showContractor()
     bool ok = false;
     const qint64 n = contractor_->text().trimmed().toLongLong(&ok);
     if (!ok) {
-        widgets::showMessage(kCalculationError);
+        widgets::showMessage(kCalcError);
         return;
     }
     if (!select(n)) {
@@ -885,12 +643,12 @@ int TFRpotw::printAll()
     // with one message before anything goes to the printer.
     QDate day;
     try {
-        day = dateOf(day_);
+        day = typedDate(day_);
     } catch (const std::exception &e) {
         prompt::swallowed("TFRpotw::printAll", e);
     }
     if (!day.isValid()) {
-        widgets::showMessage(kCalculationError);
+        widgets::showMessage(kCalcError);
         return 0;
     }
     if (!docs_)
@@ -916,7 +674,7 @@ int TFRpotw::printAll()
         }
     } catch (const std::exception &e) {
         prompt::swallowed("TFRpotw::printAll", e);
-        widgets::showMessage(kCalculationError);
+        widgets::showMessage(kCalcError);
         return 0;
     }
     if (printed > 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bookkeeping/reports/filter_rows.h"
 #include "bookkeeping/reports/report_selections.h"
 
 #include "platform/report/page.h"
@@ -51,28 +52,10 @@ struct ReportContext {
     TDM *dm = nullptr;
     // Shows the picker for a code column ("Kwn", "Ktyp" … "Kkontrahent",
     // "Dsymbol"); true with the chosen number (symbol) when it closed with "OK".
-    std::function<bool(const QString &column, QVariant *value)> pick;
+    CodePicker pick;
     std::function<bool()> closedYears = [] { return false; };
     // Shows a laid-out report; the default previews it.
     std::function<void(const report::Document &doc, QWidget *parent)> show;
-};
-
-// A switched filter of a report window: a check box with an edit and a pick
-// button, or a date range. Reading a filter that is on and holds no valid
-// value throws store::Error.
-class CodeFilter {
-public:
-    enum class Kind { Number, Text, Amount, Dates };
-    QString caption, column; // column: what the pick button chooses
-    Kind kind = Kind::Number;
-    QCheckBox *box = nullptr;
-    QLineEdit *edit = nullptr;
-    widgets::DateField *from = nullptr, *to = nullptr;
-    bool on() const;
-    std::optional<qint64> number() const;
-    std::optional<QString> text() const;
-    std::optional<text::Currency> amount() const;
-    std::optional<std::pair<QDate, QDate>> dates() const;
 };
 
 // "Raport - dowody ".
@@ -85,8 +68,8 @@ public:
     void allDates();         // "Wszystkie daty dow."
     void report(bool settlement); // "Raport-dowody" / "Raport-rozliczenie"
     store::Query *result() const { return result_.get(); }
-    widgets::DateField *fromBox() const { return from_; }
-    widgets::DateField *toBox() const { return to_; }
+    widgets::DateField *fromBox() const { return period_->from(); }
+    widgets::DateField *toBox() const { return period_->to(); }
     QCheckBox *onlyPostedBox() const { return posted_; }
     QCheckBox *onlyOpenBox() const { return open_; }
     QRadioButton *kindButton(int i) const { return kinds_[i]; }
@@ -95,10 +78,10 @@ public:
 
 private:
     ReportContext c_;
-    widgets::DateField *from_, *to_;
+    PeriodRows *period_;
     QRadioButton *kinds_[3] = {};
     QCheckBox *posted_, *open_;
-    QList<CodeFilter *> filters_;
+    FilterRows *filters_;
     std::unique_ptr<store::Query> result_;
     QueryModel *model_;
     QTableView *grid_;
@@ -111,17 +94,17 @@ public:
     TFRkonto(const ReportContext &context, QWidget *parent = nullptr);
     void calculate(); // "Oblicz"
     QLineEdit *accountBox() const { return account_; }
-    widgets::DateField *fromBox() const { return from_; }
-    widgets::DateField *toBox() const { return to_; }
+    widgets::DateField *fromBox() const { return period_->from(); }
+    widgets::DateField *toBox() const { return period_->to(); }
     QRadioButton *dateButton(int i) const { return dates_[i]; }
     CodeFilter *filter(const QString &caption) const;
 
 private:
     ReportContext c_;
     QLineEdit *account_;
-    widgets::DateField *from_, *to_;
+    PeriodRows *period_;
     QRadioButton *dates_[3] = {};
-    QList<CodeFilter *> filters_;
+    FilterRows *filters_;
 };
 
 // "Sumy stron wg kontrahentów".

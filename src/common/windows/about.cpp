@@ -1,24 +1,13 @@
 #include "common/windows/about.h"
 
+#include "platform/widgets/forms.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace common {
-
-namespace {
-
-void addOk(QDialog *d, QVBoxLayout *layout)
-{
-    auto *box = new QDialogButtonBox(d);
-    QPushButton *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
-    layout->addWidget(box);
-}
-
-} // namespace
 
 TFAbout::TFAbout(const QString &title, const QString &subtitle, const QString &version, QWidget *parent)
     : QDialog(parent)
@@ -43,7 +32,7 @@ TFAbout::TFAbout(const QString &title, const QString &subtitle, const QString &v
     ver->setObjectName(QStringLiteral("version"));
     ver->setAlignment(Qt::AlignCenter);
     col->addWidget(ver);
-    addOk(this, col);
+    widgets::addClosingOk(this, col);
     setMinimumWidth(320);
 }
 
@@ -62,7 +51,7 @@ TFInfo::TFInfo(QWidget *parent) : QDialog(parent)
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setMargin(12);
     col->addWidget(panel);
-    addOk(this, col);
+    widgets::addClosingOk(this, col);
 }
 
 } // namespace common

@@ -533,11 +533,7 @@ TFIek::TFIek(store::Table *ek, QWidget *parent) : QDialog(parent)
     for (const char *f : fields)
         form->addRow(QString::fromUtf8(f), widgets::boundEdit(ek, f, this, 35, true));
     col->addLayout(form);
-    auto *box = new QDialogButtonBox(this);
-    auto *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    col->addWidget(box);
+    widgets::addClosingOk(this, col);
 }
 
 } // namespace common

@@ -1,5 +1,6 @@
 #include "common/windows/dictionaries.h"
 
+#include "platform/widgets/forms.h"
 #include "platform/widgets/navigator.h"
 #include "platform/widgets/prompt.h"
 
@@ -35,11 +36,7 @@ TFDictionary::TFDictionary(store::Table *table, const QString &caption, const QL
     inner->addWidget(navigator_);
     inner->addWidget(grid_);
 
-    auto *box = new QDialogButtonBox(this);
-    QPushButton *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    col->addWidget(box);
+    widgets::addClosingOk(this, col);
 
     int width = 0;
     for (int i = 0; i < columns.size(); ++i)

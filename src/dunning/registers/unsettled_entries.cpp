@@ -440,11 +440,7 @@ TFIsfkrn::TFIsfkrn(QWidget *parent) : QDialog(parent)
     tf->addRow(QStringLiteral("Kwota"), amount);
     tf->addRow(QStringLiteral("Tytułem"), widgets::boundEdit(DM->Tsfkrn, "TRESC_", dates, 20, true));
     col->addWidget(dates);
-    auto *box = new QDialogButtonBox(this);
-    auto *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    col->addWidget(box);
+    widgets::addClosingOk(this, col);
 }
 
 } // namespace dunning

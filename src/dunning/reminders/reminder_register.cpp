@@ -458,11 +458,7 @@ TFIupn::TFIupn(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("Opis upomnienia"), widgets::boundEdit(t, "Opis", this, 40, true));
     form->addRow(QStringLiteral("Data doręczenia"), widgets::boundEdit(t, "Data_dor", this, 10, true));
     col->addLayout(form);
-    auto *box = new QDialogButtonBox(this);
-    auto *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    col->addWidget(box);
+    widgets::addClosingOk(this, col);
 }
 
 // ---------------------------------------------------------------- help

@@ -275,11 +275,7 @@ TFItytn::TFItytn(QWidget *parent) : QDialog(parent)
     for (const auto &[label, field] : rows)
         form->addRow(QString::fromUtf8(label), widgets::boundEdit(t, QString::fromLatin1(field), this, 40, true));
     col->addLayout(form);
-    auto *box = new QDialogButtonBox(this);
-    auto *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    col->addWidget(box);
+    widgets::addClosingOk(this, col);
 }
 
 // ---------------------------------------------------------------- help

@@ -60,6 +60,13 @@ std::pair<QPushButton *, QPushButton *> addOkCancel(QDialog *dialog, QBoxLayout 
     return {ok, cancel};
 }
 
+QPushButton *addClosingOk(QDialog *dialog, QBoxLayout *layout)
+{
+    QPushButton *ok = addOkCancel(dialog, layout, false).first;
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    return ok;
+}
+
 DBNavigator *browseNavigator(store::Table *table, DBGrid *grid, QWidget *parent)
 {
     auto *nav = new DBNavigator(parent);

@@ -30,6 +30,8 @@ DBDateEdit *boundDate(store::Table *table, const QString &field, QWidget *parent
 QPushButton *addButton(const QString &text, QWidget *parent, QBoxLayout *layout);
 // "OK" (default) and "Anuluj" at the foot of a dialog; the caller connects them.
 std::pair<QPushButton *, QPushButton *> addOkCancel(QDialog *dialog, QBoxLayout *layout, bool withCancel = true);
+// "OK" (default) that closes the dialog as accepted, for windows that only show.
+QPushButton *addClosingOk(QDialog *dialog, QBoxLayout *layout);
 // The navigator of a register: first, prior, next, last, refresh.
 DBNavigator *browseNavigator(store::Table *table, DBGrid *grid, QWidget *parent);
 
