@@ -68,7 +68,7 @@ QString closedPeriodMessage() { return QStringLiteral("Praca w zamknietym okresi
 
 } // namespace
 
-TFMenu::TFMenu(QWidget *parent) : QMainWindow(parent)
+TFMenu::TFMenu(QWidget *parent) : ProgramMainWindow(parent)
 {
     setObjectName(QStringLiteral("TFMenuDochody"));
     setWindowTitle(QStringLiteral("FENWA"));
@@ -353,15 +353,6 @@ QAction *TFMenu::menuAction(const QString &menu, const QString &item) const
 QRadioButton *TFMenu::sortButton(int item) const { return item >= 0 && item < 15 ? sort_[item] : nullptr; }
 
 store::Table *TFMenu::shown() const { return closedPeriod_ ? dm_->Tddknzo : dm_->Tddkn; }
-
-void TFMenu::setInputEnabled(bool on)
-{
-    menuBar()->setEnabled(on);
-    if (centralWidget())
-        centralWidget()->setEnabled(on);
-    for (QToolBar *bar : findChildren<QToolBar *>())
-        bar->setEnabled(on);
-}
 
 void TFMenu::refreshGrid()
 {
@@ -749,19 +740,6 @@ void TFMenu::changePassword()
 }
 
 // ---------------------------------------------------------------- start and end
-
-void TFMenu::changeEvent(QEvent *e)
-{
-    QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        onActivate();
-}
-
-void TFMenu::closeEvent(QCloseEvent *e)
-{
-    QMainWindow::closeEvent(e);
-    QApplication::quit();
-}
 
 void TFMenu::onActivate()
 {

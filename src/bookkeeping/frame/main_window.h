@@ -41,7 +41,7 @@ enum class Action {
 };
 
 // Main window "FENWA": the book of documents and every command.
-class TFMenu : public QMainWindow {
+class TFMenu : public common::ProgramMainWindow {
     Q_OBJECT
 public:
     explicit TFMenu(QWidget *parent = nullptr);
@@ -57,7 +57,7 @@ public:
     void run(Action a);
     void setSort(int item); // index into the items of "Sortowanie"
     bool closedPeriod() const { return closedPeriod_; }
-    void onActivate();
+    void onActivate() override;
 
     // The document commands.
     void addDocument();
@@ -95,14 +95,11 @@ public:
     std::map<Action, std::function<void()>> extraCommands;
 
 protected:
-    void changeEvent(QEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     void buildMenu();
     void buildToolBars();
     QWidget *buildBook();
-    void setInputEnabled(bool on);
     store::Table *shown() const; // "ddkn", or "ddknzo" in closed-period mode
     bool refusedInClosedPeriod(Action a) const;
     void refreshGrid();

@@ -11,18 +11,9 @@
 
 namespace bookkeeping {
 
-Dochody::Dochody() : WindowProgram({QStringLiteral("Fenwa"), QStringLiteral("Dochody")}) {}
+Dochody::Dochody() : OwningWindowProgram({QStringLiteral("Fenwa"), QStringLiteral("Dochody")}) {}
 
-Dochody::~Dochody()
-{
-    // The window goes first (its end starts the backup), then the data.
-    menu_.reset();
-    dm_.reset();
-}
-
-void Dochody::createMainWindow() { menu_ = std::make_unique<TFMenu>(); }
-
-void Dochody::createDataModule() { dm_ = std::make_unique<TDM>(); }
+Dochody::~Dochody() = default;
 
 void Dochody::dataModuleFailed()
 {
@@ -31,8 +22,6 @@ void Dochody::dataModuleFailed()
     launcher::startProgram(QStringLiteral("Upgrade.exe"));
     menu_.reset();
 }
-
-QWidget *Dochody::mainWidget() const { return menu_.get(); }
 
 void Dochody::createWindows()
 {

@@ -1,5 +1,11 @@
 #include "common/windows/program_frame.h"
 
+#include <QEvent>
+
+#include <QToolBar>
+
+#include <QMenuBar>
+
 #include "platform/launcher/launcher.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/icons.h"
@@ -110,6 +116,31 @@ int windowProgramMain(int argc, char **argv, const launcher::CommandLine &line, 
     QApplication::setApplicationName(applicationName);
     QApplication::setWindowIcon(widgets::applicationIcon(iconName));
     return make()->run();
+}
+
+ProgramMainWindow::ProgramMainWindow(QWidget *parent) : QMainWindow(parent) {}
+
+void ProgramMainWindow::setInputEnabled(bool on)
+{
+    inputEnabled_ = on;
+    menuBar()->setEnabled(on);
+    if (centralWidget())
+        centralWidget()->setEnabled(on);
+    for (QToolBar *bar : findChildren<QToolBar *>())
+        bar->setEnabled(on);
+}
+
+void ProgramMainWindow::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        onActivate();
+}
+
+void ProgramMainWindow::closeEvent(QCloseEvent *e)
+{
+    QMainWindow::closeEvent(e);
+    QApplication::quit();
 }
 
 } // namespace common

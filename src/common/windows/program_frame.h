@@ -2,6 +2,7 @@
 
 #include "platform/launcher/command_line.h"
 
+#include <QMainWindow>
 #include <QString>
 
 #include <functional>
@@ -83,6 +84,49 @@ protected:
 
 private:
     Titles titles_;
+};
+
+// A program that owns its main window and data module as single objects:
+// at the end the main window goes first (its end starts the backup), then
+// the data.
+template <class MainWindow, class DataModule>
+class OwningWindowProgram : public WindowProgram {
+public:
+    using WindowProgram::WindowProgram;
+    ~OwningWindowProgram() override
+    {
+        menu_.reset();
+        dm_.reset();
+    }
+    MainWindow *mainWindow() const { return menu_.get(); }
+    DataModule *dataModule() const { return dm_.get(); }
+
+protected:
+    void createMainWindow() override { menu_ = std::make_unique<MainWindow>(); }
+    void createDataModule() override { dm_ = std::make_unique<DataModule>(); }
+    QWidget *mainWidget() const override { return menu_.get(); }
+
+    std::unique_ptr<MainWindow> menu_;
+    std::unique_ptr<DataModule> dm_;
+};
+
+// The main window of a window program: its first activation runs the
+// start-up checks (onActivate), until they pass it takes no input, and
+// closing it ends the program.
+class ProgramMainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit ProgramMainWindow(QWidget *parent = nullptr);
+    virtual void onActivate() = 0;
+    bool inputEnabled() const { return inputEnabled_; }
+
+protected:
+    void setInputEnabled(bool on);
+    void changeEvent(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    bool inputEnabled_ = true;
 };
 
 // What main() of a window program does: --help and --version without a

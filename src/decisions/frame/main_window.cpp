@@ -65,7 +65,7 @@ QStringList sortIndex(int item)
 
 } // namespace
 
-TFMenu::TFMenu(QWidget *parent) : QMainWindow(parent)
+TFMenu::TFMenu(QWidget *parent) : ProgramMainWindow(parent)
 {
     setObjectName(QStringLiteral("TFMenuDecyzje"));
     setWindowTitle(QStringLiteral("Decyzje"));
@@ -327,15 +327,6 @@ void TFMenu::search(int tab)
 {
     find_->setTable(tab == 0 ? dm_->Tred : dm_->Tren);
     widgets::execDialog(find_);
-}
-
-void TFMenu::setInputEnabled(bool on)
-{
-    menuBar()->setEnabled(on);
-    if (centralWidget())
-        centralWidget()->setEnabled(on);
-    for (QToolBar *bar : findChildren<QToolBar *>())
-        bar->setEnabled(on);
 }
 
 void TFMenu::recover()
@@ -647,19 +638,6 @@ void TFMenu::handOver()
 }
 
 // ---------------------------------------------------------------- start and end
-
-void TFMenu::changeEvent(QEvent *e)
-{
-    QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        onActivate();
-}
-
-void TFMenu::closeEvent(QCloseEvent *e)
-{
-    QMainWindow::closeEvent(e);
-    QApplication::quit();
-}
 
 void TFMenu::onActivate()
 {

@@ -40,7 +40,7 @@ enum class Action {
 };
 
 // Main window "Decyzje": the decisions and receivables tabs and every command.
-class TFMenu : public QMainWindow {
+class TFMenu : public common::ProgramMainWindow {
     Q_OBJECT
 public:
     explicit TFMenu(QWidget *parent = nullptr);
@@ -59,7 +59,7 @@ public:
     void showTab(int tab); // 0 decisions, 1 receivables
     void setSort(int tab, int item); // "Id", "Numer", "Data wyst.", "Data plat.", "Id. kontrah."
     void search(int tab);
-    void onActivate();
+    void onActivate() override;
 
     // The actions themselves.
     void addDecision();
@@ -86,14 +86,11 @@ public:
     bool activated() const { return !start_.firstActivationPending && !start_.activating; }
 
 protected:
-    void changeEvent(QEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     void buildMenu();
     void buildToolBar();
     QWidget *buildTab(int tab);
-    void setInputEnabled(bool on);
     bool decisionsTab() const;
     // Leaves the decisions view as it was before a failed step.
     void recover();

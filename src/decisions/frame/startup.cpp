@@ -10,18 +10,9 @@
 
 namespace decisions {
 
-Decyzje::Decyzje() : WindowProgram({QStringLiteral("Decyzje"), QStringLiteral("Decyzje")}) {}
+Decyzje::Decyzje() : OwningWindowProgram({QStringLiteral("Decyzje"), QStringLiteral("Decyzje")}) {}
 
-Decyzje::~Decyzje()
-{
-    // The window goes first (its end starts the backup), then the data.
-    menu_.reset();
-    dm_.reset();
-}
-
-void Decyzje::createMainWindow() { menu_ = std::make_unique<TFMenu>(); }
-
-void Decyzje::createDataModule() { dm_ = std::make_unique<TDM>(); }
+Decyzje::~Decyzje() = default;
 
 void Decyzje::dataModuleFailed()
 {
@@ -29,8 +20,6 @@ void Decyzje::dataModuleFailed()
     menu_->setDataModuleFailed();
     menu_.reset();
 }
-
-QWidget *Decyzje::mainWidget() const { return menu_.get(); }
 
 void Decyzje::createWindows()
 {

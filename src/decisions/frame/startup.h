@@ -11,24 +11,14 @@ class TFMenu;
 
 // Start-up and shut-down of decyzje, so that tests run the same sequence as
 // the program without entering its event loop.
-class Decyzje : public common::WindowProgram {
+class Decyzje : public common::OwningWindowProgram<TFMenu, TDM> {
 public:
     Decyzje();
-    ~Decyzje() override; // the main window's end starts the backup
-
-    TFMenu *mainWindow() const { return menu_.get(); }
-    TDM *dataModule() const { return dm_.get(); }
+    ~Decyzje() override;
 
 protected:
-    void createMainWindow() override;
-    void createDataModule() override;
     void dataModuleFailed() override;
     void createWindows() override;
-    QWidget *mainWidget() const override;
-
-private:
-    std::unique_ptr<TFMenu> menu_;
-    std::unique_ptr<TDM> dm_;
 };
 
 } // namespace decisions

@@ -44,7 +44,7 @@ struct MenuItem {
 
 } // namespace
 
-TFMenu::TFMenu(QWidget *parent) : QMainWindow(parent)
+TFMenu::TFMenu(QWidget *parent) : ProgramMainWindow(parent)
 {
     setObjectName(QStringLiteral("TFMenu"));
     setWindowTitle(QStringLiteral("ORDAX"));
@@ -309,19 +309,6 @@ void TFMenu::exitProgram()
     close();
 }
 
-void TFMenu::closeEvent(QCloseEvent *e)
-{
-    QMainWindow::closeEvent(e);
-    QApplication::quit();
-}
-
-void TFMenu::changeEvent(QEvent *e)
-{
-    QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        onActivate();
-}
-
 void TFMenu::paintEvent(QPaintEvent *e)
 {
     QMainWindow::paintEvent(e);
@@ -344,16 +331,6 @@ void TFMenu::updateStatistics()
             prompt::swallowed("TFMenu::updateStatistics", e);
         }
     }
-}
-
-void TFMenu::setInputEnabled(bool enabled)
-{
-    inputEnabled_ = enabled;
-    menuBar()->setEnabled(enabled);
-    if (centralWidget())
-        centralWidget()->setEnabled(enabled);
-    for (QToolBar *bar : findChildren<QToolBar *>())
-        bar->setEnabled(enabled);
 }
 
 void TFMenu::onActivate()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/windows/program_frame.h"
+
 #include "dunning/frame/actions.h"
 
 #include <QMainWindow>
@@ -17,7 +19,7 @@ namespace dunning {
 
 // Main window of rivovo: menu, tool buttons and task tree over the same
 // numbered actions, and the counts of the documents.
-class TFMenu : public QMainWindow {
+class TFMenu : public common::ProgramMainWindow {
     Q_OBJECT
 public:
     explicit TFMenu(QWidget *parent = nullptr);
@@ -33,8 +35,7 @@ public:
 
     // The activation block: version check, About, log-in. Until it has run
     // through (with the log-in when one is required) the window takes no input.
-    void onActivate();
-    bool inputEnabled() const { return inputEnabled_; }
+    void onActivate() override;
     void updateStatistics();
 
     QTreeWidget *tree() const { return tree_; }
@@ -43,9 +44,7 @@ public:
     QToolButton *toolButton(int index) const; // 1-based, as numbered on the bar
 
 protected:
-    void changeEvent(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
 
 private:
     void buildMenu();
@@ -53,14 +52,12 @@ private:
     void buildTree();
     void refreshEnabled();
     void registerOwnActions();
-    void setInputEnabled(bool enabled);
 
     std::map<int, std::function<void()>> handlers_;
     std::map<int, QList<QObject *>> controls_; // controls that run each code
     QTreeWidget *tree_ = nullptr;
     QLineEdit *stats_[4] = {};
     QList<QToolButton *> tools_;
-    bool inputEnabled_ = true;
 };
 
 
