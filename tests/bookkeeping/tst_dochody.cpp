@@ -11,6 +11,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/navigator.h"
 #include "engines.h"
+#include "program_session.h"
 #include "scripted.h"
 #include "tools/upgrade/upgrade.h"
 
@@ -32,39 +33,15 @@ using widgets::Answer;
 // dochody started on a book of 2026 with the symbol "FV" (next number 12),
 // accounts 221 and 720, contractor 5 and, when asked, a few documents; every
 // program it starts is recorded instead.
-struct Session {
-    testing::TestLocation dir;
-    QStringList started;
-    ScriptedPrompter strictPrompts;
-    DialogScript strictDialogs;
-    std::unique_ptr<Dochody> app;
-    Session()
+struct Session : testing::ProgramSession<Dochody> {
+    Session() : ProgramSession(EmptyDatabase, StrictPrompts)
     {
-        tools::upgradeDatabase(dir.path(), false);
         sql("UPDATE dparam SET rok = 2026, id_ddkn = 1");
         sql("INSERT INTO dekonto (numer, konto) VALUES (221, 'Należności'), (720, 'Przychody')");
         sql("INSERT INTO desymbol (symbol, opis, numer) VALUES ('FV', 'Faktura', 12), ('WB', 'Wyciąg', 1)");
         sql("INSERT INTO ek (id_ek, numer, nazwa, miasto) VALUES (1, 0, 'Brak kontrahenta', ''),"
             " (2, 5, 'Łucja Śliwińska', 'Łódź')");
-        qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
-        launcher::setStarterForTests([this](const QString &c) {
-            started << c;
-            return 33;
-        });
-        app = std::make_unique<Dochody>();
     }
-    ~Session()
-    {
-        app.reset();
-        launcher::setStarterForTests({});
-        qunsetenv("KW_RIVOVO");
-    }
-    void sql(const QString &statement)
-    {
-        store::Database db(QStringLiteral("setup"), dir.path());
-        db.execute(statement);
-    }
-    void sql(const char *statement) { sql(QString::fromUtf8(statement)); }
     // Updates of the documents matching `condition` fail with `why`, as when
     // the disk gives up under them; `false` lets them through again.
     void refuseUpdates(const QString &condition, const QString &why = QString())
@@ -270,7 +247,7 @@ void TestDochody::yearCheckWhenYearsDiffer()
     s.w()->today = [] { return QDate(2027, 1, 4); };
     s.w()->show();
     s.w()->onActivate();
-    VERIFY_SCRIPTS(s.strictPrompts, d);
+    VERIFY_SCRIPTS(s.strictPrompts(), d);
     QCOMPARE(shownYears, QStringLiteral("2026/2027"));
     QCOMPARE(s.w()->yearPanel()->text(), QStringLiteral("ROK: 2026"));
     QCOMPARE(s.row("SELECT rok FROM dparam"), QStringLiteral("2026"));
@@ -301,7 +278,7 @@ void TestDochody::logInFollowsTheBookSwitch()
     s.w()->today = [] { return QDate(2026, 5, 4); };
     s.w()->show();
     s.w()->onActivate();
-    VERIFY_SCRIPTS(s.strictPrompts, d);
+    VERIFY_SCRIPTS(s.strictPrompts(), d);
     // A log-in left without "OK" ends the program.
     QCOMPARE(s.w()->isVisible(), !asked);
 }
@@ -454,7 +431,7 @@ void TestDochody::paymentTerm()
             shown = s.dm()->Tddkn->date(f);
     });
     s.click(QStringLiteral("Dodaj"));
-    VERIFY_SCRIPTS(s.strictPrompts, d);
+    VERIFY_SCRIPTS(s.strictPrompts(), d);
     QCOMPARE(shown.toString(Qt::ISODate), due);
 }
 
@@ -478,7 +455,7 @@ void TestDochody::saveAndCopyOpensTheNextNumber()
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
     s.click(QStringLiteral("Dodaj"));
-    VERIFY_SCRIPTS(s.strictPrompts, d);
+    VERIFY_SCRIPTS(s.strictPrompts(), d);
     QCOMPARE(copyNumber, QStringLiteral("13"));
     QCOMPARE(copyIdentifier, QStringLiteral("FV/12/2026"));
     QCOMPARE(s.row("SELECT COUNT(*) FROM ddkn"), QStringLiteral("2"));
@@ -643,7 +620,7 @@ void TestDochody::templateAndPicks()
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
     s.click(QStringLiteral("Dodaj"));
-    VERIFY_SCRIPTS(s.strictPrompts, d);
+    VERIFY_SCRIPTS(s.strictPrompts(), d);
     QCOMPARE(s.row("SELECT dsymbol, dnumer, kwn, kma, ktyp, kkontrahent, kdzial, dtresc, dkwotawn, kplacowka FROM ddkn"),
              QStringLiteral("FV|40|720|720|1|5|3|Opłata targowa|25|0"));
 }
@@ -834,7 +811,7 @@ void TestDochody::newContractorAddsAPlace()
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));
     });
     s.click(QStringLiteral("Kontrah."));
-    VERIFY_SCRIPTS(s.strictPrompts, d);
+    VERIFY_SCRIPTS(s.strictPrompts(), d);
     QCOMPARE(s.row("SELECT COUNT(*) FROM ek"), QStringLiteral("3"));
     QCOMPARE(s.row("SELECT numer, miejscowosc FROM demiejsc WHERE numer = 8"), QStringLiteral("8|Łódź"));
 }

@@ -18,6 +18,7 @@
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/navigator.h"
+#include "program_session.h"
 #include "scripted.h"
 #include "tools/upgrade/upgrade.h"
 
@@ -45,13 +46,9 @@ QString pl(const char *t) { return QString::fromUtf8(t).replace(u'_', QChar(0x00
 
 // dochody started on a book of 2026 with three contractors; every program
 // it starts is recorded instead.
-struct Session {
-    QTemporaryDir dir;
-    QStringList started;
-    std::unique_ptr<Dochody> app;
+struct Session : testing::ProgramSession<Dochody> {
     Session()
     {
-        tools::upgradeDatabase(dir.path(), false);
         sql("UPDATE dparam SET rok = 2026, id_ddkn = 100, checkauth = 'N', potw_salda = 'Prosimy o potwierdzenie salda.'");
         sql("UPDATE param SET id_sfkrn = 500, f_nazwa1 = 'Starostwo Powiatowe', f_miasto = '98-100 Łask',"
             " f_ulica = 'Polna 1', f_nip = '831-000-00-00'");
@@ -63,24 +60,6 @@ struct Session {
             " (2, 5, 'Łucja Śliwińska', 'Usługi', 'Łódź', '90-100', 'Żytnia', '7', '725-000-00-01'),"
             " (3, 6, 'Zakład Wodociągów', '', 'Łask', '98-100', 'Polna', '2', ''),"
             " (4, 7, 'Jan Nowak', '', 'Sieradz', '98-200', 'Długa', '3', '')");
-        qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
-        launcher::setStarterForTests([this](const QString &c) {
-            started << c;
-            return 33;
-        });
-        app = std::make_unique<Dochody>();
-    }
-    ~Session()
-    {
-        app.reset();
-        launcher::setStarterForTests({});
-        qunsetenv("KW_RIVOVO");
-    }
-    void sql(const char *statement) { sql(QString::fromUtf8(statement)); }
-    void sql(const QString &statement)
-    {
-        store::Database db(QStringLiteral("setup"), dir.path());
-        db.execute(statement);
     }
     QString row(const QString &statement)
     {

@@ -10,6 +10,7 @@
 #include "platform/store/query.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
+#include "program_session.h"
 #include "scripted.h"
 #include "tools/upgrade/upgrade.h"
 
@@ -32,17 +33,11 @@ using widgets::Answer;
 
 // decyzje started on a database with two contractors and, when asked, a few
 // decisions; every program it starts is recorded instead.
-struct Session {
-    testing::TestLocation dir;
-    QStringList started;
-    int startCode = 33;
-    ScriptedPrompter strictPrompts;
-    DialogScript strictDialogs;
-    std::unique_ptr<Decyzje> app;
+struct Session : testing::ProgramSession<Decyzje> {
     explicit Session(bool withDatabase = true)
+        : ProgramSession(withDatabase ? EmptyDatabase : NoDatabase, StrictPrompts)
     {
         if (withDatabase) {
-            tools::upgradeDatabase(dir.path(), false);
             sql(QStringLiteral("UPDATE rparam SET id_red = 10, id_ren = 100, datacykliczna = '2007-01-01'"));
             sql(QStringLiteral("UPDATE param SET id_sfkrn = 500"));
             sql(QStringLiteral(
@@ -50,23 +45,6 @@ struct Session {
                 "(1, 5, 'ŚLIW', 'Łucja Śliwińska', 'Usługi', 'Żytnia 7', 'Łódź', '90-100', '725-000-00-01'),"
                 "(2, 6, 'INNY', 'Inny', '', 'Polna 1', 'Łask', '98-100', '')"));
         }
-        qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
-        launcher::setStarterForTests([this](const QString &c) {
-            started << c;
-            return startCode;
-        });
-        app = std::make_unique<Decyzje>();
-    }
-    ~Session()
-    {
-        app.reset();
-        launcher::setStarterForTests({});
-        qunsetenv("KW_RIVOVO");
-    }
-    void sql(const QString &statement)
-    {
-        store::Database db(QStringLiteral("setup"), dir.path());
-        db.execute(statement);
     }
     QVariant value(const QString &statement)
     {
@@ -781,7 +759,7 @@ void TestDecyzje::cancelledEditKeepsTheDecision()
     DialogScript d;
     d.expect(QStringLiteral("TFEred"), DialogScript::press(QStringLiteral("Anuluj")));
     s.click(QString::fromUtf8("Zmień"));
-    VERIFY_SCRIPTS(s.strictPrompts, d);
+    VERIFY_SCRIPTS(s.strictPrompts(), d);
     // The next command acts on the decision the clerk had chosen.
     ScriptedPrompter p;
     p.expectQuestion(QString::fromUtf8("Usunąć dokument ?"), Answer::Yes);

@@ -23,7 +23,7 @@ using testing::ScriptedPrompter;
 // Contractor 5 with three receivables (document dates 10, 2 and 20 May) and a
 // payment; contractor 6 with one receivable on account 201.
 struct Creation : testing::RivovoSession {
-    explicit Creation(const QString &opcje4 = QStringLiteral("0")) : RivovoSession(EmptyDatabase, StrictPrompts)
+    explicit Creation(const QString &opcje4 = QStringLiteral("0")) : ProgramSession(EmptyDatabase, StrictPrompts)
     {
         sql(QStringLiteral("UPDATE param SET id_upn = 20, id_upp = 40, up_numer = 7, koszt = 11.6, opcje4 = :o"),
             {{QStringLiteral("o"), opcje4}});

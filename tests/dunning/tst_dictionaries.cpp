@@ -29,7 +29,7 @@ using widgets::DBNavigator;
 // One start of rivovo on a database of its own, with the prompts, dialogs and
 // program starts under the test's control.
 struct Session : testing::RivovoSession {
-    Session() : RivovoSession(DemoDatabase) {}
+    Session() : ProgramSession(DemoDatabase) {}
 };
 
 static void shot(QWidget *w, const QString &name)

@@ -7,6 +7,7 @@
 #include "platform/launcher/launcher.h"
 #include "platform/report/preview.h"
 #include "platform/widgets/dbgrid.h"
+#include "rivovo_session.h"
 #include "scripted.h"
 #include "tools/upgrade/upgrade.h"
 
@@ -27,17 +28,10 @@ using widgets::Answer;
 // rivovo over two unsettled entries (FV/1 and FV/9, January 2024), reminder 3
 // of two positions (FV/1 and FV/2) and a title template; every program start
 // is recorded and answered with `startCode`.
-struct Fixture {
-    QTemporaryDir dir;
+struct Fixture : testing::RivovoSession {
     QString previousDir = QDir::currentPath();
-    ScriptedPrompter strictPrompts;
-    DialogScript strictDialogs;
-    std::unique_ptr<Rivovo> app;
-    QStringList started;
-    int startCode = 33;
-    Fixture()
+    Fixture() : ProgramSession(EmptyDatabase, StrictPrompts)
     {
-        tools::upgradeDatabase(dir.path(), false);
         {
             store::Database db(QStringLiteral("setup"), dir.path());
             db.execute(QStringLiteral("UPDATE param SET id_tytn = 100, id_tytn_n = 200, tyt_numer = 41"));
@@ -54,19 +48,11 @@ struct Fixture {
                 "(32, 3, 2, 'FV/2', '2024-01-11', 200, '2024-02-01', 0, 0)"));
         }
         QDir::setCurrent(dir.path());
-        qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
-        launcher::setStarterForTests([this](const QString &command) {
-            started << command;
-            return startCode;
-        });
-        app = std::make_unique<Rivovo>();
         app->startUp();
     }
     ~Fixture()
     {
         app.reset();
-        launcher::setStarterForTests({});
-        qunsetenv("KW_RIVOVO");
         QDir::setCurrent(previousDir);
     }
     QString ids(const QString &sql)
@@ -293,7 +279,7 @@ void TestMaintenanceWindows::newTitleButton()
     const bool made = marks.contains(QLatin1Char('1'));
     // Ordwix only gets this title's file, never the one a previous run left.
     QCOMPARE(w.started, made ? QStringList{QStringLiteral("Ordwix.exe tytul.xml")} : QStringList());
-    QCOMPARE(QFile::exists(w.dir.filePath(QStringLiteral("tytul.xml"))), made);
+    QCOMPARE(QFile::exists(QDir(w.dir.path()).filePath(QStringLiteral("tytul.xml"))), made);
     QCOMPARE(w.ids(QStringLiteral("SELECT Typ FROM tytn")),
              !made ? QString() : rows.size() == 1 ? QStringLiteral("1") : QStringLiteral("2"));
 }
@@ -333,7 +319,7 @@ void TestMaintenanceWindows::storedStepsAreToldWhenTheWindowsCannotBeReadAgain()
         QVERIFY2(prompts.done(), qPrintable(prompts.report()));
         QCOMPARE(w.ids(QStringLiteral("SELECT tytul FROM upp ORDER BY lp")), QStringLiteral("1 0"));
         QCOMPARE(w.started, QStringList{QStringLiteral("Ordwix.exe tytul.xml")});
-        QVERIFY(QFile::exists(w.dir.filePath(QStringLiteral("tytul.xml"))));
+        QVERIFY(QFile::exists(QDir(w.dir.path()).filePath(QStringLiteral("tytul.xml"))));
     }
     ScriptedPrompter prompts;
     prompts.expectQuestion(QStringLiteral("Czy porzucić usuwanie danych ?"), Answer::No)
@@ -369,7 +355,7 @@ void TestMaintenanceWindows::unsettledListings()
         });
     windows().FMenu->runAction(33);
     windows().FMenu->runAction(34);
-    VERIFY_SCRIPTS(w.strictPrompts, dialogs);
+    VERIFY_SCRIPTS(w.strictPrompts(), dialogs);
     QCOMPARE(docs.size(), 2);
     const report::Page &list = docs[0].pages.first();
     QCOMPARE(list.find(QStringLiteral("title"))->text,

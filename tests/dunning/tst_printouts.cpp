@@ -51,7 +51,7 @@ QString iso(const QDate &d) { return d.toString(Qt::ISODate); }
 // over a change of rate four days ago.
 struct Printouts : testing::RivovoSession {
     QDate today = QDate::currentDate();
-    Printouts() : RivovoSession()
+    Printouts() : ProgramSession()
     {
         sql(QStringLiteral(
             "UPDATE param SET f_nazwa1 = 'Urząd Gminy Żółkiewka', f_nazwa2 = 'Referat Finansowy', "

@@ -30,7 +30,7 @@ namespace dunning {
 
 // rivovo started on a small database of the test's own.
 struct Registers : testing::RivovoSession {
-    Registers() : RivovoSession(EmptyDatabase, StrictPrompts)
+    Registers() : ProgramSession(EmptyDatabase, StrictPrompts)
     {
         sql(QStringLiteral(
             "INSERT INTO ek (id_ek, numer, symbol, nip, nazwa, miasto, miasto_kod, miasto_poczta, adres, rodzaj, opcje) VALUES "

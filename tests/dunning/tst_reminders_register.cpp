@@ -28,7 +28,7 @@ using widgets::Answer;
 // contractor name (Adamski 6, Kowalski 7, Zawada 5). Reminder 5 has three
 // positions, 6 is cancelled and has four, 7 has none.
 struct Register : testing::RivovoSession {
-    Register() : RivovoSession()
+    Register() : ProgramSession()
     {
         sql(QStringLiteral(
             "INSERT INTO ek (id_ek, numer, symbol, nip, nazwa, miasto, miasto_kod, adres, opcje) VALUES "

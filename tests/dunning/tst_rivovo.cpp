@@ -32,7 +32,7 @@ using widgets::Answer;
 // One start of rivovo on a database of its own, with the prompts, dialogs and
 // program starts under the test's control.
 struct Session : testing::RivovoSession {
-    explicit Session(bool makeDatabase = true) : RivovoSession(makeDatabase ? DemoDatabase : NoDatabase) {}
+    explicit Session(bool makeDatabase = true) : ProgramSession(makeDatabase ? DemoDatabase : NoDatabase) {}
 };
 
 static void shot(QWidget *w, const QString &name)

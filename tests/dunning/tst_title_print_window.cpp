@@ -10,6 +10,7 @@
 #include "platform/launcher/launcher.h"
 #include "platform/report/render.h"
 #include "platform/widgets/dbcontrols.h"
+#include "rivovo_session.h"
 #include "scripted.h"
 #include "tools/upgrade/upgrade.h"
 
@@ -27,16 +28,11 @@ using testing::ScriptedPrompter;
 
 // Titles 10 (TYT-1), 11 (TYT-2, cancelled), 12 (TYT-1) and 13 (TYT-2); every
 // page that reaches the printer is recorded as "form number page".
-struct Fixture {
-    QTemporaryDir dir;
-    ScriptedPrompter strictPrompts;
-    DialogScript strictDialogs;
-    std::unique_ptr<Rivovo> app;
+struct Fixture : testing::RivovoSession {
     QStringList printed;
     report::PrintSeams previousSeams = report::printSeams();
-    Fixture()
+    Fixture() : ProgramSession(EmptyDatabase, StrictPrompts)
     {
-        tools::upgradeDatabase(dir.path(), false);
         {
             store::Database db(QStringLiteral("setup"), dir.path());
             db.execute(QStringLiteral(
@@ -51,9 +47,6 @@ struct Fixture {
                                       "WHERE NOT EXISTS (SELECT 1 FROM tytw)"));
             db.execute(QStringLiteral("UPDATE param SET t_nazwa = 'Gmina Łask', t_miasto = 'Łask'"));
         }
-        qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
-        launcher::setStarterForTests([](const QString &) { return 33; });
-        app = std::make_unique<Rivovo>();
         app->startUp();
         report::printSeams().defaultPrinter = [](QPrinter &) { return true; };
         report::printSeams().send = [this](const report::Document &doc, QPrinter &) {
@@ -75,8 +68,6 @@ struct Fixture {
     {
         report::printSeams() = previousSeams;
         app.reset();
-        launcher::setStarterForTests({});
-        qunsetenv("KW_RIVOVO");
     }
 };
 
@@ -124,7 +115,7 @@ void TestTitlePrintWindow::oddAndEvenPages()
         return DialogScript::clickButton(d, QStringLiteral("Koniec"));
     });
     windows().FBtytul->print();
-    VERIFY_SCRIPTS(w.strictPrompts, dialogs);
+    VERIFY_SCRIPTS(w.strictPrompts(), dialogs);
     QCOMPARE(w.printed, (QStringList{"TYT-2 T/13 1", "TYT-2 T/13 3", "TYT-2 T/13 5", "TYT-2 T/13 1", "TYT-2 T/13 3",
                                      "TYT-2 T/13 5", "TYT-2 T/13 2", "TYT-2 T/13 4", "TYT-2 T/13 2", "TYT-2 T/13 4",
                                      "TYT-2 T/13 6"}));
@@ -243,7 +234,7 @@ void TestTitlePrintWindow::registerPrintout()
         return int(QDialog::Rejected);
     });
     windows().FMenu->runAction(23);
-    VERIFY_SCRIPTS(w.strictPrompts, dialogs);
+    VERIFY_SCRIPTS(w.strictPrompts(), dialogs);
     QVERIFY(!doc.isEmpty());
     const report::Page &p = doc.pages.first();
     QCOMPARE(p.orientation, QPageLayout::Landscape);

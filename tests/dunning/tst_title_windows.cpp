@@ -10,6 +10,7 @@
 #include "platform/launcher/launcher.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
+#include "rivovo_session.h"
 #include "scripted.h"
 #include "tools/upgrade/upgrade.h"
 
@@ -46,15 +47,10 @@ static int fail(const QString &why)
 // number 42 (TYT-1 of position 34); the counter stands at 43. Contractor 7,
 // two tax offices, rates 10 % from 2024 and 20 % from 1.07.2024; titles round
 // to tens of grosze and copy the principal into the base.
-struct Fixture {
-    QTemporaryDir dir;
-    ScriptedPrompter strictPrompts;
-    DialogScript strictDialogs;
-    std::unique_ptr<Rivovo> app;
-    Fixture()
+struct Fixture : testing::RivovoSession {
+    Fixture() : ProgramSession(EmptyDatabase, StrictPrompts)
     {
         problems.clear();
-        tools::upgradeDatabase(dir.path(), false);
         {
             store::Database db(QStringLiteral("setup"), dir.path());
             db.execute(QStringLiteral("UPDATE param SET id_tytn = 100, id_tytn_n = 200, tyt_numer = 41, opcje1 = '1', "
@@ -88,16 +84,11 @@ struct Fixture {
             titles.createFromReminder(upn, p.mid(0, 3), QDate(2024, 7, 10));
             titles.createFromReminder(upn, p.mid(3, 1), QDate(2024, 7, 10));
         }
-        qputenv("KW_RIVOVO", dir.path().toLocal8Bit());
-        launcher::setStarterForTests([](const QString &) { return 33; });
-        app = std::make_unique<Rivovo>();
         app->startUp();
     }
     ~Fixture()
     {
         app.reset();
-        launcher::setStarterForTests({});
-        qunsetenv("KW_RIVOVO");
     }
     QVariant value(const QString &sql)
     {

@@ -1,4 +1,4 @@
-#include "rivovo_session.h"
+#include "program_session.h"
 
 #include "platform/launcher/launcher.h"
 #include "platform/store/database.h"
@@ -8,7 +8,7 @@
 
 namespace testing {
 
-RivovoSession::RivovoSession(Data data, Prompts prompts)
+SessionBase::SessionBase(Data data, Prompts prompts)
 {
     if (data != NoDatabase)
         tools::upgradeDatabase(dir.path(), data == DemoDatabase);
@@ -21,25 +21,23 @@ RivovoSession::RivovoSession(Data data, Prompts prompts)
         started << command;
         return startCode;
     });
-    app = std::make_unique<dunning::Rivovo>();
 }
 
-RivovoSession::~RivovoSession()
+SessionBase::~SessionBase()
 {
-    app.reset();
     if (strictPrompts_ && (!strictPrompts_->failures().isEmpty() || !strictDialogs_->failures().isEmpty()))
         qWarning("%s", qPrintable(strictPrompts_->report() + strictDialogs_->report()));
     launcher::setStarterForTests({});
     qunsetenv("KW_RIVOVO");
 }
 
-void RivovoSession::sql(const QString &statement, const QVariantMap &params) const
+void SessionBase::sql(const QString &statement, const QVariantMap &params) const
 {
     store::Database db(QStringLiteral("setup"), dir.path());
     db.execute(statement, params);
 }
 
-QVariant RivovoSession::read(const QString &select) const
+QVariant SessionBase::read(const QString &select) const
 {
     store::Database db(QStringLiteral("check"), dir.path());
     QSqlQuery q = db.run(select);
