@@ -12,6 +12,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/prompt.h"
 #include "tools/upgrade/upgrade.h"
+#include "support/bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,7 +20,7 @@
 
 #include <cstdio>
 
-static double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+using bench::ms;
 
 // `rows` entered documents of 2026 numbered from 1, of 5,000 contractors.
 static void fillBook(const QString &dir, int rows)

@@ -17,6 +17,7 @@
 #include "platform/store/query.h"
 #include "platform/store/table.h"
 #include "tools/upgrade/upgrade.h"
+#include "support/bench_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,7 +28,7 @@
 
 using namespace bookkeeping;
 
-static double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+using bench::ms;
 
 // Half receivables, half payments of the same identifiers and contractors:
 // paid in full, in part, over, or not at all, all posted and open.

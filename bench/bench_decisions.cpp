@@ -8,6 +8,7 @@
 #include "platform/store/appender.h"
 #include "platform/store/query.h"
 #include "tools/upgrade/upgrade.h"
+#include "support/bench_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,7 +19,7 @@
 
 using namespace decisions;
 
-static double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+using bench::ms;
 
 static void fill(const QString &dir, int rows)
 {

@@ -7,6 +7,7 @@
 
 #include "platform/store/database.h"
 #include "tools/upgrade/upgrade.h"
+#include "support/bench_support.h"
 
 #include <QCoreApplication>
 

@@ -7,6 +7,7 @@
 #include "dunning/frame/data_module.h"
 #include "platform/launcher/launcher.h"
 #include "tools/upgrade/upgrade.h"
+#include "support/bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,7 +17,7 @@
 
 using namespace dunning;
 
-static double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+using bench::ms;
 
 int main(int argc, char **argv)
 {

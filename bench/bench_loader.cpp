@@ -9,6 +9,7 @@
 #include "loader/load.h"
 #include "loader/prompter.h"
 #include "tools/upgrade/upgrade.h"
+#include "support/bench_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +20,7 @@
 
 #include <cstdio>
 
-static double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+using bench::ms;
 
 // Notes when the external rows are all read: the ranges of the bars are set.
 struct PhaseClock : loader::LoadObserver {
@@ -142,18 +143,12 @@ int main(int argc, char **argv)
                     result.contractorsStored);
 
         const QString target = copyOfFresh(QStringLiteral("sqlite3"));
-        t.restart();
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(QStringLiteral("sqlite3"), {store::Alias::databaseFile(target)});
-        p.waitForStarted();
-        p.write(sqlite3Script(source.sourceFile()).toUtf8());
-        p.closeWriteChannel();
-        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-            std::printf("sqlite3 tool failed: %s\n", p.readAllStandardError().constData());
+        const bench::ToolRun tool = bench::runSqlite3(store::Alias::databaseFile(target), sqlite3Script(source.sourceFile()));
+        if (!tool.ok) {
+            std::printf("sqlite3 tool failed: %s\n", qPrintable(tool.error));
             return 1;
         }
-        const double toolMs = ms(t);
+        const double toolMs = tool.wallMs;
         int toolEntries = 0, toolContractors = 0;
         {
             store::Database db(QStringLiteral("check"), target);
@@ -169,7 +164,8 @@ int main(int argc, char **argv)
         bestLoad = run == 1 ? loadMs : qMin(bestLoad, loadMs);
         bestTool = run == 1 ? toolMs : qMin(bestTool, toolMs);
     }
-    std::printf("best of %d: Rivlo %.0f ms, sqlite3 %.0f ms, ratio %.2f (goal <= 3)\n", runs, bestLoad, bestTool,
-                bestLoad / bestTool);
+    bench::FigureTable table(QStringLiteral("Rivlo"));
+    table.add(QStringLiteral("load, best of %1").arg(runs), bestLoad, bestTool, QStringLiteral("<= 3x"));
+    table.print();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/store/schema.h"
 #include "tools/paradox/paradox_import.h"
 #include "tools/upgrade/upgrade.h"
+#include "support/bench_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -151,25 +152,17 @@ int main(int argc, char **argv)
     // The same rows from CSV through the sqlite3 tool, into the same layout.
     const QString csvDir = tmp.filePath(QStringLiteral("csvdb"));
     tools::upgradeDatabase(csvDir);
-    QProcess sqlite;
-    t.restart();
-    sqlite.start(QStringLiteral("sqlite3"), {Alias::databaseFile(csvDir)});
-    if (!sqlite.waitForStarted()) {
-        std::printf("sqlite3 not found\n");
+    const bench::ToolRun tool =
+        bench::runSqlite3(Alias::databaseFile(csvDir), sqliteScript(csvFolder, {QStringLiteral("sfkrn"), QStringLiteral("ek")}));
+    if (!tool.ok) {
+        std::printf("sqlite3 failed: %s\n", qPrintable(tool.error));
         return 1;
     }
-    sqlite.write(sqliteScript(csvFolder, {QStringLiteral("sfkrn"), QStringLiteral("ek")}).toUtf8());
-    sqlite.closeWriteChannel();
-    sqlite.waitForFinished(-1);
-    const qint64 csvMs = t.elapsed();
-    if (sqlite.exitCode() != 0) {
-        std::printf("sqlite3 failed: %s\n", sqlite.readAllStandardError().constData());
-        return 1;
-    }
+    const qint64 csvMs = qint64(tool.wallMs);
 
-    std::printf("Paradox import (pxlib -> store), %d entries + %d contractors: %lld ms\n", entries, contractors,
-                importMs);
-    std::printf("sqlite3 .import of the same rows from CSV:                  %lld ms\n", csvMs);
-    std::printf("ratio: %.2fx (goal: within 3x)\n", csvMs > 0 ? double(importMs) / double(csvMs) : 0.0);
+    bench::FigureTable table(QStringLiteral("pxlib -> store"), QStringLiteral("sqlite3 .import"));
+    table.add(QStringLiteral("%1 entries + %2 contractors").arg(entries).arg(contractors), double(importMs),
+              double(csvMs), QStringLiteral("<= 3x"));
+    table.print(QStringLiteral("Paradox import against the same rows from CSV through the sqlite3 tool"));
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/store/database.h"
 #include "platform/store/table.h"
 #include "tools/upgrade/upgrade.h"
+#include "support/bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,7 +16,7 @@
 
 #include <cstdio>
 
-static double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+using bench::ms;
 
 int main(int argc, char **argv)
 {

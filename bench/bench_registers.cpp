@@ -10,6 +10,7 @@
 #include "platform/launcher/launcher.h"
 #include "platform/widgets/dbgrid.h"
 #include "tools/upgrade/upgrade.h"
+#include "support/bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,7 +26,7 @@
 
 using namespace dunning;
 
-static double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+using bench::ms;
 
 // One figure for the table: "@@label<TAB>value" on its own line.
 static void figure(const char *label, const QString &value)

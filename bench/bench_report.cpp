@@ -6,6 +6,7 @@
 #include "platform/report/report.h"
 #include "platform/text/currency.h"
 #include "platform/text/format.h"
+#include "support/bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,7 +17,7 @@
 
 using namespace report;
 
-static double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+using bench::ms;
 
 int main(int argc, char **argv)
 {

@@ -11,6 +11,7 @@
 #include "platform/store/appender.h"
 #include "platform/store/schemasync.h"
 #include "platform/store/table.h"
+#include "support/bench_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,35 +27,17 @@ using namespace store;
 
 namespace {
 
-double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+using bench::ms;
 
 // Runs statements with the sqlite3 tool on the file and returns the time of
 // each (ms) as the tool's own timer says: wall time, or its CPU time where
 // the wall time is below the timer's 1 ms resolution. Empty on failure.
 std::vector<double> sqlite3Scan(const QString &file, const QStringList &statements)
 {
-    QString script = QStringLiteral(".timer on\n.output /dev/null\n");
-    for (const QString &s : statements)
-        script += s + QStringLiteral(";\n");
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {file});
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(1800000) || p.exitCode() != 0) {
-        std::printf("sqlite3: %s\n", p.readAllStandardError().constData());
-        return {};
-    }
-    std::vector<double> out;
-    static const QRegularExpression re(
-        QStringLiteral("Run Time: real ([0-9.]+) user ([0-9.]+) sys ([0-9.]+)"));
-    auto it = re.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
-    while (it.hasNext()) {
-        const auto m = it.next();
-        const double real = m.captured(1).toDouble();
-        const double cpu = m.captured(2).toDouble() + m.captured(3).toDouble();
-        out.push_back(1000.0 * (real < 0.01 ? cpu : real));
-    }
-    return out;
+    const bench::ToolRun run = bench::runSqlite3(file, bench::script(statements), true);
+    if (!run.ok)
+        std::printf("sqlite3: %s\n", qPrintable(run.error));
+    return run.statementMs;
 }
 
 QString num(double v, int decimals = 1) { return QString::number(v, 'f', decimals); }

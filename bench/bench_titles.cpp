@@ -11,6 +11,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/prompt.h"
 #include "tools/upgrade/upgrade.h"
+#include "support/bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,7 +23,7 @@
 
 using namespace dunning;
 
-static double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+using bench::ms;
 
 int main(int argc, char **argv)
 {
