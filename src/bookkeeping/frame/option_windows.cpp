@@ -149,6 +149,23 @@ TFOpcje::TFOpcje(store::Table *param, store::Table *dparam, QWidget *parent) : Q
     login_->bind(dparam, QStringLiteral("CheckAuth"), QStringLiteral("T"), QStringLiteral("N"));
     al->addWidget(login_);
     col->addWidget(access);
+    // Payments from bank statements: where the money came in and the
+    // document that books it.
+    auto *bank = new QGroupBox(s("Wyciąg bankowy"), this);
+    auto *bl = new QFormLayout(bank);
+    bl->addRow(s("Prefiks rachunków indywidualnych"),
+               widgets::boundEdit(param, QStringLiteral("f_konto_prefiks"), bank, 22));
+    bl->addRow(s("Symbol dowodu zapłaty"), widgets::boundEdit(dparam, QStringLiteral("W_symbol"), bank, 3));
+    auto *codes = new QHBoxLayout;
+    const char *codeCaptions[][2] = {{"W_Kwn", "Wn"}, {"W_Kma", "Ma"}, {"W_Ktyp", "Typ"}, {"W_Kparagraf", "Paragraf"},
+                                     {"W_Kmiejscowosc", "Miejsc."}, {"W_Koddzial", "Oddział"},
+                                     {"W_Kplacowka", "Placówka"}};
+    for (const auto &c : codeCaptions) {
+        codes->addWidget(new QLabel(s(c[1]), bank));
+        codes->addWidget(widgets::boundEdit(dparam, QString::fromLatin1(c[0]), bank, 6));
+    }
+    bl->addRow(s("Dekret"), codes);
+    col->addWidget(bank);
     auto *foot = new QHBoxLayout;
     auto *numbers = widgets::addButton(s("Numeracja kontrahentów"), this, foot);
     numbers->setObjectName(s("Numeracja kontrahentów"));
@@ -162,7 +179,7 @@ TFOpcje::TFOpcje(store::Table *param, store::Table *dparam, QWidget *parent) : Q
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(numbers, &QPushButton::clicked, this, &TFOpcje::numberContractors);
     numbering_ = new TFNumeracja(param, this);
-    resize(520, 480);
+    resize(720, 600);
 }
 
 void TFOpcje::numberContractors()
