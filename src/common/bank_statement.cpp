@@ -332,7 +332,7 @@ public:
             }
         }
         if (x_.hasError())
-            damaged(int(x_.lineNumber()), s("błąd XML: %1").arg(x_.errorString()));
+            damaged(int(x_.lineNumber()), s("niepoprawna składnia XML"));
         if (out.isEmpty())
             damaged(1, s("brak wyciągu (element Stmt)"));
         for (BankStatement &b : out) {

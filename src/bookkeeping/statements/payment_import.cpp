@@ -19,7 +19,7 @@ namespace {
 QString s(const char *t) { return QString::fromUtf8(t); }
 
 const char *kSettingsMissing = "Brak ustawień dokumentu zapłaty z wyciągu (symbol dokumentu). Uzupełnij je w "
-                               "\"Opcje\" - \"Wyciągi bankowe\".";
+                               "\"Opcje\" - \"Parametry\", grupa \"Wyciąg bankowy\".";
 
 } // namespace
 
