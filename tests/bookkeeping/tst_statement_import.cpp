@@ -95,7 +95,11 @@ QString proposals(const QList<PaymentLine> &lines)
 class TestStatementImport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void initTestCase()
+    {
+        ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
+        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    }
     void eachLineFindsItsReceivable_data();
     void eachLineFindsItsReceivable();
     void bookedPaymentsSettleTheirReceivables();

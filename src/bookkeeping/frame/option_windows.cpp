@@ -161,8 +161,11 @@ TFOpcje::TFOpcje(store::Table *param, store::Table *dparam, QWidget *parent) : Q
                                      {"W_Kmiejscowosc", "Miejsc."}, {"W_Koddzial", "Oddział"},
                                      {"W_Kplacowka", "Placówka"}};
     for (const auto &c : codeCaptions) {
-        codes->addWidget(new QLabel(s(c[1]), bank));
-        codes->addWidget(widgets::boundEdit(dparam, QString::fromLatin1(c[0]), bank, 6));
+        auto *label = new QLabel(s(c[1]), bank);
+        auto *edit = widgets::boundEdit(dparam, QString::fromLatin1(c[0]), bank, 6);
+        label->setBuddy(edit);
+        codes->addWidget(label);
+        codes->addWidget(edit);
     }
     bl->addRow(s("Dekret"), codes);
     col->addWidget(bank);

@@ -61,6 +61,9 @@ bool TFWyciag::openFile()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Otwórz"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Anuluj"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Szukaj w:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Plik:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Rodzaj:"));
     dialog.setDirectory(QDir::homePath());
     if (widgets::execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
