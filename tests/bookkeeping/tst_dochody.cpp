@@ -184,6 +184,7 @@ private Q_SLOTS:
         // No Polish locale here: the program's frame sets it, whatever the machine has.
     }
     void statementBookedFromItsWindow();
+    void optionsRefuseAShortAccountPrefix();
     void startAndExit();
     void oldDataVersionStartsUpgrade();
     void noDatabaseStartsUpgrade();
@@ -1024,6 +1025,25 @@ void TestDochody::statementBookedFromItsWindow()
              QStringLiteral("4|294.99"));
     QCOMPARE(s.row("SELECT kkontrahent, diden, dnumer FROM ddkn WHERE rodzaj = 'Z' AND dkwotama = 5"),
              QStringLiteral("5|FV/1|4"));
+}
+
+void TestDochody::optionsRefuseAShortAccountPrefix()
+{
+    Session s;
+    QVERIFY(s.start());
+    ScriptedPrompter p;
+    p.expectInfo(QString::fromUtf8("Prefiks rachunków indywidualnych to od 8 do 23 cyfr: numer rozliczeniowy banku i "
+                                   "cyfry nadane urzędowi."));
+    DialogScript d;
+    d.expect(QStringLiteral("TFOpcje"), [&](QDialog *dlg) {
+        testing::fill(dlg, QStringLiteral("f_konto_prefiks"), QStringLiteral("1090 101"));
+        DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        testing::fill(dlg, QStringLiteral("f_konto_prefiks"), QStringLiteral("1090 1014 7777"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    s.w()->menuAction(QStringLiteral("Opcje"), QStringLiteral("Parametry"))->trigger();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(s.row("SELECT f_konto_prefiks FROM param"), QStringLiteral("1090 1014 7777"));
 }
 
 QTEST_MAIN(TestDochody)

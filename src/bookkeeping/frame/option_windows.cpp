@@ -6,6 +6,8 @@
 #include "platform/widgets/prompt.h"
 
 #include <QFormLayout>
+
+#include <algorithm>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace bookkeeping {
 
@@ -176,13 +180,29 @@ TFOpcje::TFOpcje(store::Table *param, store::Table *dparam, QWidget *parent) : Q
     col->addLayout(foot);
     auto [ok, cancel] = widgets::addOkCancel(this, col);
     connect(ok, &QPushButton::clicked, this, [this] {
-        if (widgets::typedInputsOk(this))
+        if (widgets::typedInputsOk(this) && accountPrefixOk())
             accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(numbers, &QPushButton::clicked, this, &TFOpcje::numberContractors);
     numbering_ = new TFNumeracja(param, this);
     resize(720, 600);
+}
+
+bool TFOpcje::accountPrefixOk()
+{
+    auto *edit = findChild<QLineEdit *>(QStringLiteral("f_konto_prefiks"));
+    if (!edit)
+        return true;
+    QString typed = edit->text();
+    typed.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+    const bool digits = std::all_of(typed.begin(), typed.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (typed.isEmpty() || (digits && typed.size() >= 8 && typed.size() <= 23))
+        return true;
+    widgets::showMessage(s("Prefiks rachunków indywidualnych to od 8 do 23 cyfr: numer rozliczeniowy banku i cyfry "
+                           "nadane urzędowi."));
+    edit->setFocus();
+    return false;
 }
 
 void TFOpcje::numberContractors()

@@ -38,7 +38,10 @@ int importStatementUnattended(store::Database &db, const QString &fileName, prom
                             .arg(total)
                             .arg(booked)
                             .arg(text::formatNumber(sum.toDouble(), QStringLiteral("###,###,##0.00"), polish))
-                            .arg(total - automatic),
+                            .arg(total - automatic)
+                            + (import.bookedBefore() > 0
+                                   ? QString::fromUtf8(" Zaksięgowanych wcześniej: %1.").arg(import.bookedBefore())
+                                   : QString()),
                         {});
         return 0;
     } catch (const store::Error &e) {

@@ -61,7 +61,7 @@ TFWyciag::TFWyciag(store::Database &db, QWidget *parent) : QDialog(parent), db_(
     connect(book_, &QPushButton::clicked, this, &TFWyciag::book);
     connect(button("Zamknij"), &QPushButton::clicked, this, &QDialog::reject);
     col->addLayout(buttons);
-    resize(1100, 520);
+    resize(1250, 560);
 }
 
 bool TFWyciag::openFile()
@@ -111,6 +111,9 @@ void TFWyciag::fill()
     for (int r = 0; r < grid_->rowCount(); ++r)
         fillRow(r);
     grid_->resizeColumnsToContents();
+    // Long names and titles keep the reason in sight.
+    for (int c = 0; c < Columns; ++c)
+        grid_->setColumnWidth(c, std::min(grid_->columnWidth(c), 260));
     if (grid_->rowCount() > 0)
         grid_->selectRow(0);
 }

@@ -50,7 +50,7 @@ TFWyciag::TFWyciag(store::Database &db, QWidget *parent) : QDialog(parent), sett
     col->addLayout(buttons);
     connect(settle, &QPushButton::clicked, this, &TFWyciag::settle);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    resize(1100, 500);
+    resize(1250, 520);
 }
 
 bool TFWyciag::openFile()
@@ -107,6 +107,8 @@ void TFWyciag::fill()
             grid_->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
     grid_->resizeColumnsToContents();
+    for (int c = 0; c < grid_->columnCount(); ++c)
+        grid_->setColumnWidth(c, std::min(grid_->columnWidth(c), 260));
 }
 
 void TFWyciag::settle()
