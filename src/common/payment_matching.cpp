@@ -1,6 +1,7 @@
 #include "common/payment_matching.h"
 
 #include "common/individual_account.h"
+#include "platform/store/query.h"
 
 #include <QRegularExpression>
 
@@ -56,6 +57,15 @@ void PaymentMatcher::addContractor(qint64 number, const QString &name, const QSt
     const QString d = digitsOf(nip);
     if (d.size() == 10)
         byNip_.insert(d, byNip_.contains(d) && byNip_.value(d) != number ? -1 : number);
+}
+
+void PaymentMatcher::addContractors(store::Database &db)
+{
+    store::Query q(db);
+    q.setSql(QStringLiteral("SELECT Numer, Nazwa, NIP FROM ek"));
+    q.open();
+    for (bool more = q.first(); more; more = q.next())
+        addContractor(q.integer(QStringLiteral("Numer")), q.text(QStringLiteral("Nazwa")), q.text(QStringLiteral("NIP")));
 }
 
 void PaymentMatcher::addReceivable(const Receivable &r)

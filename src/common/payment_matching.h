@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/bank_statement.h"
+#include "platform/store/database.h"
 
 #include <QDate>
 #include <QHash>
@@ -50,6 +51,8 @@ public:
     explicit PaymentMatcher(const QString &accountPrefix) : prefix_(accountPrefix) {}
 
     void addContractor(qint64 number, const QString &name, const QString &nip);
+    // Every contractor of "ek" as stored now.
+    void addContractors(store::Database &db);
     // Receivables are added oldest first.
     void addReceivable(const Receivable &r);
 

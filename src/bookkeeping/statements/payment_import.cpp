@@ -28,12 +28,8 @@ PaymentImport::PaymentImport(store::Database &db) : db_(db), register_(db, QStri
 void PaymentImport::readBook()
 {
     matcher_ = common::PaymentMatcher(common::readAccountPrefix(db_));
+    matcher_.addContractors(db_);
     store::Query q(db_);
-    q.setSql(QStringLiteral("SELECT Numer, Nazwa, NIP FROM ek"));
-    q.open();
-    for (bool more = q.first(); more; more = q.next())
-        matcher_.addContractor(q.integer(QStringLiteral("Numer")), q.text(QStringLiteral("Nazwa")),
-                               q.text(QStringLiteral("NIP")));
     q.setSql(QStringLiteral("SELECT Id_ddkn, Kkontrahent, Diden, Ddataplatnosci, Kwota FROM ddkn WHERE "
                             "Zatwierdzony = 'K' AND Rodzaj = 'N' AND COALESCE(Storno, '') = '' AND "
                             "COALESCE(Rozliczony, '') <> 'R' AND Kwota > 0 ORDER BY Ddataplatnosci, Ddatadok, Id_ddkn"));

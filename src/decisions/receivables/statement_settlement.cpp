@@ -27,12 +27,8 @@ void StatementSettlement::load(const QList<common::BankStatement> &statements)
     statements_ = statements;
     lines_.clear();
     common::PaymentMatcher matcher(common::readAccountPrefix(db_));
+    matcher.addContractors(db_);
     store::Query q(db_);
-    q.setSql(QStringLiteral("SELECT Numer, Nazwa, NIP FROM ek"));
-    q.open();
-    for (bool more = q.first(); more; more = q.next())
-        matcher.addContractor(q.integer(QStringLiteral("Numer")), q.text(QStringLiteral("Nazwa")),
-                              q.text(QStringLiteral("NIP")));
     q.setSql(QStringLiteral("SELECT Id_ren, Ek_Numer, Numer, DataPlatnosci, Kwota FROM ren WHERE "
                             "COALESCE(Rozliczone, '') <> 'R' AND COALESCE(Anulowane, '') <> 'T' "
                             "ORDER BY DataPlatnosci, Id_ren"));

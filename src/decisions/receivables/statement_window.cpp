@@ -1,12 +1,11 @@
 #include "decisions/receivables/statement_window.h"
 
 #include "common/individual_account.h"
+#include "common/windows/statement_file.h"
 #include "platform/text/dates.h"
 #include "platform/text/format.h"
 #include "platform/widgets/prompt.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -55,19 +54,8 @@ TFWyciag::TFWyciag(store::Database &db, QWidget *parent) : QDialog(parent), sett
 
 bool TFWyciag::openFile()
 {
-    QFileDialog dialog(this, s("Plik wyciągu bankowego"));
-    dialog.setObjectName(QStringLiteral("statementFile"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Otwórz"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Anuluj"));
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Szukaj w:"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Plik:"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Rodzaj:"));
-    dialog.setDirectory(QDir::homePath());
-    if (widgets::execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    return load(dialog.selectedFiles().constFirst());
+    const QString file = common::chooseStatementFile(this);
+    return !file.isEmpty() && load(file);
 }
 
 bool TFWyciag::load(const QString &fileName)
