@@ -346,10 +346,12 @@ void TestPrintouts::paymentCodeScansFromOriginalAndCopy_data()
     QTest::newRow("the office's account")
         << "" << 5 << "Bank Spółdzielczy w Łęcznej nr 12 3456 0007 0000 0000 1234 5678"
         << "1234563218|PL|12345600070000000012345678|124616|Urząd Gminy Żółkiewk|Upomnienie FN.3122.5 FV/1/2024|||";
-    // Contractor 2's own account: 19 1090 1014 7777 0000 0000 0002.
+    // Contractor 2's own account: 19 1090 1014 7777 0000 0000 0002. Due: 40,00 and
+    // 11,60 of costs and the interest on 40,00 to today, 5 days at 14,5% and
+    // 5 at 11,25%: 40 * (5 * 14,5 + 5 * 11,25) / 100 / 365 = 0,14.
     QTest::newRow("the contractor's individual account")
         << "1090 1014 7777" << 6 << "Bank Spółdzielczy w Łęcznej nr 19 1090 1014 7777 0000 0000 0002"
-        << "1234563218|PL|19109010147777000000000002|005160|Urząd Gminy Żółkiewk|Upomnienie FN.3122.6 FV/3/2024|||";
+        << "1234563218|PL|19109010147777000000000002|005174|Urząd Gminy Żółkiewk|Upomnienie FN.3122.6 FV/3/2024|||";
 }
 
 void TestPrintouts::paymentCodeScansFromOriginalAndCopy()

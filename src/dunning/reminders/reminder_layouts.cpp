@@ -173,7 +173,8 @@ QString paymentCode(const BodyTexts &body, qint64 contractorNumber, text::Curren
 
 // ---------------------------------------------------------------- reminder form
 
-report::Document reminderForm(store::Table &headers, store::Table &positions, const BodyTexts &body)
+report::Document reminderForm(store::Table &headers, store::Table &positions, const BodyTexts &body,
+                              const common::Rates *rates, const QDate &interestTo)
 {
     report::Report r;
     r.title = QStringLiteral("Upomnienie");
@@ -284,12 +285,24 @@ report::Document reminderForm(store::Table &headers, store::Table &positions, co
     QuietCursor keep(positions);
     // The payment code: what is due with interest and costs, titled with the
     // reminder's number and its first receivable.
-    const QString first = positions.first() ? positions.text(QStringLiteral("Faktura")).trimmed() : QString();
+    QString first;
+    text::Currency interest;
+    for (bool more = positions.first(); more; more = positions.next()) {
+        if (first.isEmpty())
+            first = positions.text(QStringLiteral("Faktura")).trimmed();
+        const QDate from = positions.date(QStringLiteral("Odsetki_od"));
+        if (rates && from.isValid() && interestTo.isValid())
+            interest += text::Currency::fromDouble(
+                common::computeInterest(*rates, false, from, interestTo, positions.number(QStringLiteral("Kwota"))).amount);
+    }
+    interest = interest.rounded();
     after.addQrCode({0, 26, 26, 26},
-                    [body, first](const Context &c) -> QString {
+                    [body, first, interest, rates](const Context &c) -> QString {
                         const store::FieldReader &h = c.master();
-                        const text::Currency due = h.money(QStringLiteral("Kwota")) + h.money(QStringLiteral("Koszty")) +
-                                                   text::Currency::fromDouble(h.number(QStringLiteral("Odsetki"))).rounded();
+                        // Without the rates, the interest the reminder keeps.
+                        const text::Currency owed =
+                            rates ? interest : text::Currency::fromDouble(h.number(QStringLiteral("Odsetki"))).rounded();
+                        const text::Currency due = h.money(QStringLiteral("Kwota")) + h.money(QStringLiteral("Koszty")) + owed;
                         const QString title = joined({QStringLiteral("Upomnienie ") + body.prefix + h.text(QStringLiteral("Numer")),
                                                       first});
                         return paymentCode(body, h.integer(QStringLiteral("K_numer")), due, title);

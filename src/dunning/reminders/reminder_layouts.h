@@ -39,7 +39,9 @@ QString paymentCode(const BodyTexts &body, qint64 contractorNumber, text::Curren
 
 // The reminder form of the header under the cursor of `headers`, one table row
 // per row of `positions` (its positions, in their order).
-report::Document reminderForm(store::Table &headers, store::Table &positions, const BodyTexts &body);
+// With `rates`, the payment code asks for the interest up to `interestTo` too.
+report::Document reminderForm(store::Table &headers, store::Table &positions, const BodyTexts &body,
+                              const common::Rates *rates = nullptr, const QDate &interestTo = {});
 
 // "Upomnienie - informacje": the positions of `header` with their interest up
 // to `today` (the calculated columns of "upp"), and under each position the
