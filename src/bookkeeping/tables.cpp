@@ -89,6 +89,9 @@ TableDef dparam()
         alpha("NIP", 13), longInt("Id_ddks"), longInt("Nr_ddks"),
         alpha("Potw_salda", 4000), // free-length text; the width only has to hold a letter
         alpha("CheckAuth", 1),
+        // The payment documents a bank statement makes: symbol and codes.
+        alpha("W_symbol", 3), longInt("W_Kwn"), longInt("W_Kma"), longInt("W_Ktyp"), longInt("W_Kparagraf"),
+        longInt("W_Kmiejscowosc"), longInt("W_Koddzial"), longInt("W_Kplacowka"),
     }, {}};
 }
 

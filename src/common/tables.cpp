@@ -68,6 +68,9 @@ TableDef param()
              << alpha("Up_przedrostek", 15) << alpha("Start_F", 1) << alpha("Start_D", 1)
              << alpha("Start_T", 1) << longInt("Id_user") << alpha("CheckAuth", 1)
              << alpha("u_platnosc_info", 240);
+    // The bank's prefix of the contractors' individual accounts (sort code
+    // and the office's digits); empty: payments go to the office's account.
+    t.fields << alpha("f_konto_prefiks", 22);
     return t;
 }
 
@@ -117,6 +120,17 @@ void declareTables(Catalog &catalog)
     catalog.add(eus);
     catalog.add(TableDef{"ewoj", {longInt("Id_ewoj"), alpha("Nazwa", 20), alpha("Kod", 1)}, {}});
     catalog.add(TableDef{"temp1", {longInt("Id1")}, {}});
+    // Bank statements taken in as payments, by the program that took them
+    // ("D" dochody, "R" decyzje), and the lines of each already booked: a
+    // statement is taken in once.
+    catalog.add(TableDef{"wyciag", {
+        alpha("Program", 1), alpha("Rachunek", 34), alpha("Numer", 35), date("Data"),
+        date("Data_importu"), alpha("Godzina_importu", 5), longInt("Linie"), longInt("Zaksiegowane"),
+        logical("Zamkniety"),
+    }, {index("rachunek1", {"Program", "Rachunek", "Numer"})}});
+    catalog.add(TableDef{"wyciagp", {
+        alpha("Program", 1), alpha("Rachunek", 34), alpha("Numer", 35), date("Data"), longInt("Linia"),
+    }, {index("wyciag1", {"Program", "Rachunek", "Numer"})}});
 }
 
 } // namespace common

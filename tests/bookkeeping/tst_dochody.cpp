@@ -14,6 +14,8 @@
 #include "program_session.h"
 #include "scripted.h"
 #include "tools/upgrade/upgrade.h"
+#include "platform/text/codepage.h"
+#include "statement_files.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -157,6 +160,8 @@ private Q_SLOTS:
         ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
         // No Polish locale here: the program's frame sets it, whatever the machine has.
     }
+    void statementBookedFromItsWindow();
+    void optionsRefuseAShortAccountPrefix();
     void startAndExit();
     void oldDataVersionStartsUpgrade();
     void noDatabaseStartsUpgrade();
@@ -927,6 +932,95 @@ void TestDochody::refusedNewContractorStoresNothing()
     QVERIFY(typedKept);
     QCOMPARE(s.row("SELECT COUNT(*) FROM ek"), QStringLiteral("2"));
     QCOMPARE(s.row("SELECT COUNT(*) FROM demiejsc WHERE numer = 8"), QStringLiteral("0"));
+}
+
+// The clerk opens a statement from the menu, sees what each payment was
+// matched to and why, gives the unmatched one to contractor 5 through the
+// contractors register, skips the NIP one and books the rest.
+void TestDochody::statementBookedFromItsWindow()
+{
+    Session s;
+    s.sql("UPDATE param SET f_konto_prefiks = '1090 1014 7777'");
+    s.sql("UPDATE dparam SET w_symbol = 'WB', w_kwn = 221, w_kma = 720, w_ktyp = 0, w_kparagraf = 0, "
+          "w_kmiejscowosc = 0, w_koddzial = 0, w_kplacowka = 0");
+    s.sql("INSERT INTO ek (id_ek, numer, nazwa, nip) VALUES (3, 7, 'Zakład Żółć', '5260001246')");
+    s.addDocument(1, QStringLiteral("K"));
+    s.addDocument(2, QStringLiteral("K"));
+    s.addDocument(3, QStringLiteral("K"));
+    s.sql("UPDATE ddkn SET diden = 'N/3/2026', kkontrahent = 7 WHERE dnumer = 3");
+    QTemporaryDir files;
+    const QString file = statements::write(files.path(), QStringLiteral("wyciag.sta"),
+                                           text::encodeWindows1250(statements::mt940(QLatin1Char('<'))));
+    QVERIFY(s.start());
+
+    ScriptedPrompter p;
+    p.expectInfo(QString::fromUtf8("Zaksięgowano dokumentów zapłaty: 4."));
+    DialogScript d;
+    d.expect(QStringLiteral("statementFile"), [&](QDialog *dlg) {
+        testing::fill(dlg, QStringLiteral("fileNameEdit"), file);
+        return DialogScript::clickButton(dlg, QStringLiteral("Otwórz"));
+    });
+    d.expect(QStringLiteral("TFWyciag"), [&](QDialog *dlg) {
+        auto *grid = dlg->findChild<QTableWidget *>(QStringLiteral("lines"));
+        auto cell = [grid](int r, int c) { return grid->item(r, c)->text(); };
+        QStringList shown;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            shown << cell(r, 0) + QLatin1Char(' ') + cell(r, 2) + QLatin1Char(' ') + cell(r, 5) + QLatin1Char(' ') +
+                         cell(r, 6) + QLatin1Char(' ') + cell(r, 7);
+        [&] {
+            QCOMPARE(dlg->findChild<QLabel *>(QStringLiteral("summary"))->text(),
+                     QString::fromUtf8("Wyciąg nr 00045/001 z dnia 12.03.2026, rachunek 61 1090 1014 0000 0712 1981 2874\n"
+                                       "Wpłat do zaksięgowania: 5; obciążeń (pominiętych): 1"));
+            QCOMPARE(shown, QStringList({QString::fromUtf8("5 150,00 rachunek 5 Łucja Śliwińska FV/1"),
+                                         QString::fromUtf8("8 40,00 rachunek 5 Łucja Śliwińska FV/1"),
+                                         QString::fromUtf8("11 99,99 identyfikator 7 Zakład Żółć N/3/2026"),
+                                         QString::fromUtf8("13 10,00 NIP 7 Zakład Żółć N/3/2026"),
+                                         QString::fromUtf8("15 5,00 brak  ")}));
+        }();
+        // The NIP line is skipped; the last goes to contractor 5, chosen in the register.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(3, 0)).center());
+        QTest::mouseClick(dlg->findChild<QPushButton *>(QString::fromUtf8("Pomiń / przywróć")), Qt::LeftButton);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(4, 0)).center());
+        DialogScript chooser;
+        chooser.expect(QStringLiteral("TFBek"), [&](QDialog *bek) {
+            s.dm()->Tek->locate(QStringLiteral("Numer"), 5);
+            return DialogScript::clickButton(bek, QStringLiteral("OK"));
+        });
+        QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("Wybierz kontrahenta")), Qt::LeftButton);
+        [&] {
+            QVERIFY2(chooser.done(), qPrintable(chooser.report()));
+            QCOMPARE(cell(3, 9), QString::fromUtf8("pominięty"));
+            QCOMPARE(cell(4, 6) + QLatin1Char(' ') + cell(4, 7) + QLatin1Char(' ') + cell(4, 8),
+                     QString::fromUtf8("5 Łucja Śliwińska FV/1 kontrahent wybrany, najstarsza otwarta należność FV/1"));
+        }();
+        QTest::mouseClick(dlg->findChild<QPushButton *>(QString::fromUtf8("Zaksięguj")), Qt::LeftButton);
+        return dlg->result();
+    });
+    s.w()->menuAction(QString::fromUtf8("Księgowanie"), QString::fromUtf8("Import wyciągu bankowego"))->trigger();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(s.row("SELECT count(*), sum(dkwotama) FROM ddkn WHERE rodzaj = 'Z' AND dsymbol = 'WB' AND zatwierdzony = 'K'"),
+             QStringLiteral("4|294.99"));
+    QCOMPARE(s.row("SELECT kkontrahent, diden, dnumer FROM ddkn WHERE rodzaj = 'Z' AND dkwotama = 5"),
+             QStringLiteral("5|FV/1|4"));
+}
+
+void TestDochody::optionsRefuseAShortAccountPrefix()
+{
+    Session s;
+    QVERIFY(s.start());
+    ScriptedPrompter p;
+    p.expectInfo(QString::fromUtf8("Prefiks rachunków indywidualnych to od 8 do 23 cyfr: numer rozliczeniowy banku i "
+                                   "cyfry nadane urzędowi."));
+    DialogScript d;
+    d.expect(QStringLiteral("TFOpcje"), [&](QDialog *dlg) {
+        testing::fill(dlg, QStringLiteral("f_konto_prefiks"), QStringLiteral("1090 101"));
+        DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        testing::fill(dlg, QStringLiteral("f_konto_prefiks"), QStringLiteral("1090 1014 7777"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    s.w()->menuAction(QStringLiteral("Opcje"), QStringLiteral("Parametry"))->trigger();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(s.row("SELECT f_konto_prefiks FROM param"), QStringLiteral("1090 1014 7777"));
 }
 
 QTEST_MAIN(TestDochody)

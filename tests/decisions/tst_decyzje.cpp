@@ -15,11 +15,14 @@
 #include "tools/upgrade/upgrade.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include "engines.h"
@@ -85,6 +88,7 @@ struct Session : testing::ProgramSession<Decyzje> {
 class TestDecyzje : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void statementSettlesFromItsWindow();
     void initTestCase()
     {
         ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
@@ -836,6 +840,57 @@ void TestDecyzje::registerHeadingsFitTheirColumns()
             QVERIFY2(lines.size() * metrics.height() / dotsPerMm <= h->rect.height(), qPrintable(h->text));
         }
     }
+}
+
+// A camt.053 statement from the menu: the payment naming a receivable
+// settles it on the payment's day, the other stays on the list.
+void TestDecyzje::statementSettlesFromItsWindow()
+{
+    Session s;
+    s.addDecision(10, QStringLiteral("D/1/2006"), QStringLiteral("-"), 120);
+    s.sql(QStringLiteral("INSERT INTO ren (id_ren, id_red, id_ek, ek_numer, ek_nazwa, typ, kwota, dataplatnosci, "
+                         "rozliczone, anulowane, numer) VALUES (100, 10, 1, 5, 'Łucja Śliwińska', '-', 120, "
+                         "'2006-03-31', '', 'N', 'D/1/2006-1')"));
+    QTemporaryDir files;
+    const QString file = files.path() + QStringLiteral("/wyciag.xml");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QString::fromUtf8(
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt><Stmt>\n"
+                    "<Id>7/2006</Id><Acct><Id><IBAN>PL61109010140000071219812874</IBAN></Id></Acct>\n"
+                    "<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Dt><Dt>2006-04-03</Dt></Dt></Bal>\n"
+                    "<Ntry><Amt Ccy=\"PLN\">120.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><BookgDt><Dt>2006-04-02</Dt></BookgDt>\n"
+                    "<NtryDtls><TxDtls><RltdPties><Dbtr><Nm>Łucja Śliwińska</Nm></Dbtr></RltdPties>\n"
+                    "<RmtInf><Ustrd>Opłata D/1/2006-1</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>\n"
+                    "<Ntry><Amt Ccy=\"PLN\">9.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><BookgDt><Dt>2006-04-02</Dt></BookgDt>\n"
+                    "<NtryDtls><TxDtls><RmtInf><Ustrd>Darowizna</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>\n"
+                    "</Stmt></BkToCstmrStmt></Document>\n")
+                    .toUtf8());
+    }
+    QVERIFY(s.start());
+    ScriptedPrompter p;
+    p.expectInfo(QString::fromUtf8("Rozliczono należności: 1. Nie rozliczono wpłat: 1 (zostają na liście)."));
+    DialogScript d;
+    d.expect(QStringLiteral("statementFile"), [&](QDialog *dlg) {
+        testing::fill(dlg, QStringLiteral("fileNameEdit"), file);
+        return DialogScript::clickButton(dlg, QString::fromUtf8("Otwórz"));
+    });
+    QStringList results;
+    d.expect(QStringLiteral("TFWyciag"), [&](QDialog *dlg) {
+        auto *grid = dlg->findChild<QTableWidget *>(QStringLiteral("lines"));
+        QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("Rozlicz")), Qt::LeftButton);
+        for (int r = 0; r < grid->rowCount(); ++r)
+            results << grid->item(r, 0)->text() + QLatin1Char(' ') + grid->item(r, 8)->text();
+        return DialogScript::clickButton(dlg, QStringLiteral("Zamknij"));
+    });
+    s.w()->menuAction(QString::fromUtf8("Należności"), QString::fromUtf8("Wyciąg bankowy"))->trigger();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(results, QStringList({QString::fromUtf8("5 rozliczono należność D/1/2006-1"),
+                                   QString::fromUtf8("8 nie rozliczono: nie dopasowano należności")}));
+    QCOMPARE(s.value(QStringLiteral("SELECT rozliczone FROM ren WHERE id_ren = 100")).toString(), QStringLiteral("R"));
+    QCOMPARE(s.value(QStringLiteral("SELECT datazaplaty FROM ren WHERE id_ren = 100")).toDate(), QDate(2006, 4, 2));
 }
 
 QTEST_MAIN(TestDecyzje)

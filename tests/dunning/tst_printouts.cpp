@@ -19,6 +19,8 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
@@ -180,6 +182,28 @@ QString pdfText(const report::Document &doc, const QString &name)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The text of the QR code on the first page of `doc`, read back by zbar from
+// the page drawn at 300 dpi, as a phone reads the printout.
+QString scannedCode(const report::Document &doc, const QString &name)
+{
+    const double dotsPerMm = 300 / 25.4;
+    QImage image(int(210 * dotsPerMm), int(297 * dotsPerMm), QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        report::renderPage(painter, doc.pages.first(), dotsPerMm);
+    }
+    static QTemporaryDir tmp;
+    const QByteArray shots = qgetenv("ORDAX_SHOT_DIR");
+    const QString file = (shots.isEmpty() ? tmp.path() : QString::fromLocal8Bit(shots)) + QLatin1Char('/') + name +
+                         QStringLiteral(".png");
+    image.save(file);
+    QProcess p;
+    p.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), file});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
 } // namespace
 
 class TestPrintouts : public QObject {
@@ -189,6 +213,8 @@ private Q_SLOTS:
     void reminderFormReadsLikeThePaper();
     void printWithCopy_data();
     void printWithCopy();
+    void paymentCodeScansFromOriginalAndCopy_data();
+    void paymentCodeScansFromOriginalAndCopy();
     void previewMarksOnlyWhenPrinted_data();
     void previewMarksOnlyWhenPrinted();
     void printRange_data();
@@ -310,6 +336,50 @@ void TestPrintouts::printWithCopy()
     QCOMPARE(pr.errors, error.isEmpty() ? QStringList() : QStringList{error});
     QCOMPARE(DM->Tupn->state(), store::State::Browse);
     QCOMPARE(DM->Tupn->integer(QStringLiteral("Numer")), number);
+}
+
+void TestPrintouts::paymentCodeScansFromOriginalAndCopy_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("bankLine");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("the office's account")
+        << "" << 5 << "Bank Spółdzielczy w Łęcznej nr 12 3456 0007 0000 0000 1234 5678"
+        << "1234563218|PL|12345600070000000012345678|124616|Urząd Gminy Żółkiewk|Upomnienie FN.3122.5 FV/1/2024|||";
+    // Contractor 2's own account: 19 1090 1014 7777 0000 0000 0002. Due: 40,00 and
+    // 11,60 of costs and the interest on 40,00 to today, 5 days at 14,5% and
+    // 5 at 11,25%: 40 * (5 * 14,5 + 5 * 11,25) / 100 / 365 = 0,14.
+    QTest::newRow("the contractor's individual account")
+        << "1090 1014 7777" << 6 << "Bank Spółdzielczy w Łęcznej nr 19 1090 1014 7777 0000 0000 0002"
+        << "1234563218|PL|19109010147777000000000002|005174|Urząd Gminy Żółkiewk|Upomnienie FN.3122.6 FV/3/2024|||";
+}
+
+void TestPrintouts::paymentCodeScansFromOriginalAndCopy()
+{
+    QFETCH(QString, prefix);
+    QFETCH(int, number);
+    QFETCH(QString, bankLine);
+    QFETCH(QString, code);
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+        QSKIP("zbarimg is not installed");
+    Printouts f;
+    f.sql(QStringLiteral("UPDATE param SET f_nip = '123-456-32-18', f_konto_prefiks = '%1'").arg(prefix));
+    DM->Tparam->refresh();
+    f.on(number);
+    Printer pr;
+    ScriptedPrompter p;
+    if (number == 6)
+        p.expectQuestion(QStringLiteral("Upomnienie było drukowane - kontynuować ?"), Answer::Yes);
+    DialogScript d;
+    FBupom->print();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(pr.jobs.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const report::Page &page = pr.jobs[i].pages.first();
+        QCOMPARE(page.find(QStringLiteral("bank"))->text, bankLine);
+        QCOMPARE(scannedCode(pr.jobs[i], QStringLiteral("kod-qr-%1-%2").arg(number).arg(i)), code);
+    }
 }
 
 void TestPrintouts::previewMarksOnlyWhenPrinted_data()

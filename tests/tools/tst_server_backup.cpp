@@ -129,7 +129,7 @@ private Q_SLOTS:
                                     << "brak tabel: ddkn, ddkn_i, ddkn_w, ddknzo, dedzial, dekonto, demiejsc, depar, "
                                        "deplac, desymbol, detyp, dparam, dver, ek, eus, ewoj, red, ren, rparam, rver, "
                                        "sfkrn, sfkzk, so, temp1, tytn, tytn_k, tytn_n, tytn_r, tytw, upn, upp, user, "
-                                       "ver, viopt.";
+                                       "ver, viopt, wyciag, wyciagp.";
     }
 
     void foreignDumpRefused()

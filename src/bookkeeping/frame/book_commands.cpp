@@ -5,6 +5,7 @@
 #include "bookkeeping/reports/report_layouts.h"
 #include "bookkeeping/reports/report_windows.h"
 #include "bookkeeping/settlement/settlement_window.h"
+#include "bookkeeping/statements/statement_window.h"
 #include "bookkeeping/year_end/year_close_window.h"
 
 #include "common/windows/contractors.h"
@@ -41,6 +42,7 @@ BookCommands::BookCommands(TFMenu *menu, TDM *dm) : QObject(menu), menu_(menu), 
         widgets::execDialog(settlement_);
         dm_->Tddkn->refresh();
     };
+    extra[Action::ImportStatement] = [this] { importStatement(); };
     extra[Action::DocumentsReport] = [this] { widgets::execDialog(documents_); };
     extra[Action::AccountReport] = [this] { widgets::execDialog(account_); };
     extra[Action::ContractorTotalsReport] = [this] { widgets::execDialog(totals_); };
@@ -64,6 +66,23 @@ void BookCommands::printDocument()
     } catch (const std::exception &e) {
         widgets::showError(e);
     }
+}
+
+void BookCommands::importStatement()
+{
+    // A fresh window for each statement: nothing of the last one lingers.
+    TFWyciag window(dm_->DBdochody(), menu_);
+    window.pickContractor = [this]() -> qint64 {
+        if (menu_->contractors()->choose(QStringLiteral("Wybierz kontrahenta"), 1) != QDialog::Accepted
+            || dm_->Tek->recordCount() == 0)
+            return -1;
+        return dm_->Tek->integer(QStringLiteral("Numer"));
+    };
+    statement_ = &window;
+    if (window.openFile())
+        widgets::execDialog(&window);
+    statement_ = nullptr;
+    dm_->Tddkn->refresh();
 }
 
 bool BookCommands::pick(const QString &column, QVariant *value)

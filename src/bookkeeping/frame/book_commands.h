@@ -17,6 +17,7 @@ class TFRrozdow;
 class TFRroz;
 class TFRpotw;
 class TFSzukaj;
+class TFWyciag;
 
 // The commands of the main window beyond the documents themselves: the
 // settlement, the year close and the deletion of the documents, the reports,
@@ -38,6 +39,9 @@ public:
     TFSzukaj *search() const { return search_; }
 
     void printDocument(); // "Drukuj"
+    void importStatement(); // "Import wyciągu bankowego"
+    // The statement window while it is open, else nullptr.
+    TFWyciag *statementWindow() const { return statement_; }
 
 private:
     bool pick(const QString &column, QVariant *value);
@@ -52,6 +56,7 @@ private:
     TFRroz *unsettled_;
     TFRpotw *confirmation_;
     TFSzukaj *search_;
+    TFWyciag *statement_ = nullptr;
 };
 
 } // namespace bookkeeping

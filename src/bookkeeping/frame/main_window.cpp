@@ -102,6 +102,7 @@ void TFMenu::buildMenu()
         {"Księgowanie", {{"Dodaj dowód", Action::Add}, {"Zmień dow.", Action::Change}, {"Usuń dow.", Action::Delete},
                          {"Drukuj", Action::Print}, {"Zaksięguj", Action::Post},
                          {"Zaksięguj wszystkie", Action::PostAll}, {"Wystornuj", Action::Reverse},
+                         {"Import wyciągu bankowego", Action::ImportStatement},
                          {"Rozrachunki", Action::Settlements}, {"Wzorce księgowań", Action::Templates},
                          {"Bilans otwarcia", Action::OpeningBalance}, {"Bieżący rok", Action::CurrentYear},
                          {"Zamknięte okresy", Action::ClosedPeriods}}},

@@ -6,6 +6,8 @@
 #include "platform/widgets/prompt.h"
 
 #include <QFormLayout>
+
+#include <algorithm>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace bookkeeping {
 
@@ -149,6 +153,26 @@ TFOpcje::TFOpcje(store::Table *param, store::Table *dparam, QWidget *parent) : Q
     login_->bind(dparam, QStringLiteral("CheckAuth"), QStringLiteral("T"), QStringLiteral("N"));
     al->addWidget(login_);
     col->addWidget(access);
+    // Payments from bank statements: where the money came in and the
+    // document that books it.
+    auto *bank = new QGroupBox(s("Wyciąg bankowy"), this);
+    auto *bl = new QFormLayout(bank);
+    bl->addRow(s("Prefiks rachunków indywidualnych"),
+               widgets::boundEdit(param, QStringLiteral("f_konto_prefiks"), bank, 22));
+    bl->addRow(s("Symbol dowodu zapłaty"), widgets::boundEdit(dparam, QStringLiteral("W_symbol"), bank, 3));
+    auto *codes = new QHBoxLayout;
+    const char *codeCaptions[][2] = {{"W_Kwn", "Wn"}, {"W_Kma", "Ma"}, {"W_Ktyp", "Typ"}, {"W_Kparagraf", "Paragraf"},
+                                     {"W_Kmiejscowosc", "Miejsc."}, {"W_Koddzial", "Oddział"},
+                                     {"W_Kplacowka", "Placówka"}};
+    for (const auto &c : codeCaptions) {
+        auto *label = new QLabel(s(c[1]), bank);
+        auto *edit = widgets::boundEdit(dparam, QString::fromLatin1(c[0]), bank, 6);
+        label->setBuddy(edit);
+        codes->addWidget(label);
+        codes->addWidget(edit);
+    }
+    bl->addRow(s("Dekret"), codes);
+    col->addWidget(bank);
     auto *foot = new QHBoxLayout;
     auto *numbers = widgets::addButton(s("Numeracja kontrahentów"), this, foot);
     numbers->setObjectName(s("Numeracja kontrahentów"));
@@ -156,13 +180,29 @@ TFOpcje::TFOpcje(store::Table *param, store::Table *dparam, QWidget *parent) : Q
     col->addLayout(foot);
     auto [ok, cancel] = widgets::addOkCancel(this, col);
     connect(ok, &QPushButton::clicked, this, [this] {
-        if (widgets::typedInputsOk(this))
+        if (widgets::typedInputsOk(this) && accountPrefixOk())
             accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(numbers, &QPushButton::clicked, this, &TFOpcje::numberContractors);
     numbering_ = new TFNumeracja(param, this);
-    resize(520, 480);
+    resize(720, 600);
+}
+
+bool TFOpcje::accountPrefixOk()
+{
+    auto *edit = findChild<QLineEdit *>(QStringLiteral("f_konto_prefiks"));
+    if (!edit)
+        return true;
+    QString typed = edit->text();
+    typed.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+    const bool digits = std::all_of(typed.begin(), typed.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (typed.isEmpty() || (digits && typed.size() >= 8 && typed.size() <= 23))
+        return true;
+    widgets::showMessage(s("Prefiks rachunków indywidualnych to od 8 do 23 cyfr: numer rozliczeniowy banku i cyfry "
+                           "nadane urzędowi."));
+    edit->setFocus();
+    return false;
 }
 
 void TFOpcje::numberContractors()

@@ -55,6 +55,8 @@ public:
     widgets::DBCheckBox *loginBox() const { return login_; }
     TFNumeracja *numbering() const { return numbering_; }
     void numberContractors(); // "Numeracja kontrahentów"
+    // The prefix of individual accounts as typed: empty, or 8 to 23 digits.
+    bool accountPrefixOk();
 
 private:
     store::Table *param_;

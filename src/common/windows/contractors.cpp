@@ -1,4 +1,5 @@
 #include "common/windows/contractors.h"
+#include "common/individual_account.h"
 
 #include "common/contractor_checks.h"
 
@@ -523,7 +524,7 @@ void TFfind_ek::okClicked()
 
 // ---------------------------------------------------------------- details
 
-TFIek::TFIek(store::Table *ek, QWidget *parent) : QDialog(parent)
+TFIek::TFIek(store::Table *ek, QWidget *parent) : QDialog(parent), ek_(ek)
 {
     setObjectName(QStringLiteral("TFIek"));
     setWindowTitle(QStringLiteral("Kontrahent - szczegóły"));
@@ -532,8 +533,30 @@ TFIek::TFIek(store::Table *ek, QWidget *parent) : QDialog(parent)
     const char *fields[] = {"Numer", "Nazwa", "Miasto", "Adres", "Bank", "Konto", "NIP", "Symbol"};
     for (const char *f : fields)
         form->addRow(QString::fromUtf8(f), widgets::boundEdit(ek, f, this, 35, true));
+    account_ = new QLabel(this);
+    account_->setObjectName(QStringLiteral("individualAccount"));
+    account_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(QStringLiteral("Rachunek indywidualny"), account_);
     col->addLayout(form);
     widgets::addClosingOk(this, col);
+}
+
+void TFIek::showEvent(QShowEvent *e)
+{
+    // Read when shown: the prefix may have been set on another desk.
+    QString text = QStringLiteral("(nie ustawiono prefiksu rachunków)");
+    try {
+        const QString prefix = readAccountPrefix(ek_->database());
+        if (!prefix.isEmpty() && ek_->recordCount() > 0) {
+            const QString account = common::individualAccount(prefix, ek_->integer(QStringLiteral("Numer")));
+            text = account.isEmpty() ? QStringLiteral("(numer kontrahenta nie mieści się w rachunku)")
+                                     : groupedAccount(account);
+        }
+    } catch (const std::exception &ex) {
+        text = QString::fromUtf8(ex.what());
+    }
+    account_->setText(text);
+    QDialog::showEvent(e);
 }
 
 } // namespace common

@@ -130,6 +130,14 @@ class TFIek : public QDialog {
     Q_OBJECT
 public:
     TFIek(store::Table *ek, QWidget *parent = nullptr);
+    QLabel *individualAccount() const { return account_; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    store::Table *ek_;
+    QLabel *account_;
 };
 
 } // namespace common

@@ -1,6 +1,7 @@
 #include "decisions/frame/main_window.h"
 
 #include "decisions/receivables/cyclic_generation.h"
+#include "decisions/receivables/statement_window.h"
 #include "decisions/frame/datamodule.h"
 #include "decisions/decisions/decision_editor.h"
 #include "decisions/decisions/decisions.h"
@@ -96,7 +97,8 @@ void TFMenu::buildMenu()
         {"Decyzje", {{"Dodaj", Action::Add, true, false}, {"Zmień", Action::Change, true, false},
                      {"Usuń", Action::Delete, true, false}, {"Zatwierdź", Action::Approve, true, false},
                      {"Generuj nal. cykliczne", Action::Generate, false, false}}},
-        {"Należności", {{"Rozlicz", Action::Settle, false, true}, {"Upom.", Action::HandOver, false, true}}},
+        {"Należności", {{"Rozlicz", Action::Settle, false, true}, {"Upom.", Action::HandOver, false, true},
+                        {"Wyciąg bankowy", Action::Statement, false, false}}},
         {"Raporty", {{"Rejestr decyzji", Action::DecisionRegister, true, false},
                      {"Raport płatności", Action::PaymentsRegister, false, true}}},
         {"Ewidencje", {{"Kontrahenci", Action::Contractors, false, false},
@@ -360,6 +362,13 @@ void TFMenu::run(Action a)
     case Action::Generate: generateCyclic(); break;
     case Action::Settle: settle(); break;
     case Action::HandOver: handOver(); break;
+    case Action::Statement: {
+        TFWyciag window(dm_->DSP(), this);
+        if (window.openFile())
+            widgets::execDialog(&window);
+        refreshViews();
+        break;
+    }
     case Action::DecisionRegister: widgets::execDialog(printRegister_); break;
     case Action::PaymentsRegister: widgets::execDialog(printPayments_); break;
     case Action::Contractors: bek_->browse(); break;

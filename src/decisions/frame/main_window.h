@@ -37,6 +37,7 @@ class TFprint_rej;
 enum class Action {
     Add, Change, Delete, Approve, Generate, Settle, HandOver, DecisionRegister, PaymentsRegister,
     Contractors, TaxOffices, Voivodeships, Parameters, ChangePassword, Information, About, Exit,
+    Statement,
 };
 
 // Main window "Decyzje": the decisions and receivables tabs and every command.

@@ -97,7 +97,12 @@ PaidCheck Payments::checkPaid(const QString &typed, Currency due, Currency prepa
     const std::optional<Currency> paid = Currency::parse(typed);
     if (!paid || paid->isNegative())
         return {s("Błędnie wpisana kwota."), {}};
-    const Currency rest = (*paid + prepayment - due).rounded();
+    return checkPaid(*paid, due, prepayment);
+}
+
+PaidCheck Payments::checkPaid(Currency paid, Currency due, Currency prepayment)
+{
+    const Currency rest = (paid + prepayment - due).rounded();
     if (rest.isNegative())
         return {s("Przedpłata i wpłacona kwota nie wystarczają do rozliczenia."), {}};
     return {QString(), rest};

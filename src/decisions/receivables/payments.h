@@ -27,6 +27,8 @@ public:
     // Reads the typed paid amount (as any typed amount) and checks it against
     // what is due.
     static PaidCheck checkPaid(const QString &typed, text::Currency due, text::Currency prepayment);
+    // The same for an amount paid into the bank.
+    static PaidCheck checkPaid(text::Currency paid, text::Currency due, text::Currency prepayment);
     // Amounts of the settlement dialog: "0,00".
     static QString formatAmount(text::Currency v);
 

@@ -1,5 +1,6 @@
 #include "dunning/reminders/reminder_layouts.h"
 
+#include "common/individual_account.h"
 #include "platform/report/datasource.h"
 #include "platform/prompt/prompt.h"
 #include "platform/report/report.h"
@@ -137,13 +138,43 @@ void registerFrame(report::Report &r, const QString &title, std::shared_ptr<text
 BodyTexts BodyTexts::fromParam(const store::FieldReader &p)
 {
     auto t = [&p](const char *f) { return p.text(QString::fromLatin1(f)).trimmed(); };
-    return {t("f_nazwa1"), t("f_nazwa2"),       t("f_miasto"), t("f_ulica"),        t("f_telefon"),
-            t("Up_przedrostek"), t("f_bank"), t("f_konto"), t("u_platnosc_info")};
+    BodyTexts b{t("f_nazwa1"), t("f_nazwa2"),       t("f_miasto"), t("f_ulica"),        t("f_telefon"),
+                t("Up_przedrostek"), t("f_bank"), t("f_konto"), t("u_platnosc_info"), t("f_nip"), {}};
+    // A database not yet upgraded has no prefix: the office's account as before.
+    if (p.hasField(QString::fromLatin1(common::kPrefixColumn)))
+        b.accountPrefix = t(common::kPrefixColumn);
+    return b;
+}
+
+QString paymentAccount(const BodyTexts &body, qint64 contractorNumber)
+{
+    if (!body.accountPrefix.isEmpty()) {
+        const QString own = common::individualAccount(body.accountPrefix, contractorNumber);
+        if (!own.isEmpty())
+            return common::groupedAccount(own);
+    }
+    return body.account;
+}
+
+QString paymentCode(const BodyTexts &body, qint64 contractorNumber, text::Currency due, const QString &title)
+{
+    QString account = common::digitsOf(paymentAccount(body, contractorNumber));
+    if (account.size() != common::kAccountDigits)
+        return {};
+    // A bar would end a field early.
+    auto clean = [](QString t, int width) { return t.remove(QLatin1Char('|')).simplified().left(width); };
+    const qint64 grosze = due.rounded().units() / (text::Currency::UnitsPerZloty / 100);
+    const QString amount = grosze >= 0 && grosze <= 999999 ? QStringLiteral("%1").arg(grosze, 6, 10, QLatin1Char('0'))
+                                                           : QStringLiteral("000000");
+    return QStringList{common::digitsOf(body.nip).left(10), QStringLiteral("PL"), account, amount,
+                       clean(body.name1, 20), clean(title, 32), QString(), QString(), QString()}
+        .join(QLatin1Char('|'));
 }
 
 // ---------------------------------------------------------------- reminder form
 
-report::Document reminderForm(store::Table &headers, store::Table &positions, const BodyTexts &body)
+report::Document reminderForm(store::Table &headers, store::Table &positions, const BodyTexts &body,
+                              const common::Rates *rates, const QDate &interestTo)
 {
     report::Report r;
     r.title = QStringLiteral("Upomnienie");
@@ -233,8 +264,13 @@ report::Document reminderForm(store::Table &headers, store::Table &positions, co
     foot.addText({0, 18, 190, 5}, body.paymentInfo, normal, kLeftTop).wrap().named(QStringLiteral("paymentInfo"));
 
     Band &after = foot.addChild(52);
-    if (!body.bank.isEmpty() || !body.account.isEmpty())
-        after.addText({0, 2, 190, 5}, joined({body.bank, QStringLiteral("nr"), body.account}), bold)
+    if (!body.bank.isEmpty() || !body.account.isEmpty() || !body.accountPrefix.isEmpty())
+        after.addExpression({0, 2, 190, 5},
+                            [body](const Context &c) -> QString {
+                                return joined({body.bank, QStringLiteral("nr"),
+                                               paymentAccount(body, c.master().integer(QStringLiteral("K_numer")))});
+                            },
+                            bold)
             .named(QStringLiteral("bank"));
     const char *warning[] = {
         "W razie niewpłacenia należności we wskazanym terminie, zostanie wszczęte postępowanie",
@@ -247,6 +283,31 @@ report::Document reminderForm(store::Table &headers, store::Table &positions, co
                   Font{7}, kCentre);
 
     QuietCursor keep(positions);
+    // The payment code: what is due with interest and costs, titled with the
+    // reminder's number and its first receivable.
+    QString first;
+    text::Currency interest;
+    for (bool more = positions.first(); more; more = positions.next()) {
+        if (first.isEmpty())
+            first = positions.text(QStringLiteral("Faktura")).trimmed();
+        const QDate from = positions.date(QStringLiteral("Odsetki_od"));
+        if (rates && from.isValid() && interestTo.isValid())
+            interest += text::Currency::fromDouble(
+                common::computeInterest(*rates, false, from, interestTo, positions.number(QStringLiteral("Kwota"))).amount);
+    }
+    interest = interest.rounded();
+    after.addQrCode({0, 26, 26, 26},
+                    [body, first, interest, rates](const Context &c) -> QString {
+                        const store::FieldReader &h = c.master();
+                        // Without the rates, the interest the reminder keeps.
+                        const text::Currency owed =
+                            rates ? interest : text::Currency::fromDouble(h.number(QStringLiteral("Odsetki"))).rounded();
+                        const text::Currency due = h.money(QStringLiteral("Kwota")) + h.money(QStringLiteral("Koszty")) + owed;
+                        const QString title = joined({QStringLiteral("Upomnienie ") + body.prefix + h.text(QStringLiteral("Numer")),
+                                                      first});
+                        return paymentCode(body, h.integer(QStringLiteral("K_numer")), due, title);
+                    })
+        .named(QStringLiteral("paymentCode"));
     return r.layout();
 }
 

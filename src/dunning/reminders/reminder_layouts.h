@@ -2,6 +2,7 @@
 
 #include "common/interest.h"
 #include "platform/report/page.h"
+#include "platform/text/currency.h"
 
 #include <QDate>
 #include <QLocale>
@@ -21,14 +22,26 @@ struct BodyTexts {
     QString prefix;                            // Up_przedrostek
     QString bank, account;                     // f_bank, f_konto
     QString paymentInfo;                       // u_platnosc_info
+    QString nip;                               // f_nip
+    QString accountPrefix;                     // f_konto_prefiks: individual accounts when set
     static BodyTexts fromParam(const store::FieldReader &param);
 };
+
+// The account a reminder asks to pay to: the contractor's individual account
+// when the prefix is set, else the office's (digits as typed).
+QString paymentAccount(const BodyTexts &body, qint64 contractorNumber);
+
+// The text of the payment QR code that banking apps read:
+// "NIP|PL|account|amount|recipient|title|||". Empty without a 26-digit account.
+QString paymentCode(const BodyTexts &body, qint64 contractorNumber, text::Currency due, const QString &title);
 
 // ---- the printouts as laid-out pages; nothing here talks to the user
 
 // The reminder form of the header under the cursor of `headers`, one table row
 // per row of `positions` (its positions, in their order).
-report::Document reminderForm(store::Table &headers, store::Table &positions, const BodyTexts &body);
+// With `rates`, the payment code asks for the interest up to `interestTo` too.
+report::Document reminderForm(store::Table &headers, store::Table &positions, const BodyTexts &body,
+                              const common::Rates *rates = nullptr, const QDate &interestTo = {});
 
 // "Upomnienie - informacje": the positions of `header` with their interest up
 // to `today` (the calculated columns of "upp"), and under each position the

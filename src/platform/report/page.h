@@ -49,10 +49,10 @@ enum class BandType {
 // One thing placed on a page. Positions are millimetres from the top-left
 // corner of the sheet.
 struct Item {
-    enum class Kind { Text, Line, Box };
+    enum class Kind { Text, Line, Box, QrCode };
     Kind kind = Kind::Text;
     QRectF rect;    // a line runs from rect.topLeft() to rect.bottomRight()
-    QString text;
+    QString text;   // a QR code: the text it holds
     QStringList lines; // a wrapped text as the layout broke it
     Font font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;

@@ -1,5 +1,7 @@
 #include "render.h"
 
+#include "qr_code.h"
+
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -95,6 +97,9 @@ void renderPage(QPainter &p, const Page &page, double dotsPerMm, const QPointF &
                 p.drawLine(r.topRight(), r.bottomRight());
             if (it.borders & BottomBorder)
                 p.drawLine(r.bottomLeft(), r.bottomRight());
+            break;
+        case Item::Kind::QrCode:
+            drawQrCode(p, it.text, r);
             break;
         }
     }

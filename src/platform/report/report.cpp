@@ -100,6 +100,15 @@ Element &Band::addBox(const QRectF &rect, Borders borders, double width)
     return add(std::move(e));
 }
 
+Element &Band::addQrCode(const QRectF &rect, report::Expression expression)
+{
+    Element e;
+    e.kind = Element::Kind::QrCode;
+    e.rect = rect;
+    e.expression = std::move(expression);
+    return add(std::move(e));
+}
+
 static constexpr double kCellPad = 1.0; // mm
 
 Element &Band::addCell(const QRectF &rect, const QString &text, const Font &font, Qt::Alignment align,
@@ -370,6 +379,7 @@ QString Layouter::textOf(const Element &e, bool deferPageCount, bool *deferred)
         return formatValue(row.value(e.field), e.mask, r_.locale);
     }
     case Element::Kind::Expression:
+    case Element::Kind::QrCode:
         return e.expression ? e.expression(ctx_) : QString();
     case Element::Kind::System:
         switch (e.system) {
@@ -432,6 +442,8 @@ bool Layouter::printBand(Band &band, bool keepOnPage)
             e.kind == Element::Kind::System)
             continue;
         texts[i] = textOf(e, false, nullptr);
+        if (e.kind == Element::Kind::QrCode)
+            continue; // a square of its own size, never wrapped
         if (texts[i].isEmpty())
             continue;
         const bool upright = e.rotation == 0;
@@ -495,6 +507,10 @@ bool Layouter::printBand(Band &band, bool keepOnPage)
             break;
         case Element::Kind::Box:
             it.kind = Item::Kind::Box;
+            break;
+        case Element::Kind::QrCode:
+            it.kind = Item::Kind::QrCode;
+            it.text = std::move(texts[i]);
             break;
         case Element::Kind::System:
             it.text = textOf(e, true, &deferred);

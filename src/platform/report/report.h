@@ -43,7 +43,7 @@ using Expression = std::function<QString(const Context &)>;
 // A thing a band prints. Rectangles are millimetres from the band's top-left
 // corner, which sits on the left margin.
 struct Element {
-    enum class Kind { Text, Field, Expression, System, Line, Box };
+    enum class Kind { Text, Field, Expression, System, Line, Box, QrCode };
     Kind kind = Kind::Text;
     QString name;                 // lets hooks and tests find it
     QRectF rect;                  // a line runs from rect.topLeft() to rect.bottomRight()
@@ -116,6 +116,9 @@ public:
                        const Font &font = {}, Qt::Alignment align = kAlign);
     Element &addLine(const QPointF &from, const QPointF &to, double width = 0.2);
     Element &addBox(const QRectF &rect, Borders borders = AllBorders, double width = 0.2);
+    // A QR code of the text the expression gives, filling the square of
+    // `rect`; nothing when the text is empty.
+    Element &addQrCode(const QRectF &rect, report::Expression expression);
     // A boxed table cell: the frame and its text, set 1 mm in from the sides.
     Element &addCell(const QRectF &rect, const QString &text, const Font &font = {},
                      Qt::Alignment align = kAlign, Borders borders = AllBorders);

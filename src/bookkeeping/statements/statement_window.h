@@ -1,0 +1,66 @@
+#pragma once
+
+#include "bookkeeping/statements/payment_import.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+namespace bookkeeping {
+
+// "Wyciąg bankowy": the credit lines of an imported statement with the
+// contractor and receivable proposed for each and why; the clerk may pick
+// another contractor or receivable or skip a line, and "Zaksięguj" makes the
+// payment documents.
+class TFWyciag : public QDialog {
+    Q_OBJECT
+public:
+    TFWyciag(store::Database &db, QWidget *parent = nullptr);
+
+    // Asks for the file and shows its lines; false when nothing was read.
+    bool openFile();
+    // Reads `fileName`; tells the clerk and returns false when refused.
+    bool load(const QString &fileName);
+
+    // Chooses a contractor for the current line: returns his "Numer", or -1.
+    std::function<qint64()> pickContractor;
+
+    QTableWidget *grid() const { return grid_; }
+    QLabel *summary() const { return summary_; }
+    PaymentImport &import() { return import_; }
+
+    void chooseContractor();
+    void chooseReceivable();
+    void toggleSkip();
+    void book(); // "Zaksięguj"
+
+private:
+    void fill();
+    void fillRow(int row);
+    int currentLine() const;
+    store::Database &db_;
+    PaymentImport import_;
+    QLabel *summary_;
+    QTableWidget *grid_;
+    QPushButton *book_;
+};
+
+// "Należności kontrahenta": the open receivables of one contractor to choose from.
+class TFWybierzNaleznosc : public QDialog {
+    Q_OBJECT
+public:
+    TFWybierzNaleznosc(const QList<PaymentImport::OpenReceivable> &open, QWidget *parent = nullptr);
+    qint64 chosen() const;
+    QListWidget *list() const { return list_; }
+
+private:
+    QList<PaymentImport::OpenReceivable> open_;
+    QListWidget *list_;
+};
+
+} // namespace bookkeeping

@@ -1,0 +1,30 @@
+#include "common/windows/statement_file.h"
+
+#include "platform/widgets/prompt.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+namespace common {
+
+QString chooseStatementFile(QWidget *parent)
+{
+    QFileDialog dialog(parent, QString::fromUtf8("Plik wyciągu bankowego"));
+    dialog.setObjectName(QStringLiteral("statementFile"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QString::fromUtf8("Wyciągi (*.sta *.mt940 *.txt *.xml *.STA *.TXT *.XML)"),
+                           QString::fromUtf8("Wszystkie pliki (*)")});
+    // The widget dialog: the same on every desktop, and one the tests can drive.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8("Otwórz"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Anuluj"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Szukaj w:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Plik:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Rodzaj:"));
+    dialog.setDirectory(QDir::homePath());
+    if (widgets::execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace common
