@@ -20,6 +20,8 @@
 #include "dunning/titles/unsettled_listings.h"
 #include "dunning/maintenance/data_deletion_dialog.h"
 #include "dunning/maintenance/loader_choice.h"
+#include "dunning/round/ready_for_title.h"
+#include "dunning/round/round_window.h"
 
 #include "common/windows/contractors.h"
 
@@ -55,6 +57,10 @@ Rivovo::Rivovo() : WindowProgram({QStringLiteral("Ordax"), QStringLiteral("Ordax
 Rivovo::~Rivovo()
 {
     // Windows go first (the main window's end starts the backup), then the data.
+    delete round_;
+    round_ = nullptr;
+    delete readyForTitle_;
+    readyForTitle_ = nullptr;
     delete FHelp;
     FHelp = nullptr;
     releaseTitlePrinting();
@@ -212,6 +218,21 @@ void Rivovo::createWindows()
     FMenu->setActionHandler(TaxOfficesRegister, [this] { widgets::execDialog(taxOffices_); });
     FMenu->setActionHandler(VoivodeshipsRegister, [this] { widgets::execDialog(voivodeships_); });
     FMenu->setActionHandler(InterestRateTable, [] { widgets::execDialog(Fpercent); });
+
+    readyForTitle_ = new TFGupom(DM->DSP(), FMenu);
+    readyForTitle_->openReminder = [](qint64 idUpn) { showReminderRegister(idUpn); };
+    round_ = new TFRupom(DM->DSP(), FMenu);
+    round_->rates = []() -> const common::Rates & { return DM->rates->rates(); };
+    round_->openReady = [this] { widgets::execDialog(readyForTitle_); };
+    round_->created = [] {
+        try {
+            DM->Tupn->refresh();
+        } catch (const std::exception &e) {
+            prompt::swallowed("TFRupom::created", e);
+        }
+    };
+    FMenu->setActionHandler(DunningRound, [this] { widgets::execDialog(round_); });
+    FMenu->setActionHandler(ReadyForTitle, [this] { widgets::execDialog(readyForTitle_); });
 }
 
 } // namespace dunning

@@ -9,6 +9,8 @@
 namespace dunning {
 
 class TDM;
+class TFRupom;
+class TFGupom;
 
 // Start-up and shut-down of rivovo, so that tests run the same sequence as the
 // program without entering its event loop.
@@ -21,6 +23,8 @@ public:
     // windows belong here rather than in a global pointer.
     common::TFBeus *taxOffices() const { return taxOffices_; }
     common::TFBewoj *voivodeships() const { return voivodeships_; }
+    TFRupom *dunningRound() const { return round_; }
+    TFGupom *readyForTitle() const { return readyForTitle_; }
 
 protected:
     void createMainWindow() override;
@@ -33,6 +37,8 @@ private:
     std::unique_ptr<TDM> dm_;
     common::TFBeus *taxOffices_ = nullptr;     // "Ewidencja Urzędów Skarbowych", action 42
     common::TFBewoj *voivodeships_ = nullptr;  // "Ewidencja województw", action 43
+    TFRupom *round_ = nullptr;                 // "Upomnienia dla wszystkich", action 17
+    TFGupom *readyForTitle_ = nullptr;         // "Gotowe do tytułu", action 18
 };
 
 } // namespace dunning
