@@ -608,16 +608,16 @@ void TestRivovo::controlsRouteToActions()
             help = *it;
     QVERIFY(help);
     FMenu->tree()->setCurrentItem(help);
-    QTest::mouseClick(FMenu->toolButton(10), Qt::LeftButton); // "Pomoc"
+    QTest::mouseClick(FMenu->toolButton(11), Qt::LeftButton); // "Pomoc"
     FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("Informacja"))->trigger();
     FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("O programie"))->trigger();
     // A group node opens nothing; every action of the window is built now.
     FMenu->tree()->setCurrentItem(FMenu->tree()->topLevelItem(0));
-    for (int code : {11, 12, 13, 14, 15, 16, 21, 22, 23, 31, 32, 33, 34, 41, 42, 43, 44, 51, 61, 62, 71, 72, 74, 101, 102})
+    for (int code : {11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 31, 32, 33, 34, 41, 42, 43, 44, 51, 61, 62, 71, 72, 74, 101, 102})
         QVERIFY2(FMenu->actionEnabled(code), qPrintable(QString::number(code)));
-    QVERIFY(FMenu->toolButton(4)->isEnabled()); // "Tytuły"
+    QVERIFY(FMenu->toolButton(5)->isEnabled()); // "Tytuły"
     VERIFY_SCRIPTS(p, d);
-    QCOMPARE(FMenu->toolButton(11)->text(), QStringLiteral("Wyjście"));
+    QCOMPARE(FMenu->toolButton(12)->text(), QStringLiteral("Wyjście"));
     // The register lists receivables only; the window gives no contact data nobody answers.
     QCOMPARE(description, QStringLiteral(
         "Ewidencja zapisów nie rozliczonych zawiera faktury i inne należności, które czekają na zapłatę.\n\n"
@@ -696,7 +696,7 @@ void TestRivovo::noInputBeforeLogIn()
     FMenu->show();
     QApplication::setActiveWindow(nullptr);
     // A click on "Opcje" before the window was first activated reaches nothing.
-    QTest::mouseClick(FMenu->toolButton(8), Qt::LeftButton);
+    QTest::mouseClick(FMenu->toolButton(9), Qt::LeftButton);
     QVERIFY(!FMenu->menuBar()->isEnabled());
     QVERIFY(!FMenu->tree()->isEnabled());
     QCOMPARE(DM->Tparam->state(), store::State::Browse);
@@ -709,7 +709,7 @@ void TestRivovo::noInputBeforeLogIn()
     FMenu->onActivate();
     VERIFY_SCRIPTS(p, d);
     QVERIFY(FMenu->inputEnabled());
-    QVERIFY(FMenu->toolButton(8)->isEnabled());
+    QVERIFY(FMenu->toolButton(9)->isEnabled());
 }
 
 void TestRivovo::logInTickedCountsFromTheNextStart()

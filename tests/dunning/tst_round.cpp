@@ -273,7 +273,7 @@ void TestRound::failureInTheMiddleWritesNothing()
     p.expectQuestion(QStringLiteral("Utworzyć upomnienia (5) dla zaznaczonych kontrahentów (4) ?"), prompt::Answer::Yes);
     p.expectInfo(QStringLiteral("Nie utworzono upomnień. Żadne dane nie zostały zapisane.\n"
                                 "Kontrahent 6 Filipek Franciszek: Nie zapisano rekordu w tabeli \"upp\": "
-                                "awaria dysku Nie można pobrać wiersza danych"));
+                                "awaria dysku"));
     DialogScript d;
     int listedAfter = -1;
     d.expect(QStringLiteral("TFRupom"), [&](QDialog *dlg) {

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <memory>
 
 namespace dunning {
 
@@ -180,12 +181,39 @@ QList<RoundDebtor> DunningRound::find(const RoundCriteria &c, const common::Rate
     return out;
 }
 
+namespace {
+
+// A contractor's record of "ek" kept after the query that read it has moved on.
+class ContractorRow : public store::FieldReader {
+public:
+    ContractorRow(std::shared_ptr<const QHash<QString, int>> columns, QVector<QVariant> values)
+        : columns_(std::move(columns)), values_(std::move(values))
+    {
+    }
+    int fieldIndex(const QString &name) const override
+    {
+        const int i = findField(name);
+        if (i < 0)
+            throw store::Error(QStringLiteral("Nieznane pole \"%1\".").arg(name));
+        return i;
+    }
+    QVariant valueAt(int index) const override { return values_.value(index); }
+
+protected:
+    int findField(const QString &name) const override { return columns_->value(name.toLower(), -1); }
+
+private:
+    std::shared_ptr<const QHash<QString, int>> columns_;
+    QVector<QVariant> values_;
+};
+
+} // namespace
+
 QList<qint64> DunningRound::create(const QList<RoundDebtor> &debtors, const RoundCriteria &c, Currency cost,
                                    const QString &description, const std::function<void(int, int)> &progress)
 {
     if (!c.date.isValid())
         throw store::Error(QStringLiteral("Nie określono daty upomnienia."));
-    QList<qint64> made;
     store::Transaction tx(db_);
     // The entries as they are now, inside the transaction: another desk may
     // have put some into a reminder or a title since they were shown.
@@ -193,9 +221,32 @@ QList<qint64> DunningRound::create(const QList<RoundDebtor> &debtors, const Roun
     for (const Found &f : qualifyingEntries(c))
         now.insert(f.id, f);
 
-    Reminders reminders(db_);
-    int done = 0;
-    const int total = int(debtors.size());
+    // The contractors as they are now: their data goes into the reminders.
+    QHash<qint64, std::shared_ptr<ContractorRow>> contractors;
+    {
+        QSet<qint64> wanted;
+        for (const RoundDebtor &d : debtors)
+            wanted.insert(d.numer);
+        store::Query ek(db_);
+        ek.setSql(QStringLiteral("SELECT * FROM ek ORDER BY numer, id_ek"));
+        ek.open();
+        auto columns = std::make_shared<QHash<QString, int>>();
+        for (int i = 0; i < ek.columnNames().size(); ++i)
+            columns->insert(ek.columnNames()[i].toLower(), i);
+        const int numer = columns->value(QStringLiteral("numer"));
+        for (int r = 0; r < ek.recordCount(); ++r) {
+            const qint64 n = ek.valueAt(r, numer).toLongLong();
+            if (!wanted.contains(n) || contractors.contains(n))
+                continue;
+            QVector<QVariant> values;
+            for (int i = 0; i < ek.columnNames().size(); ++i)
+                values << ek.valueAt(r, i);
+            contractors.insert(n, std::make_shared<ContractorRow>(columns, std::move(values)));
+        }
+    }
+
+    // One reminder per four entries, as many as the reminder form holds.
+    QList<Reminders::Batch> batches;
     for (const RoundDebtor &d : debtors) {
         QList<EntryForReminder> entries;
         for (const RoundEntry &e : d.entries) {
@@ -203,26 +254,18 @@ QList<qint64> DunningRound::create(const QList<RoundDebtor> &debtors, const Roun
             if (e.ticked && it != now.constEnd() && it->contractor == d.numer)
                 entries << it->entry;
         }
-        if (!entries.isEmpty()) {
-            try {
-                store::Query ek(db_);
-                ek.setSql(QStringLiteral("SELECT * FROM ek WHERE numer = :n"));
-                ek.bind(QStringLiteral("n"), d.numer);
-                ek.open();
-                if (!ek.first())
-                    throw store::Error(QStringLiteral("nie ma go w ewidencji kontrahentów."));
-                for (qsizetype i = 0; i < entries.size(); i += Reminders::kMaxPositions)
-                    made << reminders.createFromEntries(ek, entries.mid(i, Reminders::kMaxPositions), c.date, cost,
-                                                        description);
-            } catch (const store::Error &e) {
-                throw store::Error(QStringLiteral("Kontrahent %1 %2: %3").arg(d.numer).arg(d.name, e.message()));
-            }
-        }
-        ++done;
-        if (progress)
-            progress(done, total);
+        if (entries.isEmpty())
+            continue;
+        auto who = contractors.constFind(d.numer);
+        if (who == contractors.constEnd())
+            throw store::Error(QStringLiteral("Kontrahent %1 %2: nie ma go w ewidencji kontrahentów.").arg(d.numer).arg(d.name));
+        for (qsizetype i = 0; i < entries.size(); i += Reminders::kMaxPositions)
+            batches.push_back({who->get(), entries.mid(i, Reminders::kMaxPositions)});
     }
+    const QList<qint64> made = Reminders(db_).createMany(batches, c.date, cost, description, progress);
     tx.commit();
+    if (progress)
+        progress(int(batches.size()), int(batches.size()));
     return made;
 }
 

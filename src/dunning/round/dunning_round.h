@@ -73,8 +73,8 @@ public:
     // One reminder per four ticked entries of each ticked debtor, numbered in
     // one series, all or none. The entries are read again inside the
     // transaction: one another desk has meanwhile put into a reminder or a
-    // title, or that is gone, is left out. `progress` is told (done, total)
-    // after each debtor. Throws store::Error naming the contractor that
+    // title, or that is gone, is left out. `progress` is told (reminders
+    // done, reminders to make) now and then. Throws store::Error naming the contractor that
     // failed; nothing is written then. Returns the new "Id_upn" in number order.
     QList<qint64> create(const QList<RoundDebtor> &debtors, const RoundCriteria &criteria, text::Currency cost,
                          const QString &description, const std::function<void(int, int)> &progress = {});

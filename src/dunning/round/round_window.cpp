@@ -417,10 +417,11 @@ bool TFRupom::create()
                          .arg(debtors.size())) != widgets::Answer::Yes)
         return false;
     setBusy(true);
-    progress_->setRange(0, int(debtors.size()));
+    progress_->setRange(0, reminders);
     QList<qint64> made;
     try {
-        made = DunningRound(db_).create(debtors, shown_, *perReminder, description_->text(), [this](int done, int) {
+        made = DunningRound(db_).create(debtors, shown_, *perReminder, description_->text(), [this](int done, int total) {
+            progress_->setRange(0, total);
             progress_->setValue(done);
             keepUi();
         });
