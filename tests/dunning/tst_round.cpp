@@ -138,6 +138,7 @@ private Q_SLOTS:
     void badCriteria_data();
     void badCriteria();
     void failureInTheMiddleWritesNothing();
+    void entryTakenMeanwhileByAnotherDesk();
     void printedInOneJobWithTheDispatchList();
     void readyForTitle();
 };
@@ -291,6 +292,31 @@ void TestRound::failureInTheMiddleWritesNothing()
     QCOMPARE(r.count(QStringLiteral("SELECT up_numer FROM param")), 5);
     QCOMPARE(r.count(QStringLiteral("SELECT id_upp FROM param")), 5);
     QCOMPARE(DM->DSP().transactionDepth(), 0);
+}
+
+// Between "Pokaż" and "Utwórz" another desk puts A1 into a reminder: the
+// round decides on the entries as they are when it writes.
+void TestRound::entryTakenMeanwhileByAnotherDesk()
+{
+    Round r;
+    ScriptedPrompter p;
+    p.expectQuestion(QStringLiteral("Utworzyć upomnienia (5) dla zaznaczonych kontrahentów (4) ?"), prompt::Answer::Yes);
+    p.expectInfo(QStringLiteral("Utworzono upomnienia: 5, numery od 6 do 10."));
+    DialogScript d;
+    d.expect(QStringLiteral("TFRupom"), [&](QDialog *dlg) {
+        Round::showRound(dlg);
+        r.sql(QStringLiteral("UPDATE param SET id_upn = 6, id_upp = 6, up_numer = 6"));
+        r.sql(QStringLiteral("INSERT INTO upn (id_upn, numer, data, k_numer, anulowane) VALUES (5, 5, '2024-06-29', 1, 0)"));
+        r.sql(QStringLiteral("INSERT INTO upp (id_upp, id_upn, numer_up, lp, faktura, kwota) VALUES (5, 5, 5, 1, 'A1', 100)"));
+        Round::press(dlg, QStringLiteral("Utwórz"));
+        return int(QDialog::Accepted);
+    });
+    Round::openRound();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(r.column(QStringLiteral("SELECT faktura FROM upp JOIN upn ON upn.id_upn = upp.id_upn "
+                                     "WHERE upn.k_numer = 1 AND upn.numer >= 6")),
+             QStringList{"A3"});
+    QCOMPARE(r.count(QStringLiteral("SELECT kwota FROM upn WHERE k_numer = 1 AND numer >= 6")), 300);
 }
 
 void TestRound::printedInOneJobWithTheDispatchList()
