@@ -267,6 +267,8 @@ void TestRound::badCriteria()
 void TestRound::failureInTheMiddleWritesNothing()
 {
     Round r;
+    if (DM->DSP().isServer())
+        QSKIP("the failing write is an SQLite trigger");
     // Filipek's second reminder cannot be written.
     DM->DSP().execute(QStringLiteral("CREATE TRIGGER awaria BEFORE INSERT ON upp WHEN NEW.faktura = 'F2' "
                                      "BEGIN SELECT RAISE(ABORT, 'awaria dysku'); END"));

@@ -27,7 +27,9 @@ QDate dateOf(const QVariant &v)
 
 QString iso(const QDate &d) { return d.toString(Qt::ISODate); }
 
-QString joined(const QStringList &parts)
+} // namespace
+
+QString joinedWords(const QStringList &parts)
 {
     QStringList kept;
     for (const QString &p : parts)
@@ -36,7 +38,13 @@ QString joined(const QStringList &parts)
     return kept.join(QLatin1Char(' '));
 }
 
-} // namespace
+QString streetWithNumbers(const QString &street, const QString &house, const QString &flat)
+{
+    QString number = house.trimmed();
+    if (!flat.trimmed().isEmpty())
+        number = number.isEmpty() ? flat.trimmed() : number + QLatin1Char('/') + flat.trimmed();
+    return joinedWords({street, number});
+}
 
 // An entry as the database holds it now.
 struct DunningRound::Found {
@@ -139,15 +147,11 @@ QList<RoundDebtor> DunningRound::find(const RoundCriteria &c, const common::Rate
     QHash<qint64, Who> contractors;
     QSqlQuery e = db_.run(QStringLiteral("SELECT numer, nazwa, adres, nr_domu, nr_lokalu, miasto_kod, miasto FROM ek"));
     while (e.next()) {
-        QString house = e.value(3).toString().trimmed();
-        const QString flat = e.value(4).toString().trimmed();
-        if (!flat.isEmpty())
-            house = house.isEmpty() ? flat : house + QLatin1Char('/') + flat;
         const qint64 numer = e.value(0).toLongLong();
         if (!contractors.contains(numer))
             contractors.insert(numer, {e.value(1).toString().trimmed(),
-                                       joined({e.value(2).toString(), house}) + QStringLiteral(", ") +
-                                           joined({e.value(5).toString(), e.value(6).toString()})});
+                                       streetWithNumbers(e.value(2).toString(), e.value(3).toString(), e.value(4).toString()) +
+                                           QStringLiteral(", ") + joinedWords({e.value(5).toString(), e.value(6).toString()})});
     }
     const QSet<qint64> excluded(c.excluded.begin(), c.excluded.end());
 

@@ -61,6 +61,11 @@ struct ReadyReminder {
     int positions = 0;
 };
 
+// "Lipowa 1/2": the street with the house and flat numbers, as an address is written.
+QString streetWithNumbers(const QString &street, const QString &house, const QString &flat);
+// The words that are not empty, one space between them.
+QString joinedWords(const QStringList &parts);
+
 // The dunning round: every overdue debtor at once, without a window. Each
 // writing step is one transaction.
 class DunningRound {

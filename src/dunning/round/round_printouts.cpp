@@ -1,5 +1,7 @@
 #include "dunning/round/round_printouts.h"
 
+#include "dunning/round/dunning_round.h"
+
 #include "platform/report/datasource.h"
 #include "platform/report/report.h"
 #include "platform/store/query.h"
@@ -23,15 +25,6 @@ namespace {
 
 constexpr Qt::Alignment kCentre = Qt::AlignCenter;
 constexpr Qt::Alignment kLeftTop = Qt::AlignLeft | Qt::AlignTop;
-
-QString joined(const QStringList &parts)
-{
-    QStringList kept;
-    for (const QString &p : parts)
-        if (!p.trimmed().isEmpty())
-            kept << p.trimmed();
-    return kept.join(QLatin1Char(' '));
-}
 
 // The round's reminders in number order: the numbers of one round follow
 // each other, so one stretch of the number index holds them all.
@@ -75,12 +68,9 @@ report::Document dispatchList(store::Database &db, const QList<qint64> &ids, con
     while (q.next()) {
         if (!wanted.contains(q.value(0).toLongLong()))
             continue;
-        QString house = q.value(4).toString().trimmed();
-        const QString flat = q.value(5).toString().trimmed();
-        if (!flat.isEmpty())
-            house = house.isEmpty() ? flat : house + QLatin1Char('/') + flat;
-        const QString address = QString(
-            joined({q.value(3).toString(), house}) + QLatin1Char('\n') + joined({q.value(6).toString(), q.value(7).toString()}));
+        const QString address =
+            streetWithNumbers(q.value(3).toString(), q.value(4).toString(), q.value(5).toString()) + QLatin1Char('\n') +
+            joinedWords({q.value(6).toString(), q.value(7).toString()});
         const QString number = body.prefix + q.value(1).toString();
         rows.addRow({QVariant(q.value(2).toString().trimmed()), QVariant(address), QVariant(number)});
     }
@@ -97,7 +87,7 @@ report::Document dispatchList(store::Database &db, const QList<qint64> &ids, con
 
     Band &t = r.addBand(BandType::Title, 24);
     t.addText({0, 0, 120, 5}, body.name1, Font{9, true}).named(QStringLiteral("body1"));
-    t.addText({0, 5, 120, 5}, joined({body.street, body.city}), normal).named(QStringLiteral("body2"));
+    t.addText({0, 5, 120, 5}, joinedWords({body.street, body.city}), normal).named(QStringLiteral("body2"));
     t.addText({120, 0, 70, 5}, QStringLiteral("Data: ") + text::formatDate(date), normal, Qt::AlignRight | Qt::AlignVCenter)
         .named(QStringLiteral("date"));
     t.addText({0, 13, 190, 8}, r.title, Font{12, true}, kCentre).named(QStringLiteral("title"));

@@ -469,7 +469,7 @@ bool TFRupom::readyToPrint()
     return true;
 }
 
-bool TFRupom::print()
+bool TFRupom::printRound(const std::function<bool(const report::Document &)> &send)
 {
     if (!readyToPrint())
         return false;
@@ -483,8 +483,9 @@ bool TFRupom::print()
             }
         });
         setBusy(false);
-        if (!report::printReport(doc, report::PrintMode::Dialog, this))
+        if (!send(doc))
             return false;
+        // Sent to the printer: marked as printing a reminder marks it.
         DunningRound(db_).markSent(made_);
         if (created)
             created();
@@ -496,34 +497,21 @@ bool TFRupom::print()
     return true;
 }
 
+bool TFRupom::print()
+{
+    return printRound([this](const report::Document &doc) {
+        return report::printReport(doc, report::PrintMode::Dialog, this);
+    });
+}
+
 bool TFRupom::preview()
 {
-    if (!readyToPrint())
-        return false;
-    try {
-        setBusy(true);
-        progress_->setRange(0, int(made_.size()));
-        const report::Document doc = roundPrintout(db_, made_, bodyTexts(db_), shown_.date, [this](int done, int) {
-            if (done % 50 == 0) {
-                progress_->setValue(done);
-                keepUi();
-            }
-        });
-        setBusy(false);
+    return printRound([this](const report::Document &doc) {
         report::PreviewDialog dlg(doc, this);
         dlg.setWindowTitle(doc.title);
         widgets::execDialog(&dlg);
-        if (!dlg.printed())
-            return false;
-        DunningRound(db_).markSent(made_);
-        if (created)
-            created();
-    } catch (const std::exception &e) {
-        setBusy(false);
-        widgets::showError(e);
-        return false;
-    }
-    return true;
+        return dlg.printed();
+    });
 }
 
 } // namespace dunning

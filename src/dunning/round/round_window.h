@@ -21,6 +21,10 @@ namespace widgets {
 class DateField;
 }
 
+namespace report {
+struct Document;
+}
+
 namespace dunning {
 
 // The debtors of a round and their entries, each with a tick: a debtor is
@@ -89,6 +93,8 @@ private:
     std::optional<text::Currency> cost();
     void loadCriteria();
     bool readyToPrint();
+    // Lays the round out and hands it to `send`; marks it sent when that says it printed.
+    bool printRound(const std::function<bool(const report::Document &)> &send);
     void setBusy(bool busy);
 
     store::Database &db_;
