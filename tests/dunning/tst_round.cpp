@@ -267,9 +267,27 @@ void TestRound::badCriteria()
 void TestRound::failureInTheMiddleWritesNothing()
 {
     Round r;
-    if (DM->DSP().isServer())
-        QSKIP("the failing write is an SQLite trigger");
     // Filipek's second reminder cannot be written.
+    if (DM->DSP().isServer()) {
+        DM->DSP().execute(QStringLiteral("CREATE FUNCTION awaria() RETURNS trigger AS $$ BEGIN "
+                                         "IF NEW.faktura = 'F2' THEN RAISE EXCEPTION 'awaria dysku'; END IF; "
+                                         "RETURN NEW; END $$ LANGUAGE plpgsql"));
+        DM->DSP().execute(QStringLiteral("CREATE TRIGGER awaria BEFORE INSERT ON upp FOR EACH ROW EXECUTE FUNCTION awaria()"));
+        // The server words its own part of the message, and sends positions
+        // in batches: the rules are asked directly, and what counts is that
+        // nothing stays written.
+        DunningRound round(DM->DSP());
+        RoundCriteria c = round.loadCriteria();
+        c.date = QDate(2024, 6, 30);
+        c.excluded = {7};
+        QString why;
+        try {
+            round.create(round.find(c, DM->rates->rates()), c, text::Currency::fromUnits(116000), QString());
+        } catch (const store::Error &e) {
+            why = e.message();
+        }
+        QVERIFY2(why.contains(QStringLiteral("awaria dysku")), qPrintable(why));
+    } else {
     DM->DSP().execute(QStringLiteral("CREATE TRIGGER awaria BEFORE INSERT ON upp WHEN NEW.faktura = 'F2' "
                                      "BEGIN SELECT RAISE(ABORT, 'awaria dysku'); END"));
     ScriptedPrompter p;
@@ -289,6 +307,7 @@ void TestRound::failureInTheMiddleWritesNothing()
     Round::openRound();
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(listedAfter, 4);
+    }
     QCOMPARE(r.count(QStringLiteral("SELECT COUNT(*) FROM upn")), 4);
     QCOMPARE(r.count(QStringLiteral("SELECT COUNT(*) FROM upp")), 4);
     QCOMPARE(r.count(QStringLiteral("SELECT up_numer FROM param")), 5);

@@ -12,7 +12,7 @@ enum Action : int {
     PrintReminderRange = 14,         // "Drukuj zakres"
     PrintReminderRegister = 15,      // "Drukuj ewidencję"
     PrintReminderStatement = 16,     // "Drukuj zestawienie"
-    DunningRound = 17,               // "Upomnienia dla wszystkich"
+    ReminderRound = 17,              // "Upomnienia dla wszystkich"
     ReadyForTitle = 18,              // "Gotowe do tytułu"
     NewTitle = 21,
     TitleRegister = 22,

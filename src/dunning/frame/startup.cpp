@@ -231,7 +231,7 @@ void Rivovo::createWindows()
             prompt::swallowed("TFRupom::created", e);
         }
     };
-    FMenu->setActionHandler(DunningRound, [this] { widgets::execDialog(round_); });
+    FMenu->setActionHandler(ReminderRound, [this] { widgets::execDialog(round_); });
     FMenu->setActionHandler(ReadyForTitle, [this] { widgets::execDialog(readyForTitle_); });
 }
 

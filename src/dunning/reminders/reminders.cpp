@@ -256,6 +256,9 @@ QList<qint64> Reminders::createMany(const QList<Batch> &reminders, const QDate &
         if (progress && (i + 1) % 500 == 0)
             progress(int(i + 1), int(n));
     }
+    // Rows held back for a batch go out here, so that a refusal is told with
+    // its reason rather than as a spoilt transaction.
+    db_.ready();
     upn.finish();
     upp.finish();
     tx.commit();
