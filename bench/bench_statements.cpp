@@ -6,6 +6,7 @@
 #include "common/individual_account.h"
 #include "platform/store/query.h"
 #include "tools/upgrade/upgrade.h"
+#include "support/bench_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,7 +17,7 @@
 
 #include <cstdio>
 
-static double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+using bench::ms;
 
 static const char *kPrefix = "109010147777";
 
@@ -115,11 +116,16 @@ int main(int argc, char **argv)
     }
     db.close();
     QFile::copy(store::Alias::databaseFile(dir.path()), copy);
-    QProcess sqlite;
-    sqlite.setStandardInputFile(dir.path() + QStringLiteral("/insert.sql"));
-    t.restart();
-    sqlite.start(QStringLiteral("sqlite3"), {copy});
-    sqlite.waitForFinished(600000);
-    std::printf("reference: sqlite3 inserts the same %d documents from a script in %.0f ms\n", booked, ms(t));
+    QFile script(dir.path() + QStringLiteral("/insert.sql"));
+    script.open(QIODevice::ReadOnly);
+    const bench::ToolRun tool = bench::runSqlite3(copy, QString::fromUtf8(script.readAll()));
+    if (!tool.ok) {
+        std::printf("sqlite3 failed: %s\n", qPrintable(tool.error));
+        return 1;
+    }
+    bench::FigureTable table(QStringLiteral("dochody"));
+    table.add(QStringLiteral("%1 payments matched").arg(payments), matched);
+    table.add(QStringLiteral("matched and %1 documents booked").arg(booked), total, tool.wallMs, QStringLiteral("< 2000 ms"));
+    table.print(QStringLiteral("bank statement against the sqlite3 tool inserting the same documents"));
     return 0;
 }

@@ -189,6 +189,22 @@ TableDef tytw()
     }, {}};
 }
 
+// The criteria of the dunning round, shared by all desks: one record.
+TableDef upkryt()
+{
+    return TableDef{"upkryt", {
+        longInt("Id_upkryt"), longInt("Dni_po_terminie"), amount("Kwota_min"), longInt("Dni_upomnienia"),
+    }, {}};
+}
+
+// Contractors the dunning round leaves out, by "Numer" of "ek".
+TableDef upkrytk()
+{
+    TableDef t{"upkrytk", {longInt("Numer")}, {}};
+    t.indexes = {index("numer1", {"Numer"})};
+    return t;
+}
+
 } // namespace
 
 void declareTables(Catalog &catalog)
@@ -200,6 +216,8 @@ void declareTables(Catalog &catalog)
     catalog.add(tytn_r());
     catalog.add(tytn_k());
     catalog.add(tytw());
+    catalog.add(upkryt());
+    catalog.add(upkrytk());
 }
 
 } // namespace dunning

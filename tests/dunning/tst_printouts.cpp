@@ -372,7 +372,7 @@ void TestPrintouts::paymentCodeScansFromOriginalAndCopy()
     if (number == 6)
         p.expectQuestion(QStringLiteral("Upomnienie było drukowane - kontynuować ?"), Answer::Yes);
     DialogScript d;
-    FBupom->print();
+    windows().FBupom->print();
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(pr.jobs.size(), 2);
     for (int i = 0; i < 2; ++i) {

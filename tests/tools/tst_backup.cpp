@@ -155,7 +155,7 @@ private Q_SLOTS:
                                     << "nie jest poprawną kopią bazy danych: brak tabel: ddkn, ddkn_i, ddkn_w, ddknzo, "
                                        "dedzial, dekonto, demiejsc, depar, deplac, desymbol, detyp, dparam, dver, ek, eus, "
                                        "ewoj, red, ren, rparam, rver, sfkrn, sfkzk, so, temp1, tytn, tytn_k, tytn_n, "
-                                       "tytn_r, tytw, upn, upp, user, ver, viopt, wyciag, wyciagp.";
+                                       "tytn_r, tytw, upkryt, upkrytk, upn, upp, user, ver, viopt, wyciag, wyciagp.";
         QTest::newRow("a table missing") << "DROP TABLE upp" << "nie jest poprawną kopią bazy danych: brak tabel: upp.";
         QTest::newRow("virtual table") << "DROP TABLE ek; CREATE VIRTUAL TABLE ek USING fts4(numer, nazwa)"
                                        << "nie jest poprawną kopią bazy danych: tabele wirtualne w miejscu tabel programów: ek.";

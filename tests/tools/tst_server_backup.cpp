@@ -128,7 +128,7 @@ private Q_SLOTS:
         QTest::newRow("param only") << QStringList{} << QStringList{} << true
                                     << "brak tabel: ddkn, ddkn_i, ddkn_w, ddknzo, dedzial, dekonto, demiejsc, depar, "
                                        "deplac, desymbol, detyp, dparam, dver, ek, eus, ewoj, red, ren, rparam, rver, "
-                                       "sfkrn, sfkzk, so, temp1, tytn, tytn_k, tytn_n, tytn_r, tytw, upn, upp, user, "
+                                       "sfkrn, sfkzk, so, temp1, tytn, tytn_k, tytn_n, tytn_r, tytw, upkryt, upkrytk, upn, upp, user, "
                                        "ver, viopt, wyciag, wyciagp.";
     }
 

@@ -12,6 +12,8 @@ enum Action : int {
     PrintReminderRange = 14,         // "Drukuj zakres"
     PrintReminderRegister = 15,      // "Drukuj ewidencję"
     PrintReminderStatement = 16,     // "Drukuj zestawienie"
+    ReminderRound = 17,              // "Upomnienia dla wszystkich"
+    ReadyForTitle = 18,              // "Gotowe do tytułu"
     NewTitle = 21,
     TitleRegister = 22,
     TitleRegisterPrintout = 23,       // PrintTitleRegister

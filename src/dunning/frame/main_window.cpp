@@ -108,7 +108,8 @@ void TFMenu::buildMenu()
     };
     const QList<Menu> menus = {
         {"Upomnienia",
-         {{"Dodaj nowe", NewReminder}, {"Utwórz z nie rozliczonych", ReminderFromEntries}, {nullptr, -1}, {"Ewidencja wystawionych", ReminderRegister},
+         {{"Dodaj nowe", NewReminder}, {"Utwórz z nie rozliczonych", ReminderFromEntries}, {"Upomnienia dla wszystkich", ReminderRound},
+          {"Gotowe do tytułu", ReadyForTitle}, {nullptr, -1}, {"Ewidencja wystawionych", ReminderRegister},
           {nullptr, -1}, {"Drukuj zakres", PrintReminderRange}, {"Drukuj ewidencję", PrintReminderRegister}, {"Drukuj zestawienie", PrintReminderStatement}}},
         {"Tytuły", {{"Dodaj nowy", NewTitle}, {nullptr, -1}, {"Ewidencja wystawionych", TitleRegisterPrintout}}},
         {"Zapisy nie rozl.", {{"Dodaj nowy", NewUnsettledEntry}, {nullptr, -1}, {"Ewidencja", PrintUnsettledEntries}}},
@@ -147,6 +148,7 @@ void TFMenu::buildToolBar()
         {"Upomnienia", ReminderRegister, "x-office-document", QStyle::SP_FileDialogContentsView},
         {"Dodaj", NewReminder, "document-new", QStyle::SP_FileIcon},
         {"Utwórz", ReminderFromEntries, "mail-message-new", QStyle::SP_FileDialogNewFolder},
+        {"Dla wszystkich", ReminderRound, "mail-send", QStyle::SP_DialogApplyButton},
         {"Tytuły", TitleRegister, "text-x-generic", QStyle::SP_FileDialogDetailedView},
         {"Dodaj", NewTitle, "document-new", QStyle::SP_FileIcon},
         {"Zap.nie rozl.", UnsettledEntriesRegister, "x-office-spreadsheet", QStyle::SP_FileDialogListView},

@@ -22,6 +22,8 @@
 #include "dunning/titles/unsettled_listings.h"
 #include "dunning/maintenance/data_deletion_dialog.h"
 #include "dunning/maintenance/loader_choice.h"
+#include "dunning/round/ready_for_title.h"
+#include "dunning/round/round_window.h"
 
 #include "common/windows/contractors.h"
 
@@ -63,6 +65,8 @@ Windows::~Windows()
 {
     // Windows that look at others go before them; the main window, whose
     // end starts the backup, goes last.
+    FRupom.reset();
+    FGupom.reset();
     FHelp.reset();
     FTprint.reset();
     FCtype_add.reset();
@@ -112,6 +116,10 @@ Rivovo::Rivovo()
     Q_ASSERT_X(!running, "dunning::Rivovo", "one rivovo program object at a time");
     running = windows_.get();
 }
+
+TFRupom *Rivovo::dunningRound() const { return windows_->FRupom.get(); }
+
+TFGupom *Rivovo::readyForTitle() const { return windows_->FGupom.get(); }
 
 Rivovo::~Rivovo()
 {
@@ -215,6 +223,21 @@ void Rivovo::createWindows()
     FMenu->setActionHandler(TaxOfficesRegister, [&w] { widgets::execDialog(w.FBeus.get()); });
     FMenu->setActionHandler(VoivodeshipsRegister, [&w] { widgets::execDialog(w.FBewoj.get()); });
     FMenu->setActionHandler(InterestRateTable, [&w] { widgets::execDialog(w.Fpercent.get()); });
+
+    w.FGupom = std::make_unique<TFGupom>(DM->DSP(), FMenu);
+    w.FGupom->openReminder = [](qint64 idUpn) { showReminderRegister(idUpn); };
+    w.FRupom = std::make_unique<TFRupom>(DM->DSP(), FMenu);
+    w.FRupom->rates = []() -> const common::Rates & { return DM->rates->rates(); };
+    w.FRupom->openReady = [&w] { widgets::execDialog(w.FGupom.get()); };
+    w.FRupom->created = [] {
+        try {
+            DM->Tupn->refresh();
+        } catch (const std::exception &e) {
+            prompt::swallowed("TFRupom::created", e);
+        }
+    };
+    FMenu->setActionHandler(ReminderRound, [&w] { widgets::execDialog(w.FRupom.get()); });
+    FMenu->setActionHandler(ReadyForTitle, [&w] { widgets::execDialog(w.FGupom.get()); });
 }
 
 } // namespace dunning

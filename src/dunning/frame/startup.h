@@ -9,6 +9,8 @@
 namespace dunning {
 
 class TDM;
+class TFRupom;
+class TFGupom;
 
 // Start-up and shut-down of rivovo, so that tests run the same sequence as the
 // program without entering its event loop.
@@ -19,6 +21,8 @@ public:
 
     // The windows this program owns; dunning::windows() reaches the same.
     Windows &windows() const { return *windows_; }
+    TFRupom *dunningRound() const;
+    TFGupom *readyForTitle() const;
 
 protected:
     void createMainWindow() override;

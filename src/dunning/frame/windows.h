@@ -45,6 +45,8 @@ class TFItytn;
 class TFHtytul;
 class TFDelData;
 class TFLoadChoice;
+class TFRupom;
+class TFGupom;
 
 // Every window of rivovo, created once at start-up and owned by the running
 // program (Rivovo); windows reach one another through it, by the names the
@@ -101,6 +103,9 @@ struct Windows {
 
     std::unique_ptr<TFDelData> FDelData;
     std::unique_ptr<TFLoadChoice> FLoadChoice;
+
+    std::unique_ptr<TFRupom> FRupom; // "Upomnienia dla wszystkich"
+    std::unique_ptr<TFGupom> FGupom; // "Gotowe do tytułu"
 };
 
 // The windows of the running rivovo. Only valid while a Rivovo object lives;

@@ -1,9 +1,12 @@
 #include "dunning/reminders/reminders.h"
 
+#include "platform/store/appender.h"
 #include "platform/store/table.h"
 #include "platform/text/currency.h"
 #include "platform/text/dates.h"
 
+#include <QHash>
+#include <QSqlQuery>
 #include <QStringList>
 
 namespace dunning {
@@ -73,17 +76,19 @@ QString Reminders::missingDueDateNote(const QList<EntryForReminder> &entries)
         .arg(idents.join(QStringLiteral(", ")));
 }
 
+// The contractor's data a reminder keeps as it stood at creation.
+static const std::pair<const char *, const char *> kContractorFields[] = {
+    {"K_adres", "Adres"},       {"K_nr_domu", "Nr_domu"},       {"K_nr_lokalu", "Nr_lokalu"},
+    {"K_miasto_kod", "Miasto_kod"}, {"K_miasto_poczta", "Miasto_poczta"}, {"K_miasto", "Miasto"},
+    {"K_nazwa", "Nazwa"},       {"K_kraj", "Kraj"},             {"K_wojewodztwo", "Wojewodztwo"},
+    {"K_powiat", "Powiat"},     {"K_gmina", "Gmina"},           {"K_rodzaj", "Rodzaj"},
+    {"K_regon", "Regon"},       {"K_przedsiebiorstwo", "Przedsiebiorstwo"},
+    {"K_telefon", "Telefon"},   {"K_NIP", "NIP"},               {"K_konto", "Konto"},
+    {"K_bank", "Bank"}};
+
 void Reminders::copyContractor(store::Table &upn, const store::FieldReader &ek)
 {
-    static const std::pair<const char *, const char *> fields[] = {
-        {"K_adres", "Adres"},       {"K_nr_domu", "Nr_domu"},       {"K_nr_lokalu", "Nr_lokalu"},
-        {"K_miasto_kod", "Miasto_kod"}, {"K_miasto_poczta", "Miasto_poczta"}, {"K_miasto", "Miasto"},
-        {"K_nazwa", "Nazwa"},       {"K_kraj", "Kraj"},             {"K_wojewodztwo", "Wojewodztwo"},
-        {"K_powiat", "Powiat"},     {"K_gmina", "Gmina"},           {"K_rodzaj", "Rodzaj"},
-        {"K_regon", "Regon"},       {"K_przedsiebiorstwo", "Przedsiebiorstwo"},
-        {"K_telefon", "Telefon"},   {"K_NIP", "NIP"},               {"K_konto", "Konto"},
-        {"K_bank", "Bank"}};
-    for (const auto &[to, from] : fields)
+    for (const auto &[to, from] : kContractorFields)
         upn.setValue(QString::fromLatin1(to), ek.value(QString::fromLatin1(from)));
     upn.setValue(QStringLiteral("K_numer"), ek.value(QStringLiteral("Numer")));
     for (const char *f : {"Wyslane", "Doreczone", "MaTytul", "Anulowane"})
@@ -146,6 +151,118 @@ qint64 Reminders::createFromEntries(const store::FieldReader &contractor, const 
     upn.post();
     tx.commit();
     return idUpn;
+}
+
+// "Kontrahent 6 Filipek Franciszek: ..." for a failure on that contractor's reminder.
+static store::Error ofContractor(const store::FieldReader &ek, const QString &why)
+{
+    return store::Error(QStringLiteral("Kontrahent %1 %2: %3")
+                            .arg(ek.integer(QStringLiteral("Numer")))
+                            .arg(ek.text(QStringLiteral("Nazwa")).trimmed(), why));
+}
+
+QList<qint64> Reminders::createMany(const QList<Batch> &reminders, const QDate &date, Currency cost,
+                                   const QString &description, const std::function<void(int, int)> &progress)
+{
+    QList<qint64> ids;
+    if (reminders.isEmpty())
+        return ids;
+    store::Transaction tx(db_);
+    // As createFromEntries: an entry already in a reminder of the contractor
+    // of the same day goes into no second one. One look for the whole day.
+    QHash<QString, qint64> takenBy;
+    {
+        QSqlQuery q = db_.run(QStringLiteral("SELECT upp.faktura, upn.k_numer, upn.numer FROM upp "
+                                             "JOIN upn ON upn.id_upn = upp.id_upn "
+                                             "WHERE upn.data = :d AND COALESCE(upn.anulowane, 0) = 0"),
+                              {{QStringLiteral("d"), date.toString(Qt::ISODate)}});
+        while (q.next()) {
+            const QString key = q.value(1).toString() + QLatin1Char('\t') + q.value(0).toString();
+            if (!takenBy.contains(key))
+                takenBy.insert(key, q.value(2).toLongLong());
+        }
+    }
+    qint64 positions = 0;
+    for (const Batch &b : reminders) {
+        const QString who = b.contractor->value(QStringLiteral("Numer")).toString() + QLatin1Char('\t');
+        for (const EntryForReminder &e : b.entries) {
+            // Stored text is cut to its column: compare as it was stored.
+            auto it = takenBy.constFind(who + e.ident.left(30));
+            if (it != takenBy.constEnd())
+                throw ofContractor(*b.contractor, QStringLiteral("Należność %1 jest już w upomnieniu nr %2 z tego dnia.")
+                                                      .arg(e.ident)
+                                                      .arg(*it));
+        }
+        positions += b.entries.size();
+    }
+    const qint64 n = reminders.size();
+    const QList<qint64> first = db_.drawCounters(QStringLiteral("param"),
+                                                 {QStringLiteral("Id_upn"), QStringLiteral("up_numer"), QStringLiteral("Id_upp")},
+                                                 {n, n, positions});
+    store::Appender upn(db_, QStringLiteral("upn"));
+    store::Appender upp(db_, QStringLiteral("upp"));
+    auto f = [](store::Appender &a, const char *name) { return a.field(QString::fromLatin1(name)); };
+    const int hId = f(upn, "Id_upn"), hData = f(upn, "Data"), hNumer = f(upn, "Numer"), hKoszty = f(upn, "Koszty"),
+              hOpis = f(upn, "Opis"), hKwota = f(upn, "Kwota"), hRazem = f(upn, "Razem"), hKNumer = f(upn, "K_numer"),
+              hKod1 = f(upn, "Kod1");
+    std::vector<std::pair<int, QString>> copied;
+    for (const auto &[to, from] : kContractorFields)
+        copied.emplace_back(f(upn, to), QString::fromLatin1(from));
+    std::vector<int> falses;
+    for (const char *l : {"Wyslane", "Doreczone", "MaTytul", "Anulowane"})
+        falses.push_back(f(upn, l));
+    const int pId = f(upp, "Id_upp"), pLp = f(upp, "Lp"), pIdUpn = f(upp, "Id_upn"), pNumer = f(upp, "Numer_up"),
+              pTytul = f(upp, "Tytul"), pDataFakt = f(upp, "Data_fakt"), pFaktura = f(upp, "Faktura"),
+              pKwota = f(upp, "Kwota"), pOdsetki = f(upp, "Odsetki_od");
+
+    qint64 idUpp = first[2];
+    for (qint64 i = 0; i < n; ++i) {
+        const Batch &b = reminders[i];
+        const qint64 idUpn = first[0] + i, number = first[1] + i;
+        try {
+        Currency total;
+        int lp = 1;
+        for (const EntryForReminder &e : b.entries) {
+            upp.setInteger(pId, idUpp++);
+            upp.setInteger(pLp, lp++);
+            upp.setInteger(pIdUpn, idUpn);
+            upp.setInteger(pNumer, number);
+            upp.setInteger(pTytul, 0);
+            upp.setDate(pDataFakt, e.datdow);
+            upp.setText(pFaktura, e.ident);
+            upp.setMoney(pKwota, e.kwotaw);
+            upp.setDate(pOdsetki, interestFrom(e.datpla));
+            upp.post();
+            total += e.kwotaw;
+        }
+        upn.setInteger(hId, idUpn);
+        upn.setDate(hData, date);
+        upn.setInteger(hNumer, number);
+        upn.setMoney(hKoszty, cost);
+        upn.setText(hOpis, description);
+        upn.setMoney(hKwota, total);
+        upn.setMoney(hRazem, total + cost);
+        for (const auto &[field, from] : copied)
+            upn.setText(field, b.contractor->value(from).toString());
+        upn.setInteger(hKNumer, b.contractor->integer(QStringLiteral("Numer")));
+        for (int l : falses)
+            upn.setInteger(l, 0);
+        upn.setInteger(hKod1, 0);
+        upn.post();
+        } catch (const store::Error &e) {
+            throw ofContractor(*b.contractor, e.message());
+        }
+        ids << idUpn;
+        if (progress && (i + 1) % 500 == 0)
+            progress(int(i + 1), int(n));
+    }
+    // Rows held back for a batch go out here, so that a refusal is told with
+    // its reason rather than as a spoilt transaction.
+    db_.ready();
+    upn.finish();
+    upp.finish();
+    tx.commit();
+    return ids;
 }
 
 qint64 Reminders::writeEmpty(const store::FieldReader &contractor, const QDate &today)

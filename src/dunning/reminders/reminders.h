@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace store { class Table; class FieldReader; }
@@ -32,6 +33,17 @@ public:
     // new "Id_upn". Throws store::Error; nothing is written then.
     qint64 createFromEntries(const store::FieldReader &contractor, const QList<EntryForReminder> &entries,
                              const QDate &date, text::Currency cost, const QString &description);
+    // Many reminders as one step: each as createFromEntries makes it, numbered
+    // one after another in the order given, written in bulk. Returns the new
+    // "Id_upn" in that order. Throws store::Error; nothing is written then.
+    struct Batch {
+        const store::FieldReader *contractor; // a record of "ek"
+        QList<EntryForReminder> entries;
+    };
+    // A failure names the contractor whose reminder it was. `progress` is told
+    // (done, total) now and then.
+    QList<qint64> createMany(const QList<Batch> &reminders, const QDate &date, text::Currency cost,
+                             const QString &description, const std::function<void(int, int)> &progress = {});
     // An empty reminder for the contractor, dated today, with the cost of "param".
     qint64 writeEmpty(const store::FieldReader &contractor, const QDate &today);
     // Deletes the reminder and its positions; lowers "up_numer" when asked.

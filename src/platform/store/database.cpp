@@ -412,7 +412,8 @@ void Database::readIds(const QString &sql, const QVariantMap &params, std::vecto
     dialect_->readIds(*this, sql, params, out);
 }
 
-QList<qint64> Database::drawCounters(const QString &table, const QStringList &counters)
+QList<qint64> Database::drawCounters(const QString &table, const QStringList &counters,
+                                     const QList<qint64> &howMany)
 {
     auto l = layout(table);
     QStringList cols;
@@ -434,7 +435,7 @@ QList<qint64> Database::drawCounters(const QString &table, const QStringList &co
     QStringList sets;
     for (int i = 0; i < cols.size(); ++i) {
         values << q.value(i + 1).toLongLong();
-        sets << QStringLiteral("%1 = COALESCE(%1, 0) + 1").arg(cols[i]);
+        sets << QStringLiteral("%1 = COALESCE(%1, 0) + %2").arg(cols[i]).arg(i < howMany.size() ? howMany[i] : 1);
     }
     q.finish();
     run(QStringLiteral("UPDATE %1 SET %2, _ver = _ver + 1 WHERE _id = :id")

@@ -108,7 +108,11 @@ public:
     // ("param", "dparam", "rparam"), increases each by one and returns the values
     // read, all inside a write transaction so that no two programs get the same
     // number.
-    QList<qint64> drawCounters(const QString &table, const QStringList &counters);
+    // With `howMany`, counter i is increased by howMany[i] and the first of
+    // the numbers drawn is returned: a run of numbers for a step that makes
+    // many records.
+    QList<qint64> drawCounters(const QString &table, const QStringList &counters,
+                               const QList<qint64> &howMany = {});
     // Whether `number` is the last one drawn from `counter` (the counter holds
     // the next number), so that giving it back repeats no number in use.
     bool isLastDrawn(const QString &table, const QString &counter, qint64 number);
