@@ -13,6 +13,7 @@ PACKAGES=(
   sqlite3 libsqlite3-dev
   libsodium-dev
   pxlib-dev
+  libxlsxwriter-dev unzip
   poppler-utils xvfb xauth
   dpkg-dev lintian desktop-file-utils
   fonts-dejavu-core
