@@ -26,6 +26,8 @@ sheet::Column::Kind kindOf(const QAbstractItemModel &model, int column)
 
 } // namespace
 
+static void exportViewOrThrow(QAbstractItemView *view, const QString &title, QWidget *parent);
+
 sheet::Sheet sheetOf(const QAbstractItemModel &model, const QString &title, const QList<int> &charWidths)
 {
     sheet::Sheet s;
@@ -66,6 +68,15 @@ bool exportRows(const QAbstractItemModel &model, const QString &title, const QSt
 
 void exportView(QAbstractItemView *view, const QString &title, QWidget *parent)
 {
+    try {
+        exportViewOrThrow(view, title, parent);
+    } catch (const std::exception &e) {
+        showError(e);
+    }
+}
+
+static void exportViewOrThrow(QAbstractItemView *view, const QString &title, QWidget *parent)
+{
     if (!view || !view->model())
         return;
     QFileDialog dialog(parent, QStringLiteral("Eksport"), QDir::home().filePath(title.trimmed().isEmpty()
@@ -103,13 +114,7 @@ QPushButton *addExportButton(QAbstractItemView *view, const QString &title, QWid
     QPushButton *b = addButton(QStringLiteral("Eksport"), parent, layout);
     b->setObjectName(QStringLiteral("Eksport"));
     b->setToolTip(QStringLiteral("Zapisuje wiersze widoczne w tabeli do pliku XLSX lub CSV."));
-    QObject::connect(b, &QPushButton::clicked, parent, [view, title, parent] {
-        try {
-            exportView(view, title, parent);
-        } catch (const std::exception &e) {
-            showError(e);
-        }
-    });
+    QObject::connect(b, &QPushButton::clicked, parent, [view, title, parent] { exportView(view, title, parent); });
     return b;
 }
 
