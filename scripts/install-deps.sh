@@ -14,6 +14,7 @@ PACKAGES=(
   libsodium-dev
   pxlib-dev
   libqrencode-dev zbar-tools libzbar-dev
+  libxlsxwriter-dev unzip
   poppler-utils xvfb xauth
   dpkg-dev lintian desktop-file-utils
   fonts-dejavu-core

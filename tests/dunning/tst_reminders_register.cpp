@@ -11,6 +11,8 @@
 #include "scripted.h"
 #include "tools/upgrade/upgrade.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -79,6 +81,22 @@ struct Register : testing::RivovoSession {
 };
 
 // Presses "OK"; when the dialog stays open, presses "Anuluj".
+// Saves through the program's own file dialog: the kind chosen in its list,
+// the name typed, "Zapisz" pressed.
+static DialogScript::Handler saveAs(const QString &file, int kind)
+{
+    return [file, kind](QDialog *d) {
+        auto *kinds = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        if (!kinds)
+            return int(QDialog::Rejected);
+        kinds->setFocus();
+        while (kinds->currentIndex() < kind)
+            QTest::keyClick(kinds, Qt::Key_Down);
+        testing::fill(d, QStringLiteral("fileNameEdit"), file);
+        return DialogScript::clickButton(d, QStringLiteral("Zapisz"));
+    };
+}
+
 static int okElseCancel(QDialog *d)
 {
     if (DialogScript::clickButton(d, QStringLiteral("OK")) == QDialog::Accepted)
@@ -107,6 +125,8 @@ private Q_SLOTS:
     void addByHand();
     void interestColumnsOnlyForThePrintout();
     void looksRight();
+    void exportsWhatTheRegisterShows_data();
+    void exportsWhatTheRegisterShows();
 };
 
 void TestRemindersRegister::addPositionUpToFour_data()
@@ -515,6 +535,52 @@ void TestRemindersRegister::looksRight()
     windows().FBupom->help();
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(windows().FHupom->findChild<QPlainTextEdit *>()->toPlainText().split(QLatin1Char('\n')), TFHupom::kLines);
+}
+
+void TestRemindersRegister::exportsWhatTheRegisterShows_data()
+{
+    QTest::addColumn<int>("kind"); // in the dialog's list: 0 XLSX, 1 CSV
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("CSV, suffix added") << 1 << "upomnienia" << "upomnienia.csv";
+    QTest::newRow("XLSX") << 0 << "upomnienia.xlsx" << "upomnienia.xlsx";
+}
+
+void TestRemindersRegister::exportsWhatTheRegisterShows()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    Register r;
+    QTemporaryDir out;
+    TFBupom *w = windows().FBupom.get();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // The order the clerk chose is the order written, the cancelled reminder with its mark.
+    w->setSortOrder(2);
+    DialogScript d;
+    d.expect(QStringLiteral("Eksport"), saveAs(out.filePath(typed), kind));
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Zapisano plik %1.").arg(out.filePath(saved)));
+    auto *button = w->findChild<QPushButton *>(QStringLiteral("Eksport"));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    VERIFY_SCRIPTS(p, d);
+    w->hide();
+    QFile f(out.filePath(saved));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    if (kind == 1) {
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(QString::fromUtf8(bytes.mid(3)),
+                 QStringLiteral("R;A;Numer;Data;Kwota;Koszty;Razem;Numer kontr.;Nazwa kontr.;Kod;Miasto;Adres;NIP;Opis;"
+                                "Data doręczenia\r\n"
+                                "T;X;6;2.03.2024;40,00;11,60;51,60;1;Adamski Piotr;;Łódź;;111-111-11-11;;\r\n"
+                                ";;7;3.03.2024;0,00;11,60;0,00;2;Kowalski Jan;;Kraków;;222-222-22-22;;\r\n"
+                                "N;;5;1.03.2024;600,00;11,60;611,60;3;Zawada Maria;;Gdańsk;;333-333-33-33;Czynsz;\r\n"));
+    } else {
+        QVERIFY(bytes.startsWith("PK")); // a zip: the workbook; its cells are read back in the sheet tests
+    }
 }
 
 QTEST_MAIN(TestRemindersRegister)

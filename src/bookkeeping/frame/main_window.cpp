@@ -19,6 +19,7 @@
 #include "platform/widgets/icons.h"
 #include "platform/widgets/navigator.h"
 #include "platform/widgets/prompt.h"
+#include "platform/widgets/grid_export.h"
 
 #include <QAction>
 #include <QApplication>
@@ -203,6 +204,11 @@ QWidget *TFMenu::buildBook()
     find->setAutoDefault(false);
     connect(find, &QPushButton::clicked, this, [this] { run(Action::Search); });
     foot->addWidget(find, 0, Qt::AlignTop);
+    auto *exportButton = new QPushButton(QStringLiteral("Eksport"), page);
+    exportButton->setObjectName(QStringLiteral("Eksport"));
+    exportButton->setAutoDefault(false);
+    connect(exportButton, &QPushButton::clicked, this, [this] { widgets::exportView(grid_, QStringLiteral("Zapisy księgowe"), this); });
+    foot->addWidget(exportButton, 0, Qt::AlignTop);
     auto *sort = new QGroupBox(QStringLiteral("Sortowanie"), page);
     auto *sl = new QGridLayout(sort);
     sl->setVerticalSpacing(0);

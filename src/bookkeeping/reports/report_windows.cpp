@@ -12,6 +12,7 @@
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/grid_export.h"
 #include "platform/widgets/prompt.h"
 
 #include <QButtonGroup>
@@ -147,6 +148,8 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return widgets::displayText(v, c.mask);
+    case widgets::RawValueRole:
+        return v;
     case Qt::TextAlignmentRole:
         if (c.alignment)
             return int(c.alignment);
@@ -161,6 +164,29 @@ QVariant QueryModel::headerData(int section, Qt::Orientation o, int role) const
 {
     if (o == Qt::Horizontal && role == Qt::DisplayRole && section < columns_.size())
         return columns_[section].caption;
+    if (o == Qt::Horizontal && role == widgets::SheetKindRole && section < columns_.size()) {
+        using K = sheet::Column::Kind;
+        if (columns_[section].mask == kMoney)
+            return int(K::Money);
+        // The kind of the first value the column holds.
+        for (int r = 0; q_ && r < q_->recordCount() && positions_.value(section, -1) >= 0; ++r) {
+            const QVariant v = q_->valueAt(r, positions_[section]);
+            if (v.isNull())
+                continue;
+            switch (v.typeId()) {
+            case QMetaType::QDate:
+                return int(K::Date);
+            case QMetaType::LongLong:
+            case QMetaType::Int:
+                return int(K::Integer);
+            case QMetaType::Double:
+                return int(K::Number);
+            default:
+                return int(K::Text);
+            }
+        }
+        return int(K::Text);
+    }
     return QAbstractTableModel::headerData(section, o, role);
 }
 
@@ -234,6 +260,7 @@ TFRdow::TFRdow(const ReportContext &context, QWidget *parent) : QDialog(parent),
     auto *foot = new QHBoxLayout;
     auto *docs = button(QStringLiteral("Raport-dowody"), this, foot);
     auto *settled = button(QStringLiteral("Raport-rozliczenie"), this, foot);
+    widgets::addExportButton(grid_, QStringLiteral("Raport - dowody"), this, foot);
     foot->addStretch();
     widgets::addClosingOk(this, foot);
     col->addLayout(foot);
@@ -479,6 +506,7 @@ TFRroz::TFRroz(const ReportContext &context, QWidget *parent) : QDialog(parent),
     auto *foot = new QHBoxLayout;
     auto *general = button(s("Raport ogólny"), this, foot);
     auto *detailed = button(s("Raport szczegółowy"), this, foot);
+    widgets::addExportButton(upper_, QStringLiteral("Rozliczenie ogólne"), this, foot);
     foot->addStretch();
     widgets::addClosingOk(this, foot);
     col->addLayout(foot);

@@ -8,6 +8,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/navigator.h"
 #include "platform/widgets/prompt.h"
+#include "platform/widgets/grid_export.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -109,6 +110,7 @@ TFBek::TFBek(ContractorViews views, ContractorOptions options, QWidget *parent)
     connect(widgets::addButton(QStringLiteral("Szukaj"), this, buttons), &QPushButton::clicked, this, &TFBek::search);
     if (o_.detailsButton)
         connect(widgets::addButton(QStringLiteral("Szczegóły"), this, buttons), &QPushButton::clicked, this, &TFBek::details);
+    widgets::addExportButton(grid_, QStringLiteral("Kontrahenci"), this, buttons);
     buttons->addStretch();
     auto *ok = widgets::addButton(QStringLiteral("OK"), this, buttons);
     ok->setDefault(true);

@@ -3,11 +3,13 @@
 #include "platform/widgets/forms.h"
 #include "platform/widgets/navigator.h"
 #include "platform/widgets/prompt.h"
+#include "platform/widgets/grid_export.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace common {
@@ -36,7 +38,11 @@ TFDictionary::TFDictionary(store::Table *table, const QString &caption, const QL
     inner->addWidget(navigator_);
     inner->addWidget(grid_);
 
-    widgets::addClosingOk(this, col);
+    auto *foot = new QHBoxLayout;
+    widgets::addExportButton(grid_, caption, this, foot);
+    foot->addStretch();
+    widgets::addClosingOk(this, foot);
+    col->addLayout(foot);
 
     int width = 0;
     for (int i = 0; i < columns.size(); ++i)

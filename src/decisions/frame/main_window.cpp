@@ -22,6 +22,7 @@
 #include "platform/widgets/forms.h"
 #include "platform/widgets/icons.h"
 #include "platform/widgets/prompt.h"
+#include "platform/widgets/grid_export.h"
 
 #include <QAction>
 #include <QApplication>
@@ -214,6 +215,13 @@ QWidget *TFMenu::buildTab(int tab)
     find->setAutoDefault(false);
     connect(find, &QPushButton::clicked, this, [this, tab] { search(tab); });
     foot->addWidget(find);
+    auto *exportButton = new QPushButton(QStringLiteral("Eksport"), page);
+    exportButton->setObjectName(QStringLiteral("Eksport"));
+    exportButton->setAutoDefault(false);
+    connect(exportButton, &QPushButton::clicked, this, [this, grid, tab] {
+        widgets::exportView(grid, tab == 0 ? QStringLiteral("Rejestr decyzji") : QStringLiteral("Należności"), this);
+    });
+    foot->addWidget(exportButton);
     auto *sort = new QGroupBox(QStringLiteral("Sortowanie"), page);
     auto *sl = new QHBoxLayout(sort);
     auto *group = new QButtonGroup(sort);

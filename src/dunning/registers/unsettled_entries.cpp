@@ -11,6 +11,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/navigator.h"
 #include "platform/widgets/prompt.h"
+#include "platform/widgets/grid_export.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -119,6 +120,7 @@ TFBsfkrn::TFBsfkrn(QWidget *parent) : QDialog(parent)
     connect(widgets::addButton(QStringLiteral("Szczegóły"), this, buttons), &QPushButton::clicked, this, &TFBsfkrn::details);
     ewidencja_ = widgets::addButton(QStringLiteral("Ewidencja"), this, buttons);
     zestawienie_ = widgets::addButton(QStringLiteral("Zestawienie"), this, buttons);
+    widgets::addExportButton(grid_, QStringLiteral("Zapisy nie rozliczone"), this, buttons);
     connect(ewidencja_, &QPushButton::clicked, this, [this] {
         if (printList)
             printList();

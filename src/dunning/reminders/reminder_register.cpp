@@ -7,6 +7,7 @@
 #include "common/windows/contractors.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/grid_export.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/navigator.h"
 #include "platform/widgets/prompt.h"
@@ -130,6 +131,7 @@ TFBupom::TFBupom(QWidget *parent)
     addHook(QStringLiteral("Zakres"), printRange, printButtons);
     addHook(QStringLiteral("Zestawienie"), printStatement, printButtons);
     addHook(QStringLiteral("Ewidencja"), printRegister, printButtons);
+    widgets::addExportButton(upn_, QStringLiteral("Upomnienia"), this, printButtons);
     printing->addLayout(printButtons);
     middle->addLayout(printing);
     middle->addStretch();

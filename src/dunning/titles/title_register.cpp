@@ -11,6 +11,7 @@
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/grid_export.h"
 #include "platform/widgets/navigator.h"
 #include "platform/widgets/prompt.h"
 
@@ -109,6 +110,7 @@ TFBtytul::TFBtytul(QWidget *parent)
     buttons->addSpacing(16);
     addHook(QStringLiteral("Drukuj"), print, buttons);
     addHook(QStringLiteral("Ewidencja"), printRegister, buttons);
+    widgets::addExportButton(grid_, QStringLiteral("Tytuły wykonawcze"), this, buttons);
     buttons->addStretch();
     connect(widgets::addButton(QStringLiteral("Pomoc"), this, buttons), &QPushButton::clicked, this, &TFBtytul::help);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);

@@ -1,4 +1,5 @@
 #include "dbgrid.h"
+#include "grid_export.h"
 
 #include "dbcontrols.h"
 #include "forms.h"
@@ -142,6 +143,8 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return displayText(v, c.mask);
+    case RawValueRole:
+        return v;
     case Qt::EditRole:
         return v.typeId() == QMetaType::QDate ? QVariant(v.toDate()) : QVariant(displayText(v, QString()));
     case Qt::TextAlignmentRole: {
@@ -185,6 +188,29 @@ QVariant TableModel::headerData(int section, Qt::Orientation o, int role) const
     if (o == Qt::Horizontal && role == Qt::ForegroundRole && section < columns_.size()
         && columns_[section].titleColour.isValid())
         return columns_[section].titleColour;
+    if (o == Qt::Horizontal && role == SheetKindRole && section < columns_.size() && table_) {
+        try {
+            const int fi = table_->fieldIndex(columns_[section].field);
+            const store::FieldDef &f = table_->layout().field(fi);
+            using K = sheet::Column::Kind;
+            switch (f.type) {
+            case store::FieldType::Money:
+                return int(K::Money);
+            case store::FieldType::Number:
+                return int(f.isAmount() || columns_[section].mask.contains(QLatin1String("0.00")) ? K::Money : K::Number);
+            case store::FieldType::LongInt:
+            case store::FieldType::ShortInt:
+            case store::FieldType::AutoInc:
+                return int(K::Integer);
+            case store::FieldType::Date:
+                return int(K::Date);
+            default:
+                return int(K::Text);
+            }
+        } catch (const store::Error &) {
+            return int(sheet::Column::Kind::Text); // a calculated column
+        }
+    }
     return QAbstractTableModel::headerData(section, o, role);
 }
 

@@ -1,0 +1,121 @@
+#include "platform/widgets/grid_export.h"
+
+#include "platform/widgets/forms.h"
+#include "platform/widgets/prompt.h"
+
+#include <QAbstractItemView>
+#include <QBoxLayout>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+
+namespace widgets {
+
+namespace {
+
+const QString kXlsxFilter = QStringLiteral("Skoroszyt Excel (*.xlsx)");
+const QString kCsvFilter = QStringLiteral("Plik CSV (*.csv)");
+
+sheet::Column::Kind kindOf(const QAbstractItemModel &model, int column)
+{
+    const QVariant k = model.headerData(column, Qt::Horizontal, SheetKindRole);
+    return k.isValid() ? sheet::Column::Kind(k.toInt()) : sheet::Column::Kind::Text;
+}
+
+} // namespace
+
+static void exportViewOrThrow(QAbstractItemView *view, const QString &title, QWidget *parent);
+
+sheet::Sheet sheetOf(const QAbstractItemModel &model, const QString &title, const QList<int> &charWidths)
+{
+    sheet::Sheet s;
+    s.title = title;
+    const int columns = model.columnCount();
+    for (int c = 0; c < columns; ++c) {
+        sheet::Column col;
+        col.caption = model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        col.kind = kindOf(model, c);
+        col.width = c < charWidths.size() && charWidths[c] > 0 ? charWidths[c] : std::max(8, int(col.caption.size()));
+        col.total = col.kind == sheet::Column::Kind::Money;
+        s.columns << col;
+    }
+    const int rows = model.rowCount();
+    s.rows.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            const QModelIndex at = model.index(r, c);
+            QVariant v = model.data(at, RawValueRole);
+            if (!v.isValid())
+                v = model.data(at, Qt::DisplayRole);
+            row << v;
+        }
+        s.rows.push_back(std::move(row));
+    }
+    return s;
+}
+
+bool exportRows(const QAbstractItemModel &model, const QString &title, const QString &file, QString *error,
+                const QList<int> &charWidths)
+{
+    const sheet::Sheet s = sheetOf(model, title, charWidths);
+    return file.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? sheet::writeCsv(s, file, error)
+                                                                      : sheet::writeXlsx(s, file, error);
+}
+
+void exportView(QAbstractItemView *view, const QString &title, QWidget *parent)
+{
+    try {
+        exportViewOrThrow(view, title, parent);
+    } catch (const std::exception &e) {
+        showError(e);
+    }
+}
+
+static void exportViewOrThrow(QAbstractItemView *view, const QString &title, QWidget *parent)
+{
+    if (!view || !view->model())
+        return;
+    QFileDialog dialog(parent, QStringLiteral("Eksport"), QDir::home().filePath(title.trimmed().isEmpty()
+                                                                                    ? QStringLiteral("eksport")
+                                                                                    : title.trimmed()));
+    dialog.setObjectName(QStringLiteral("Eksport"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({kXlsxFilter, kCsvFilter});
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Zapisz"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Anuluj"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nazwa pliku"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Rodzaj pliku"));
+    if (execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString file = dialog.selectedFiles().constFirst();
+    const bool csv = dialog.selectedNameFilter() == kCsvFilter;
+    const QString suffix = csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
+    if (!file.endsWith(suffix, Qt::CaseInsensitive))
+        file += suffix;
+    QList<int> widths;
+    if (auto *table = qobject_cast<QTableView *>(view))
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            widths << std::max(4, table->columnWidth(c) / 7);
+    QString error;
+    if (!exportRows(*view->model(), title, file, &error, widths)) {
+        showMessage(error);
+        return;
+    }
+    showMessage(QStringLiteral("Zapisano plik %1.").arg(QDir::toNativeSeparators(file)));
+}
+
+QPushButton *addExportButton(QAbstractItemView *view, const QString &title, QWidget *parent, QBoxLayout *layout)
+{
+    QPushButton *b = addButton(QStringLiteral("Eksport"), parent, layout);
+    b->setObjectName(QStringLiteral("Eksport"));
+    b->setToolTip(QStringLiteral("Zapisuje wiersze widoczne w tabeli do pliku XLSX lub CSV."));
+    QObject::connect(b, &QPushButton::clicked, parent, [view, title, parent] { exportView(view, title, parent); });
+    return b;
+}
+
+} // namespace widgets

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/sheet/sheet.h"
+
+#include <QString>
+
+class QAbstractItemModel;
+class QAbstractItemView;
+class QBoxLayout;
+class QPushButton;
+class QWidget;
+
+namespace widgets {
+
+// Roles a grid's model answers for the export: the value itself (a number,
+// an amount as text::Currency, a date) and, on the horizontal header, the
+// column's kind (int of sheet::Column::Kind).
+inline constexpr int RawValueRole = Qt::UserRole + 40;
+inline constexpr int SheetKindRole = Qt::UserRole + 41;
+
+// The rows a grid shows, in its order, as a sheet; amount columns get a
+// totals line. `charWidths` from the view's column widths.
+sheet::Sheet sheetOf(const QAbstractItemModel &model, const QString &title, const QList<int> &charWidths = {});
+
+// Writes the rows to `file`: XLSX, or CSV when the name ends in ".csv".
+bool exportRows(const QAbstractItemModel &model, const QString &title, const QString &file, QString *error,
+                const QList<int> &charWidths = {});
+
+// "Eksport": asks where to save (XLSX or CSV) and writes the rows the view
+// shows; tells the clerk what was written or why not.
+void exportView(QAbstractItemView *view, const QString &title, QWidget *parent);
+
+// The "Eksport" button for a view, added to the layout.
+QPushButton *addExportButton(QAbstractItemView *view, const QString &title, QWidget *parent, QBoxLayout *layout);
+
+} // namespace widgets
