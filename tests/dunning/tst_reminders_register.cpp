@@ -544,6 +544,7 @@ void TestRemindersRegister::exportsWhatTheRegisterShows_data()
     QTest::addColumn<QString>("saved");
     QTest::newRow("CSV, suffix added") << 1 << "upomnienia" << "upomnienia.csv";
     QTest::newRow("XLSX") << 0 << "upomnienia.xlsx" << "upomnienia.xlsx";
+    QTest::newRow("CSV by the name typed") << 0 << "upomnienia.csv" << "upomnienia.csv";
 }
 
 void TestRemindersRegister::exportsWhatTheRegisterShows()
@@ -570,7 +571,7 @@ void TestRemindersRegister::exportsWhatTheRegisterShows()
     QFile f(out.filePath(saved));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    if (kind == 1) {
+    if (saved.endsWith(QLatin1String(".csv"))) {
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         QCOMPARE(QString::fromUtf8(bytes.mid(3)),
                  QStringLiteral("R;A;Numer;Data;Kwota;Koszty;Razem;Numer kontr.;Nazwa kontr.;Kod;Miasto;Adres;NIP;Opis;"

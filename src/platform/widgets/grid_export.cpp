@@ -95,7 +95,8 @@ static void exportViewOrThrow(QAbstractItemView *view, const QString &title, QWi
     QString file = dialog.selectedFiles().constFirst();
     const bool csv = dialog.selectedNameFilter() == kCsvFilter;
     const QString suffix = csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
-    if (!file.endsWith(suffix, Qt::CaseInsensitive))
+    // A name typed with its own kind keeps it; otherwise the chosen kind's suffix.
+    if (!file.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) && !file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         file += suffix;
     QList<int> widths;
     if (auto *table = qobject_cast<QTableView *>(view))
