@@ -1,6 +1,10 @@
 #include "tables.h"
 
+#include "platform/store/database.h"
 #include "platform/store/schema.h"
+#include "platform/store/schemasync.h"
+
+#include <memory>
 
 using namespace store;
 
@@ -131,6 +135,16 @@ void declareTables(Catalog &catalog)
     catalog.add(TableDef{"wyciagp", {
         alpha("Program", 1), alpha("Rachunek", 34), alpha("Numer", 35), date("Data"), longInt("Linia"),
     }, {index("wyciag1", {"Program", "Rachunek", "Numer"})}});
+}
+
+store::Database *openUpgradedAlias(const QString &connection)
+{
+    std::unique_ptr<store::Database> db(store::Database::openAlias(connection));
+    const QStringList gaps = store::schemaGaps(*db, store::Catalog::instance().tableNames());
+    if (!gaps.isEmpty())
+        throw store::Error(QStringLiteral("Baza danych wymaga uaktualnienia programem Upgrade (%1).")
+                               .arg(gaps.mid(0, 5).join(QStringLiteral(", "))));
+    return db.release();
 }
 
 } // namespace common

@@ -2,6 +2,8 @@
 
 #include "platform/store/schema.h"
 
+namespace store { class Database; }
+
 namespace common {
 
 // Declares the tables that several programs open: "ek", "sfkrn", "param",
@@ -16,6 +18,11 @@ inline constexpr int kCreditAccountHidden = 203; // "KMADAT_1" of the payments t
 
 // Layout of the data-version tables ("ver", and the same columns in "dver").
 store::TableDef versionTable(const QString &name);
+
+// Opens the alias and checks that the database holds every table and column
+// the running program declared; a database that Upgrade has not brought up to
+// date is refused (store::Error) before any window works on it.
+store::Database *openUpgradedAlias(const QString &connection);
 
 // The layout version every program of the suite is built for.
 inline constexpr const char *kDataVersion = "8.00";

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void freshStartShowsAboutOnlyAndBacksUpAtExit();
     void dataVersionRefused_data();
     void dataVersionRefused();
+    void dataModuleFailureStartsUpgradeOnly_data();
     void dataModuleFailureStartsUpgradeOnly();
     void logIn_data();
     void logIn();
@@ -155,9 +156,22 @@ void TestRivovo::dataVersionRefused()
     QCOMPARE(s.started, QStringList{QStringLiteral("Upgrade.exe")});
 }
 
+void TestRivovo::dataModuleFailureStartsUpgradeOnly_data()
+{
+    QTest::addColumn<bool>("database");
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("no database at all") << false << QString();
+    QTest::newRow("a table Upgrade has not made yet") << true << "DROP TABLE upkryt";
+    QTest::newRow("a column Upgrade has not added yet") << true << "ALTER TABLE param DROP COLUMN f_konto_prefiks";
+}
+
 void TestRivovo::dataModuleFailureStartsUpgradeOnly()
 {
-    Session s(false); // an empty directory: no database at all
+    QFETCH(bool, database);
+    QFETCH(QString, damage);
+    Session s(database);
+    if (!damage.isEmpty())
+        s.sql(damage);
     ScriptedPrompter p;
     DialogScript d;
     QVERIFY(!s.app->startUp());
@@ -672,12 +686,14 @@ void TestRivovo::logInThatCannotBeDoneEndsTheProgram()
 {
     Session s;
     s.sql(QStringLiteral("UPDATE param SET checkauth = 'T'"));
-    s.sql(QStringLiteral("DROP TABLE \"user\""));
     ScriptedPrompter p;
     p.expectInfo(QStringLiteral("Błąd startu."));
     DialogScript d;
     d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
     QVERIFY(s.app->startUp());
+    // The users' table goes after the data opened (a database without it is
+    // handed to Upgrade before any window shows).
+    s.sql(QStringLiteral("DROP TABLE \"user\""));
     windows().FMenu->show();
     windows().FMenu->onActivate();
     VERIFY_SCRIPTS(p, d);

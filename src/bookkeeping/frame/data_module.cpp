@@ -40,7 +40,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
 {
     common::declareTables(store::Catalog::instance());
     bookkeeping::declareTables(store::Catalog::instance());
-    db_.reset(store::Database::openAlias(QStringLiteral("DBdochody")));
+    db_.reset(common::openUpgradedAlias(QStringLiteral("DBdochody")));
 
     Tddkn = view(QStringLiteral("ddkn"));
     Tddkn->setIndexName(QStringLiteral("Dsymbol_numer_rok01"));

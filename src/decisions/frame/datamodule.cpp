@@ -14,7 +14,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
 {
     common::declareTables(store::Catalog::instance());
     decisions::declareTables(store::Catalog::instance());
-    db_.reset(store::Database::openAlias(QStringLiteral("DECYZJE")));
+    db_.reset(common::openUpgradedAlias(QStringLiteral("DECYZJE")));
 
     Tred = view(QStringLiteral("red"));
     Tren = view(QStringLiteral("ren"));

@@ -48,7 +48,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
 {
     common::declareTables(store::Catalog::instance());
     dunning::declareTables(store::Catalog::instance());
-    db_.reset(store::Database::openAlias(QStringLiteral("RIVOVO")));
+    db_.reset(common::openUpgradedAlias(QStringLiteral("RIVOVO")));
 
     Tupn = view(QStringLiteral("upn"));
     Tupn->setIndexName(QStringLiteral("numer1"));
