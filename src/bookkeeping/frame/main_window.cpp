@@ -204,11 +204,7 @@ QWidget *TFMenu::buildBook()
     find->setAutoDefault(false);
     connect(find, &QPushButton::clicked, this, [this] { run(Action::Search); });
     foot->addWidget(find, 0, Qt::AlignTop);
-    auto *exportButton = new QPushButton(QStringLiteral("Eksport"), page);
-    exportButton->setObjectName(QStringLiteral("Eksport"));
-    exportButton->setAutoDefault(false);
-    connect(exportButton, &QPushButton::clicked, this, [this] { widgets::exportView(grid_, QStringLiteral("Zapisy księgowe"), this); });
-    foot->addWidget(exportButton, 0, Qt::AlignTop);
+    foot->setAlignment(widgets::addExportButton(grid_, QStringLiteral("Zapisy księgowe"), this, foot), Qt::AlignTop);
     auto *sort = new QGroupBox(QStringLiteral("Sortowanie"), page);
     auto *sl = new QGridLayout(sort);
     sl->setVerticalSpacing(0);

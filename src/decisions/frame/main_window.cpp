@@ -215,13 +215,7 @@ QWidget *TFMenu::buildTab(int tab)
     find->setAutoDefault(false);
     connect(find, &QPushButton::clicked, this, [this, tab] { search(tab); });
     foot->addWidget(find);
-    auto *exportButton = new QPushButton(QStringLiteral("Eksport"), page);
-    exportButton->setObjectName(QStringLiteral("Eksport"));
-    exportButton->setAutoDefault(false);
-    connect(exportButton, &QPushButton::clicked, this, [this, grid, tab] {
-        widgets::exportView(grid, tab == 0 ? QStringLiteral("Rejestr decyzji") : QStringLiteral("Należności"), this);
-    });
-    foot->addWidget(exportButton);
+    widgets::addExportButton(grid, tab == 0 ? QStringLiteral("Rejestr decyzji") : QStringLiteral("Należności"), this, foot);
     auto *sort = new QGroupBox(QStringLiteral("Sortowanie"), page);
     auto *sl = new QHBoxLayout(sort);
     auto *group = new QButtonGroup(sort);

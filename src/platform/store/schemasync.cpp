@@ -88,11 +88,12 @@ QStringList schemaGaps(Database &db, const QStringList &tables)
     QStringList gaps;
     for (const QString &name : tables) {
         auto t = db.layout(name);
-        if (!db.hasTable(t->name())) {
+        // One look per table: a table that is not there has no columns.
+        const QStringList have = db.dialect().columns(db, t->name());
+        if (have.isEmpty()) {
             gaps << QStringLiteral("brak tabeli %1").arg(t->name());
             continue;
         }
-        const QStringList have = db.dialect().columns(db, t->name());
         for (int i = 0; i < t->fieldCount(); ++i)
             if (!have.contains(t->field(i).name.toLower()))
                 gaps << QStringLiteral("brak pola %1.%2").arg(t->name(), t->field(i).name);
