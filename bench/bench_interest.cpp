@@ -71,9 +71,10 @@ int main(int argc, char **argv)
         (void)common::computeInterestDayByDay(rates, false, from, today, positions.number(QStringLiteral("Kwota_od")));
     }
     const double slow = ms(t);
-    std::printf("interest of %d positions over ~10 years (two figures each) through the view: %.1f ms (goal <= 1000 ms)\n",
-                positions.recordCount(), fast);
-    std::printf("the same summed day by day: %.1f ms; ratio %.1f x\n", slow, slow / fast);
+    bench::FigureTable table(QStringLiteral("through the view"), QStringLiteral("day by day"));
+    table.add(QStringLiteral("interest of %1 positions over ~10 years (two figures each)").arg(positions.recordCount()),
+              fast, slow, QStringLiteral("<= 200 ms"));
+    table.print();
     std::printf("sums agree: %s (%.2f zł)\n", total == slowTotal ? "exactly" : "NO", total);
     return 0;
 }

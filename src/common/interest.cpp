@@ -5,6 +5,8 @@
 #include "platform/prompt/prompt.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 namespace common {
 
@@ -49,7 +51,74 @@ qint64 countedDays(qint64 a, qint64 b, bool withBreaks, const Breaks &breaks)
     return days;
 }
 
+// Steps of repeatedSum for s >= 0 and c > 0. Inside the binade [2^(E-1), 2^E)
+// of s every result is a multiple of its ulp u, so s + c rounds to s + d with
+// d = c rounded to a multiple of u, the same d for every step until s leaves
+// the binade. A tie (c exactly half-way between multiples of u) rounds by the
+// parity of s and is added one step at a time; so are short runs, where the
+// additions cost less than finding the binade.
+double repeatedPositiveSum(double s, double c, qint64 n)
+{
+    constexpr qint64 kShortRun = 32;
+    while (n > 0) {
+        const quint64 biased = (std::bit_cast<quint64>(s) >> 52) & 0x7ff; // s > 0: no sign bit
+        if (n <= kShortRun || s < kShortRun * c || biased <= 53 || biased >= 2045) {
+            const qint64 steps = std::min(n, kShortRun);
+            for (qint64 i = 0; i < steps; ++i)
+                s += c;
+            n -= steps;
+            continue;
+        }
+        const double u = std::bit_cast<double>((biased - 52) << 52);  // ulp of s
+        const double top = std::bit_cast<double>((biased + 1) << 52); // the binade's end
+        const double units = c / u; // exact: u is a power of two
+        const double whole = std::floor(units);
+        const double frac = units - whole; // exact
+        if (frac == 0.5 || !(units < 4503599627370496.0)) {
+            s += c;
+            --n;
+            continue;
+        }
+        const qint64 dUnits = qint64(whole) + (frac > 0.5 ? 1 : 0);
+        if (dUnits == 0)
+            return s; // c is below half an ulp: nothing more changes s
+        const qint64 room = qint64((top - s) / u); // exact: multiples of u below 2^53 units
+        const qint64 k = std::min(n, (room - 1) / dUnits);
+        s += double(k * dUnits) * u; // exact: stays a multiple of u below top
+        n -= k;
+        if (n > 0) {
+            s += c; // the step that leaves the binade, rounded as it comes
+            --n;
+        }
+    }
+    return s;
+}
+
 } // namespace
+
+double repeatedSum(double start, double step, qint64 times)
+{
+    if (times <= 0)
+        return start;
+    if (!std::isfinite(start) || !std::isfinite(step) || step == 0) {
+        // NaN, infinities and zero steps settle after one addition.
+        return start + step;
+    }
+    // Rounding to nearest is symmetric: a negative sum of negative steps is
+    // the positive one mirrored.
+    if (!std::isnormal(step)) {
+        for (qint64 i = 0; i < times; ++i)
+            start += step;
+        return start;
+    }
+    if (step > 0 && !std::signbit(start))
+        return repeatedPositiveSum(start, step, times);
+    if (step < 0 && (start < 0 || start == 0))
+        return -repeatedPositiveSum(-start, -step, times);
+    for (qint64 i = 0; i < times; ++i)
+        start += step;
+    return start;
+}
 
 Rates::Rates(std::vector<Row> rows) : rows_(std::move(rows))
 {
@@ -83,30 +152,21 @@ double Rates::rateOn(const QDate &day) const
     return std::prev(it)->rate;
 }
 
-std::vector<InterestPeriod> interestPeriods(const Rates &rates, bool withBreaks, const QDate &from, const QDate &to,
-                                            double amount, const Breaks &breaks)
+namespace {
+
+// The rate periods of [a, b] from the latest back, as the sum is defined:
+// `period(start, end, counted days, rate)` for each.
+template<typename Period>
+void walkPeriods(const Rates &rates, bool withBreaks, qint64 a, qint64 b, const Breaks &breaks, Period period)
 {
-    std::vector<InterestPeriod> out;
-    if (!from.isValid() || !to.isValid() || to < from || rates.isEmpty())
-        return out;
     const auto &rows = rates.rows();
-    const qint64 a = dayOf(from), b = dayOf(to);
-    // Walk the rate periods from the latest back, as the sum is defined.
     qint64 end = b;
     for (int i = int(rows.size()) - 1; i >= 0 && end >= a; --i) {
         const qint64 start = i == 0 ? a : std::max(a, dayOf(rows[i].from));
         if (start > end)
             continue; // this row starts after the period
         // Of rows sharing a date, the last one's rate is in force.
-        const qint64 days = countedDays(start, end, withBreaks, breaks);
-        const double factor = rows[i].rate / 365.0;
-        InterestPeriod p;
-        p.from = QDate::fromJulianDay(start);
-        p.to = QDate::fromJulianDay(end);
-        p.days = int(days);
-        p.rate = rows[i].rate;
-        p.interest = double(days) * (amount * factor * 0.01);
-        out.push_back(p);
+        period(start, end, countedDays(start, end, withBreaks, breaks), rows[i].rate);
         end = start - 1;
         // Skip earlier rows of the same date: they are never in force.
         while (i > 0 && dayOf(rows[i - 1].from) == dayOf(rows[i].from))
@@ -114,17 +174,30 @@ std::vector<InterestPeriod> interestPeriods(const Rates &rates, bool withBreaks,
         // The days before the first date are charged at the first row's rate,
         // also when the first date has several rows.
         if (i == 0 && end >= a) {
-            const qint64 days0 = countedDays(a, end, withBreaks, breaks);
-            InterestPeriod p0;
-            p0.from = QDate::fromJulianDay(a);
-            p0.to = QDate::fromJulianDay(end);
-            p0.days = int(days0);
-            p0.rate = rows[0].rate;
-            p0.interest = double(days0) * (amount * (rows[0].rate / 365.0) * 0.01);
-            out.push_back(p0);
+            period(a, end, countedDays(a, end, withBreaks, breaks), rows[0].rate);
             end = a - 1;
         }
     }
+}
+
+} // namespace
+
+std::vector<InterestPeriod> interestPeriods(const Rates &rates, bool withBreaks, const QDate &from, const QDate &to,
+                                            double amount, const Breaks &breaks)
+{
+    std::vector<InterestPeriod> out;
+    if (!from.isValid() || !to.isValid() || to < from || rates.isEmpty())
+        return out;
+    walkPeriods(rates, withBreaks, dayOf(from), dayOf(to), breaks,
+                [&](qint64 start, qint64 end, qint64 days, double rate) {
+                    InterestPeriod p;
+                    p.from = QDate::fromJulianDay(start);
+                    p.to = QDate::fromJulianDay(end);
+                    p.days = int(days);
+                    p.rate = rate;
+                    p.interest = double(days) * (amount * (rate / 365.0) * 0.01);
+                    out.push_back(p);
+                });
     std::reverse(out.begin(), out.end());
     return out;
 }
@@ -135,17 +208,12 @@ Interest computeInterest(const Rates &rates, bool withBreaks, const QDate &from,
     Interest r;
     if (!from.isValid() || !to.isValid() || to < from || rates.isEmpty())
         return r;
-    const auto periods = interestPeriods(rates, withBreaks, from, to, amount, breaks);
     // The same additions as the day-by-day sum, latest period first, so that
-    // the result is that sum to the last bit; only the per-day work is gone
-    // (decades are some ten thousand additions, microseconds).
-    for (auto it = periods.rbegin(); it != periods.rend(); ++it) {
-        const double perDay = amount * (it->rate / 365.0) * 0.01;
-        double sum = r.amount;
-        for (int k = 0; k < it->days; ++k)
-            sum += perDay;
-        r.amount = sum;
-    }
+    // the result is that sum to the last bit; only the per-day work is gone.
+    walkPeriods(rates, withBreaks, dayOf(from), dayOf(to), breaks,
+                [&](qint64, qint64, qint64 days, double rate) {
+                    r.amount = repeatedSum(r.amount, amount * (rate / 365.0) * 0.01, days);
+                });
     r.missingRate = dayOf(from) < dayOf(rates.rows().front().from);
     return r;
 }

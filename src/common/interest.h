@@ -51,6 +51,11 @@ Interest computeInterest(const Rates &rates, bool withBreaks, const QDate &from,
 Interest computeInterestDayByDay(const Rates &rates, bool withBreaks, const QDate &from, const QDate &to,
                                  double amount, const Breaks &breaks = {});
 
+// `start` with `step` added `times` times one addition after another, rounded
+// as each double addition rounds; the same bits as the loop, without the
+// loop where the additions stay in one binary exponent.
+double repeatedSum(double start, double step, qint64 times);
+
 // One way of explaining a figure to a debtor: the days and rate of each rate period.
 struct InterestPeriod {
     QDate from, to;

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+#include <cstring>
+
 using namespace common;
 
 Q_DECLARE_METATYPE(common::Breaks)
@@ -21,6 +24,8 @@ private Q_SLOTS:
     void cases_data();
     void cases();
     void matchesDayByDay();
+    void repeatedSumIsTheLoop_data();
+    void repeatedSumIsTheLoop();
     void periodsExplainTheSum();
     void messageOncePerCallFromTheTable();
     void rateChangedOnAnotherDesk();
@@ -122,6 +127,57 @@ void TestInterest::matchesDayByDay()
                  qPrintable(QStringLiteral("%1 %2: %3 vs %4").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate))
                                 .arg(fast.amount, 0, 'g', 17).arg(slow.amount, 0, 'g', 17)));
         QCOMPARE(fast.missingRate, slow.missingRate);
+    }
+}
+
+static double loopSum(double start, double step, qint64 times)
+{
+    for (qint64 i = 0; i < times; ++i)
+        start += step;
+    return start;
+}
+
+// The shortcut over a run of additions gives the loop's bits, also where a
+// step is exactly half an ulp off, where the sum crosses powers of two, and
+// for negative steps.
+void TestInterest::repeatedSumIsTheLoop_data()
+{
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<qint64>("times");
+    QTest::newRow("ten years of a day's interest") << 0.0 << 1000.0 * (13 / 365.0) * 0.01 << qint64(3650);
+    QTest::newRow("tie at 1: step 1.5 ulp") << 1.0 << std::ldexp(3.0, -53) << qint64(5000);
+    QTest::newRow("tie at 1: step 0.5 ulp") << 1.0 << std::ldexp(1.0, -53) << qint64(5000);
+    QTest::newRow("just below half an ulp") << 1.0 << std::nextafter(std::ldexp(1.0, -53), 0.0) << qint64(5000);
+    QTest::newRow("just above half an ulp") << 1.0 << std::nextafter(std::ldexp(1.0, -53), 1.0) << qint64(5000);
+    QTest::newRow("crossing 2^k many times") << 0.001 << 0.1 << qint64(100000);
+    QTest::newRow("large sum, small step") << 1e15 << 0.3 << qint64(20000);
+    QTest::newRow("negative steps") << 0.0 << -0.0356164383561643 << qint64(3650);
+    QTest::newRow("negative steps from a negative sum") << -7.25 << -0.01 << qint64(999);
+    QTest::newRow("negative step on a positive sum") << 5.0 << -0.01 << qint64(999);
+    QTest::newRow("zero step") << 2.5 << 0.0 << qint64(10);
+    QTest::newRow("no steps") << 2.5 << 1.0 << qint64(0);
+}
+
+void TestInterest::repeatedSumIsTheLoop()
+{
+    QFETCH(double, start);
+    QFETCH(double, step);
+    QFETCH(qint64, times);
+    const double expected = loopSum(start, step, times);
+    const double got = repeatedSum(start, step, times);
+    QVERIFY2(std::memcmp(&got, &expected, sizeof got) == 0,
+             qPrintable(QStringLiteral("%1 vs %2").arg(got, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+    // Random steps and starting sums around the row.
+    QRandomGenerator rng(quint32(times) ^ 0x5eed);
+    for (int i = 0; i < 300; ++i) {
+        const double s = start * (1 + rng.bounded(1.0)) + rng.bounded(4.0);
+        const double c = step * (0.5 + rng.bounded(1.0));
+        const qint64 n = rng.bounded(4000);
+        const double a = loopSum(s, c, n), b = repeatedSum(s, c, n);
+        QVERIFY2(std::memcmp(&a, &b, sizeof a) == 0,
+                 qPrintable(QStringLiteral("%1 + %2 x %3: %4 vs %5").arg(s, 0, 'g', 17).arg(c, 0, 'g', 17).arg(n)
+                                .arg(b, 0, 'g', 17).arg(a, 0, 'g', 17)));
     }
 }
 

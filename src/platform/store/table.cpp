@@ -121,6 +121,11 @@ static int calcIndex(const QVector<CalcField> &calc, const QString &name)
 
 int RowRef::findField(const QString &name) const
 {
+    // A handler sets its calculated columns on every fetch: their names as
+    // written first (no stored column shares a calculated column's name).
+    for (int c = 0; c < calc_.size(); ++c)
+        if (calc_[c].name == name)
+            return layout_.fieldCount() + c;
     const int i = layout_.indexOf(name);
     if (i >= 0)
         return i;
