@@ -1,13 +1,14 @@
 #include "bookkeeping/year_end/year_end.h"
 
-#include "bookkeeping/row_writer.h"
 #include "bookkeeping/tables.h"
 
 #include "platform/store/query.h"
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <vector>
+
 
 namespace bookkeeping {
 
@@ -86,21 +87,34 @@ YearEnd::Result YearEnd::closeYear(const QDate &today, const QStringList &order,
     result.carried = int(carried.size());
     result.kept = total - result.archived - result.carried;
 
-    db_.execute(QStringLiteral("UPDATE ddkn SET Zatwierdzony = '', Rozliczony = '', "
-                               "Dkwotawn = CASE WHEN Rodzaj = 'N' THEN Kwota ELSE Dkwotawn END, "
-                               "Dkwotama = CASE WHEN Rodzaj = 'Z' THEN Kwota ELSE Dkwotama END, "
-                               "Dsymbol = :bo, Ddatadow = :today, Drok = :year, _ver = _ver + 1 "
-                               "WHERE Zatwierdzony = 'K'"),
-                {{QStringLiteral("bo"), QString::fromLatin1(mark::OpeningBalance)},
-                 {QStringLiteral("today"), today},
-                 {QStringLiteral("year"), result.newYear}});
-    RowWriter number(db_, QStringLiteral("UPDATE ddkn SET Dnumer = ? WHERE _id = ?"));
-    qint64 counter = 1;
+    // Each document changed and numbered by one statement for a run of them
+    // (row ids and numbers are the book's own integers): a statement per
+    // document costs a round trip each on a server and most of the close on
+    // SQLite.
+    const QString change = QStringLiteral(
+        "UPDATE ddkn SET Zatwierdzony = '', Rozliczony = '', "
+        "Dkwotawn = CASE WHEN Rodzaj = 'N' THEN Kwota ELSE Dkwotawn END, "
+        "Dkwotama = CASE WHEN Rodzaj = 'Z' THEN Kwota ELSE Dkwotama END, "
+        "Dsymbol = :bo, Ddatadow = :today, Drok = :year, Dnumer = v.column2, _ver = _ver + 1 "
+        "FROM (VALUES %1) AS v WHERE ddkn._id = v.column1");
+    const QVariantMap values{{QStringLiteral("bo"), QString::fromLatin1(mark::OpeningBalance)},
+                             {QStringLiteral("today"), today},
+                             {QStringLiteral("year"), result.newYear}};
+    constexpr std::size_t kRun = 500;
     int done = result.archived;
-    for (qint64 id : carried) {
-        number.run({counter++, id});
-        ++done;
-        if (progress && done % 500 == 0)
+    for (std::size_t from = 0; from < carried.size(); from += kRun) {
+        const std::size_t to = std::min(carried.size(), from + kRun);
+        QString rows;
+        rows.reserve(int(to - from) * 16);
+        for (std::size_t i = from; i < to; ++i) {
+            if (i > from)
+                rows += u',';
+            rows += u'(' + QString::number(carried[i]) + u',' + QString::number(qint64(i) + 1) + u')';
+        }
+        if (db_.execute(change.arg(rows), values) != int(to - from))
+            throw Error(s("Nie udało się przenieść dokumentów do nowego roku."));
+        done += int(to - from);
+        if (progress)
             progress(done, total);
     }
 
