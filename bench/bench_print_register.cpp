@@ -76,6 +76,11 @@ int main(int argc, char **argv)
     }
     const double pdfMs = ms(t);
     std::printf("PDF: %.0f ms, %.1f MB (%s)\n", pdfMs, QFileInfo(out).size() / 1048576.0, qPrintable(out));
-    std::printf("total %.0f ms (goal <= 5000 ms)\n", layoutMs + pdfMs);
+    bench::FigureTable table(QStringLiteral("ours"), QStringLiteral("-"));
+    table.add(QStringLiteral("layout of %1 reminders").arg(count), layoutMs);
+    table.add(QStringLiteral("PDF"), pdfMs);
+    table.add(QStringLiteral("layout and PDF"), layoutMs + pdfMs, -1,
+              count == 10000 ? QStringLiteral("<= 2000 ms") : QString());
+    table.print();
     return 0;
 }

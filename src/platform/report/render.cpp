@@ -12,17 +12,40 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <utility>
+#include <vector>
+
 namespace report {
 
 namespace {
 
-void drawText(QPainter &p, const Item &it, const QRectF &r, double dotsPerMm)
+// The few fonts of a run of pages, each made once for the device.
+class Fonts {
+public:
+    Fonts(const QPaintDevice *device, double dotsPerMm) : device_(device), dotsPerMm_(dotsPerMm) {}
+    const QFont &operator()(const Font &f)
+    {
+        for (const auto &[font, made] : fonts_)
+            if (font == f)
+                return made;
+        QFont made = f.toQFont();
+        // Point sizes are meant on paper: scale them to this device's millimetre.
+        made.setPointSizeF(f.size * dotsPerMm_ * 25.4 / device_->logicalDpiY());
+        fonts_.emplace_back(f, made);
+        return fonts_.back().second;
+    }
+
+private:
+    const QPaintDevice *device_;
+    double dotsPerMm_;
+    std::vector<std::pair<Font, QFont>> fonts_;
+};
+
+void drawText(QPainter &p, const Item &it, const QRectF &r, Fonts &fonts)
 {
-    QFont f = it.font.toQFont();
-    // Point sizes are meant on paper: scale them to this device's millimetre.
-    const double dpi = p.device()->logicalDpiY();
-    f.setPointSizeF(it.font.size * dotsPerMm * 25.4 / dpi);
-    p.setFont(f);
+    const QFont &f = fonts(it.font);
+    if (p.font() != f)
+        p.setFont(f);
     p.setPen(it.color);
     // Wrapped text prints in the lines the layout chose; they fit the column
     // as measured, so a device whose glyphs come out a hair wider must not
@@ -60,7 +83,9 @@ QPageLayout a4(QPageLayout::Orientation o)
 
 } // namespace
 
-void renderPage(QPainter &p, const Page &page, double dotsPerMm, const QPointF &origin)
+namespace {
+
+void renderPage(QPainter &p, const Page &page, double dotsPerMm, const QPointF &origin, Fonts &fonts)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -75,7 +100,7 @@ void renderPage(QPainter &p, const Page &page, double dotsPerMm, const QPointF &
         switch (it.kind) {
         case Item::Kind::Text:
             if (!it.text.isEmpty())
-                drawText(p, it, r, dotsPerMm);
+                drawText(p, it, r, fonts);
             break;
         case Item::Kind::Line:
             p.setPen(linePen(it, dotsPerMm));
@@ -106,6 +131,14 @@ void renderPage(QPainter &p, const Page &page, double dotsPerMm, const QPointF &
     p.restore();
 }
 
+} // namespace
+
+void renderPage(QPainter &p, const Page &page, double dotsPerMm, const QPointF &origin)
+{
+    Fonts fonts(p.device(), dotsPerMm);
+    renderPage(p, page, dotsPerMm, origin, fonts);
+}
+
 bool printDocument(const Document &doc, QPrinter &printer)
 {
     if (doc.pages.isEmpty())
@@ -124,6 +157,7 @@ bool printDocument(const Document &doc, QPrinter &printer)
     QPainter p;
     if (!p.begin(&printer))
         return false;
+    Fonts fonts(&printer, printer.resolution() / 25.4);
     for (int i = from; i <= to; ++i) {
         const Page &page = doc.pages[i - 1];
         if (i > from) {
@@ -131,7 +165,7 @@ bool printDocument(const Document &doc, QPrinter &printer)
             if (!printer.newPage())
                 return false;
         }
-        renderPage(p, page, printer.resolution() / 25.4);
+        renderPage(p, page, printer.resolution() / 25.4, {}, fonts);
     }
     return p.end();
 }
@@ -155,12 +189,13 @@ bool writePdf(const Document &doc, QIODevice *device, QString *error)
         return false;
     }
     const double dpm = w.resolution() / 25.4;
+    Fonts fonts(&w, dpm);
     for (qsizetype i = 0; i < doc.pages.size(); ++i) {
         if (i > 0) {
             w.setPageLayout(a4(doc.pages[i].orientation));
             w.newPage();
         }
-        renderPage(p, doc.pages[i], dpm);
+        renderPage(p, doc.pages[i], dpm, {}, fonts);
     }
     return p.end();
 }
