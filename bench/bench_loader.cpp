@@ -165,7 +165,7 @@ int main(int argc, char **argv)
         bestTool = run == 1 ? toolMs : qMin(bestTool, toolMs);
     }
     bench::FigureTable table(QStringLiteral("Rivlo"));
-    table.add(QStringLiteral("load, best of %1").arg(runs), bestLoad, bestTool, QStringLiteral("<= 3x"));
+    table.add(QStringLiteral("load, best of %1").arg(runs), bestLoad, bestTool, QStringLiteral("<= 1.5x"));
     table.print();
     return 0;
 }

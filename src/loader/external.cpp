@@ -6,7 +6,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlDriver>
 #include <QStringList>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstring>
+#include <memory>
 
 namespace loader {
 
@@ -186,9 +193,340 @@ void fetchFailed(const QSqlQuery &q, const QString &dataSource)
 
 } // namespace
 
+namespace {
+
+// The rows of a query fetched a block at a time into bound arrays, straight
+// through the ODBC interface of the connection Qt opened: QODBC asks the
+// driver for every value on its own, which costs more than the query. Only
+// the columns asked for are bound. Any case this does not handle (a column
+// type or width it does not know, a driver without block cursors, an error)
+// makes it give up, and the caller reads the rows through QODBC as before.
+class BlockReader {
+public:
+    enum class Kind { Text, Number, Date, DateTime };
+
+    BlockReader(const QSqlDatabase &db, const QString &sql) : ok_(false)
+    {
+        // QODBC hands out its connection handle as a void pointer.
+        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+        if (h.metaType() != QMetaType::fromType<SQLHANDLE>() && qstrcmp(h.typeName(), "SQLHANDLE") != 0)
+            return;
+        SQLHANDLE dbc = *static_cast<const SQLHANDLE *>(h.constData());
+        if (!dbc || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_)))
+            return;
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_BIND_TYPE, SQLPOINTER(SQL_BIND_BY_COLUMN), 0)) ||
+            !SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(SQLULEN(kBlock)), 0)))
+            return;
+        SQLULEN size = 0;
+        if (!SQL_SUCCEEDED(SQLGetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, &size, 0, nullptr)) || size != kBlock)
+            return;
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0)) ||
+            !SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_STATUS_PTR, status_, 0)))
+            return;
+        static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
+        if (!SQL_SUCCEEDED(SQLExecDirectW(stmt_, (SQLWCHAR *)sql.utf16(), SQLINTEGER(sql.size()))))
+            return;
+        SQLSMALLINT count = 0;
+        if (!SQL_SUCCEEDED(SQLNumResultCols(stmt_, &count)))
+            return;
+        for (SQLSMALLINT i = 1; i <= count; ++i) {
+            SQLWCHAR name[256];
+            SQLSMALLINT nameLength = 0, type = 0, decimals = 0, nullable = 0;
+            SQLULEN width = 0;
+            if (!SQL_SUCCEEDED(SQLDescribeColW(stmt_, SQLUSMALLINT(i), name, 256, &nameLength, &type, &width,
+                                               &decimals, &nullable)))
+                return;
+            columns_.push_back({QString::fromUtf16(reinterpret_cast<const char16_t *>(name), qMin<int>(nameLength, 255)),
+                                type, width});
+        }
+        ok_ = true;
+    }
+    ~BlockReader()
+    {
+        if (stmt_)
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+    }
+    BlockReader(const BlockReader &) = delete;
+    BlockReader &operator=(const BlockReader &) = delete;
+
+    bool ok() const { return ok_; }
+
+    // Binds the named column; its position among the bound ones, -1 when it
+    // cannot be read here.
+    int bind(const QString &name)
+    {
+        if (!ok_)
+            return -1;
+        int at = -1;
+        for (int i = 0; i < int(columns_.size()); ++i)
+            if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+                at = i;
+                break;
+            }
+        if (at < 0)
+            return fail();
+        const Column &c = columns_[at];
+        Bound b;
+        b.column = SQLUSMALLINT(at + 1);
+        SQLSMALLINT target = 0;
+        switch (c.type) {
+        case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR:
+        case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR:
+            b.kind = Kind::Text;
+            // Room for more than the declared width: a longer value only
+            // sends the rows the slow way.
+            b.chars = int(qBound<SQLULEN>(255, c.width, 4000)) + 1;
+            b.width = b.chars * SQLLEN(sizeof(SQLWCHAR));
+            target = SQL_C_WCHAR;
+            break;
+        case SQL_DOUBLE: case SQL_FLOAT: case SQL_REAL: case SQL_DECIMAL: case SQL_NUMERIC:
+        case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIGINT:
+            b.kind = Kind::Number;
+            b.width = sizeof(double);
+            target = SQL_C_DOUBLE;
+            break;
+        case SQL_TYPE_DATE: case SQL_DATE:
+            b.kind = Kind::Date;
+            b.width = sizeof(SQL_DATE_STRUCT);
+            target = SQL_C_TYPE_DATE;
+            break;
+        case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP:
+            b.kind = Kind::DateTime;
+            b.width = sizeof(SQL_TIMESTAMP_STRUCT);
+            target = SQL_C_TYPE_TIMESTAMP;
+            break;
+        default:
+            return fail();
+        }
+        b.data.reset(new char[std::size_t(b.width) * kBlock]);
+        b.lengths.reset(new SQLLEN[kBlock]);
+        if (!SQL_SUCCEEDED(SQLBindCol(stmt_, b.column, target, b.data.get(), b.width, b.lengths.get())))
+            return fail();
+        bound_.push_back(std::move(b));
+        return int(bound_.size()) - 1;
+    }
+
+    // The next row; false at the end and when the block cannot be read here.
+    bool next()
+    {
+        if (!ok_)
+            return false;
+        if (++row_ < qint64(fetched_))
+            return rowFits();
+        const SQLRETURN r = SQLFetchScroll(stmt_, SQL_FETCH_NEXT, 0);
+        if (r == SQL_NO_DATA) {
+            done_ = true;
+            return false;
+        }
+        if (!SQL_SUCCEEDED(r)) {
+            fail();
+            return false;
+        }
+        row_ = 0;
+        if (fetched_ == 0) {
+            done_ = true;
+            return false;
+        }
+        return rowFits();
+    }
+    // Every row was read: the end came and nothing failed.
+    bool finished() const { return ok_ && done_; }
+
+    bool isNull(int b) const { return bound_[b].lengths[row_] == SQL_NULL_DATA; }
+    Kind kind(int b) const { return bound_[b].kind; }
+    QString text(int b) const
+    {
+        const Bound &x = bound_[b];
+        if (isNull(b))
+            return QString();
+        const auto *chars = reinterpret_cast<const char16_t *>(x.data.get() + row_ * x.width);
+        return QString::fromUtf16(chars, qsizetype(x.lengths[row_] / SQLLEN(sizeof(SQLWCHAR))));
+    }
+    double number(int b) const
+    {
+        double d = 0;
+        std::memcpy(&d, bound_[b].data.get() + row_ * bound_[b].width, sizeof d);
+        return d;
+    }
+    QDate date(int b) const
+    {
+        const char *at = bound_[b].data.get() + row_ * bound_[b].width;
+        if (bound_[b].kind == Kind::Date) {
+            SQL_DATE_STRUCT d;
+            std::memcpy(&d, at, sizeof d);
+            return QDate(d.year, d.month, d.day);
+        }
+        SQL_TIMESTAMP_STRUCT t;
+        std::memcpy(&t, at, sizeof t);
+        return QDate(t.year, t.month, t.day);
+    }
+
+private:
+    static constexpr SQLULEN kBlock = 512;
+    struct Column {
+        QString name;
+        SQLSMALLINT type;
+        SQLULEN width;
+    };
+    struct Bound {
+        SQLUSMALLINT column = 0;
+        Kind kind = Kind::Text;
+        int chars = 0;
+        SQLLEN width = 0;
+        std::unique_ptr<char[]> data;
+        std::unique_ptr<SQLLEN[]> lengths;
+    };
+
+    int fail()
+    {
+        ok_ = false;
+        return -1;
+    }
+    // A row that came whole: no error, no text cut short.
+    bool rowFits()
+    {
+        if (status_[row_] != SQL_ROW_SUCCESS && status_[row_] != SQL_ROW_SUCCESS_WITH_INFO)
+            return fail(), false;
+        for (const Bound &b : bound_)
+            if (b.kind == Kind::Text && b.lengths[row_] != SQL_NULL_DATA &&
+                (b.lengths[row_] < 0 || b.lengths[row_] >= b.width))
+                return fail(), false;
+        return true;
+    }
+
+    bool ok_ = false;
+    bool done_ = false;
+    SQLHANDLE stmt_ = nullptr;
+    SQLULEN fetched_ = 0;
+    SQLUSMALLINT status_[kBlock] = {};
+    qint64 row_ = -1;
+    std::vector<Column> columns_;
+    std::vector<Bound> bound_;
+};
+
+// The loader's readings of a bound value, as they read QODBC's values.
+QString blockText(const BlockReader &r, int b)
+{
+    if (r.isNull(b))
+        return QString();
+    return r.kind(b) == BlockReader::Kind::Text ? r.text(b) : QString();
+}
+
+std::optional<double> blockNumber(const BlockReader &r, int b)
+{
+    if (r.isNull(b))
+        return std::nullopt;
+    switch (r.kind(b)) {
+    case BlockReader::Kind::Number:
+        return r.number(b);
+    case BlockReader::Kind::Text: {
+        bool ok = false;
+        const double d = r.text(b).toDouble(&ok);
+        return ok ? std::optional<double>(d) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QDate blockDate(const BlockReader &r, int b)
+{
+    if (r.isNull(b))
+        return {};
+    switch (r.kind(b)) {
+    case BlockReader::Kind::Date:
+    case BlockReader::Kind::DateTime:
+        return r.date(b);
+    case BlockReader::Kind::Text:
+        return QDate::fromString(r.text(b).left(10), Qt::ISODate);
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 std::vector<ReceivableRow> OdbcSource::receivables(const std::function<void()> &tick)
 {
     open();
+    {
+        BlockReader r(db_, receivablesSql());
+        const int kind = r.bind(QStringLiteral("typ_dekretu_idn"));
+        const int entryId = r.bind(QStringLiteral("dekret_id"));
+        const int document = r.bind(QStringLiteral("dok_idm"));
+        const int entry = r.bind(QStringLiteral("dekret_idm"));
+        const int amount = r.bind(QStringLiteral("kwotdorozl"));
+        const int due = r.bind(QStringLiteral("data_zaplaty"));
+        const int documentDate = r.bind(QStringLiteral("datdok"));
+        const int account = r.bind(QStringLiteral("konto_idm"));
+        // Texts read as texts: a number or date column there reads as QODBC reads it.
+        const bool texts = r.ok() && r.kind(kind) == BlockReader::Kind::Text &&
+                           r.kind(document) == BlockReader::Kind::Text && r.kind(entry) == BlockReader::Kind::Text &&
+                           r.kind(account) == BlockReader::Kind::Text;
+        std::vector<ReceivableRow> rows;
+        while (texts && r.next()) {
+            ReceivableRow row;
+            row.kind = blockText(r, kind);
+            row.entryId = blockNumber(r, entryId);
+            row.document = blockText(r, document);
+            row.entry = blockText(r, entry);
+            row.amount = blockNumber(r, amount).value_or(0.0);
+            row.due = blockDate(r, due);
+            row.documentDate = blockDate(r, documentDate);
+            row.account = blockText(r, account);
+            rows.push_back(std::move(row));
+            if (tick && rows.size() % kTickRows == 0)
+                tick();
+        }
+        if (texts && r.finished())
+            return rows;
+    }
+    return receivablesOneByOne(tick);
+}
+
+std::vector<ContractorRow> OdbcSource::contractors(const std::function<void()> &tick)
+{
+    open();
+    {
+        BlockReader r(db_, contractorsSql());
+        const int id = r.bind(QStringLiteral("kontrahent_id"));
+        const int number_ = r.bind(QStringLiteral("identyfikator_num"));
+        const int nip = r.bind(QStringLiteral("nip"));
+        const int name = r.bind(QStringLiteral("nazwa"));
+        const int city = r.bind(QStringLiteral("miasto"));
+        const int post = r.bind(QStringLiteral("poczta"));
+        const int postCode = r.bind(QStringLiteral("kodpoczt"));
+        const int street = r.bind(QStringLiteral("ulica"));
+        const int house = r.bind(QStringLiteral("nrdomu"));
+        const int flat = r.bind(QStringLiteral("nrmieszk"));
+        bool texts = r.ok();
+        for (int b : {nip, name, city, post, postCode, street, house, flat})
+            texts = texts && r.kind(b) == BlockReader::Kind::Text;
+        std::vector<ContractorRow> rows;
+        while (texts && r.next()) {
+            ContractorRow row;
+            row.id = blockNumber(r, id).value_or(0.0);
+            row.number = blockNumber(r, number_).value_or(0.0);
+            row.nip = blockText(r, nip);
+            row.name = blockText(r, name);
+            row.city = blockText(r, city);
+            row.post = blockText(r, post);
+            row.postCode = blockText(r, postCode);
+            row.street = blockText(r, street);
+            row.house = blockText(r, house);
+            row.flat = blockText(r, flat);
+            rows.push_back(std::move(row));
+            if (tick && rows.size() % kTickRows == 0)
+                tick();
+        }
+        if (texts && r.finished())
+            return rows;
+    }
+    return contractorsOneByOne(tick);
+}
+
+std::vector<ReceivableRow> OdbcSource::receivablesOneByOne(const std::function<void()> &tick)
+{
     QSqlQuery q = execute(db_, receivablesSql(), dataSource_);
     const Columns col(q.record(), dataSource_);
     // Read in the order of the columns: ODBC hands them out front to back.
@@ -219,9 +557,8 @@ std::vector<ReceivableRow> OdbcSource::receivables(const std::function<void()> &
     return rows;
 }
 
-std::vector<ContractorRow> OdbcSource::contractors(const std::function<void()> &tick)
+std::vector<ContractorRow> OdbcSource::contractorsOneByOne(const std::function<void()> &tick)
 {
-    open();
     QSqlQuery q = execute(db_, contractorsSql(), dataSource_);
     const Columns col(q.record(), dataSource_);
     const int id = col(QStringLiteral("kontrahent_id"));

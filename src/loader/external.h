@@ -62,6 +62,10 @@ public:
     static QString connectionValue(const QString &value);
 
 private:
+    // Row by row through QODBC, where the rows cannot be read in blocks.
+    std::vector<ReceivableRow> receivablesOneByOne(const std::function<void()> &tick);
+    std::vector<ContractorRow> contractorsOneByOne(const std::function<void()> &tick);
+
     LoginPrompt &login_;
     QString dataSource_;
     QSqlDatabase db_;
