@@ -3,6 +3,8 @@
 // transaction) and as the walk over the views committing document by
 // document, on two copies of one database.
 //   bench_bookkeeping [documents...]   (default 50000 100000 200000)
+//   ORDAX_TEST_POSTGRESQL=alias       the year close of the first size on that server
+//                                       too (scripts/test-postgres.sh sets it)
 //   ORDAX_BENCH_BASELINE=n             size of the book of the record-by-record
 //                                       runs (default 10000, 0: none); they take
 //                                       minutes at that size already and grow
@@ -18,6 +20,8 @@
 #include "platform/store/table.h"
 #include "tools/upgrade/upgrade.h"
 #include "support/bench_support.h"
+
+#include "engines.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -228,6 +232,7 @@ int main(int argc, char **argv)
     const int baseline = baselineEnv.isEmpty() ? 10000 : baselineEnv.toInt();
     const QDate today(2027, 1, 4);
     QList<std::pair<int, double>> settled;
+    bench::FigureTable closes(QStringLiteral("ours"), QStringLiteral("-"));
     for (const int n : sizes) {
         QTemporaryDir a;
         QElapsedTimer t;
@@ -250,8 +255,26 @@ int main(int argc, char **argv)
         std::printf("  export to \"sfkrn\":         %7d receivables %7.0f ms\n", exported, ms(t));
         t.restart();
         const YearEnd::Result y = YearEnd(one).closeYear(today);
-        std::printf("  year close:  %d archived, %d carried over %7.0f ms\n", y.archived, y.carried, ms(t));
+        const double closeMs = ms(t);
+        std::printf("  year close:  %d archived, %d carried over %7.0f ms\n", y.archived, y.carried, closeMs);
+        closes.add(QStringLiteral("year close of %1 documents, SQLite").arg(n), closeMs, -1,
+                   n == 100000 ? QStringLiteral("<= 1500 ms") : QString());
     }
+    if (!testing::testServerAlias().isEmpty() && !sizes.isEmpty()) {
+        const int n = sizes.first();
+        testing::TestLocation server(testing::Engine::Postgres);
+        fill(server.path(), n);
+        store::Database one(QStringLiteral("server"), server.path());
+        Settlement(one).run(Settlement::Mode::Rebuild);
+        QElapsedTimer t;
+        t.start();
+        const YearEnd::Result y = YearEnd(one).closeYear(today);
+        const double closeMs = ms(t);
+        std::printf("PostgreSQL, book of %d documents: year close %d archived, %d carried over %7.0f ms\n", n,
+                    y.archived, y.carried, closeMs);
+        closes.add(QStringLiteral("year close of %1 documents, PostgreSQL").arg(n), closeMs);
+    }
+    closes.print();
     if (settled.size() > 1) {
         std::printf("settlement, time per document against the smallest book:\n");
         for (const auto &[n, time] : settled)

@@ -5,8 +5,6 @@
 #include "common/tables.h"
 #include "platform/store/appender.h"
 
-#include <QSqlQuery>
-
 #include <cmath>
 #include <limits>
 
@@ -28,39 +26,6 @@ qint32 longInteger(double value, What what)
                         .arg(what(), QString::number(value, 'f', 0)));
     return qint32(r);
 }
-
-// SQLite's page cache held larger while the load writes: with the default
-// one, the pages of the entries and their indexes spill to the log long
-// before the commit. Put back as it was when the load ends either way.
-class BulkCache {
-public:
-    explicit BulkCache(store::Database &db) : db_(db)
-    {
-        if (db_.isServer())
-            return;
-        QSqlQuery q = db_.run(QStringLiteral("PRAGMA cache_size"));
-        if (q.next())
-            before_ = q.value(0).toString();
-        q.finish();
-        db_.run(QStringLiteral("PRAGMA cache_size = -65536"));
-    }
-    ~BulkCache()
-    {
-        if (before_.isEmpty())
-            return;
-        try {
-            db_.run(QStringLiteral("PRAGMA cache_size = %1").arg(before_.toInt()));
-        } catch (const Error &) {
-            // Only the cache stays larger for this connection.
-        }
-    }
-    BulkCache(const BulkCache &) = delete;
-    BulkCache &operator=(const BulkCache &) = delete;
-
-private:
-    store::Database &db_;
-    QString before_;
-};
 
 } // namespace
 
@@ -97,7 +62,7 @@ LoadResult Loader::run(const Options &options)
         // Deleted and loaded anew as one: a failure anywhere leaves every
         // table as it was.
         store::Transaction tx(dm_.database());
-        BulkCache cache(dm_.database());
+        store::LargeCache cache(dm_.database());
         sfkrn.setFiltered(false);
         if (takeReceivables)
             loadReceivables(receivables, options, convert);

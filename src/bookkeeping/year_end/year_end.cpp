@@ -44,6 +44,7 @@ QStringList YearEnd::indexColumns(store::Database &db, const QString &indexName)
 YearEnd::Result YearEnd::closeYear(const QDate &today, const QStringList &order, const Progress &progress)
 {
     store::Transaction tx(db_);
+    store::LargeCache cache(db_);
     Result result;
     store::Query q(db_);
     q.setSql(QStringLiteral("SELECT _id, Rok FROM dparam ORDER BY _id LIMIT 1"));
