@@ -101,10 +101,12 @@ YearEnd::Result YearEnd::closeYear(const QDate &today, const QStringList &order,
     const QVariantMap values{{QStringLiteral("bo"), QString::fromLatin1(mark::OpeningBalance)},
                              {QStringLiteral("today"), today},
                              {QStringLiteral("year"), result.newYear}};
-    constexpr std::size_t kRun = 500;
+    // Some ten runs, so that the clerk sees the close go on; never fewer than
+    // 500 documents in one.
+    const std::size_t run = std::max<std::size_t>(500, carried.size() / 10 + 1);
     int done = result.archived;
-    for (std::size_t from = 0; from < carried.size(); from += kRun) {
-        const std::size_t to = std::min(carried.size(), from + kRun);
+    for (std::size_t from = 0; from < carried.size(); from += run) {
+        const std::size_t to = std::min(carried.size(), from + run);
         QString rows;
         rows.reserve(int(to - from) * 16);
         for (std::size_t i = from; i < to; ++i) {
