@@ -224,7 +224,8 @@ public:
             !SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_STATUS_PTR, status_, 0)))
             return;
         static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
-        if (!SQL_SUCCEEDED(SQLExecDirectW(stmt_, (SQLWCHAR *)sql.utf16(), SQLINTEGER(sql.size()))))
+        auto *text = const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(sql.utf16()));
+        if (!SQL_SUCCEEDED(SQLExecDirectW(stmt_, text, SQLINTEGER(sql.size()))))
             return;
         SQLSMALLINT count = 0;
         if (!SQL_SUCCEEDED(SQLNumResultCols(stmt_, &count)))
@@ -385,13 +386,13 @@ private:
     // A row that came whole: no error, no text cut short.
     bool rowFits()
     {
-        if (status_[row_] != SQL_ROW_SUCCESS && status_[row_] != SQL_ROW_SUCCESS_WITH_INFO)
-            return fail(), false;
+        bool whole = status_[row_] == SQL_ROW_SUCCESS || status_[row_] == SQL_ROW_SUCCESS_WITH_INFO;
         for (const Bound &b : bound_)
-            if (b.kind == Kind::Text && b.lengths[row_] != SQL_NULL_DATA &&
-                (b.lengths[row_] < 0 || b.lengths[row_] >= b.width))
-                return fail(), false;
-        return true;
+            if (b.kind == Kind::Text && b.lengths[row_] != SQL_NULL_DATA)
+                whole = whole && b.lengths[row_] >= 0 && b.lengths[row_] < b.width;
+        if (!whole)
+            fail();
+        return whole;
     }
 
     bool ok_ = false;
