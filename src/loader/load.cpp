@@ -4,6 +4,7 @@
 
 #include "common/tables.h"
 #include "platform/store/appender.h"
+#include "platform/store/large_cache.h"
 
 #include <cmath>
 #include <limits>

@@ -2,6 +2,7 @@
 
 #include "bookkeeping/tables.h"
 
+#include "platform/store/large_cache.h"
 #include "platform/store/query.h"
 
 #include <QSqlQuery>

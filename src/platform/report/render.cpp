@@ -46,7 +46,11 @@ void drawText(QPainter &p, const Item &it, const QRectF &r, Fonts &fonts)
     const QFont &f = fonts(it.font);
     if (p.font() != f)
         p.setFont(f);
-    p.setPen(it.color);
+    // Glyphs are filled with the pen's colour, its width plays no part: the
+    // pen of the frame lines drawn before serves as long as the colour is the
+    // same, and the device is not told of a new pen for every text.
+    if (p.pen().style() == Qt::NoPen || p.pen().color() != it.color)
+        p.setPen(it.color);
     // Wrapped text prints in the lines the layout chose; they fit the column
     // as measured, so a device whose glyphs come out a hair wider must not
     // cut them off.

@@ -31,6 +31,11 @@ struct Measure {
 
 const Measure &measure(const Font &f)
 {
+    // A band asks for the same font many times in a row.
+    static Font lastFont;
+    static const Measure *last = nullptr;
+    if (last && f == lastFont)
+        return *last;
     // Never freed: font objects must not outlive the application object.
     static QHash<QString, Measure *> cache;
     const QString key = f.family + u'|' + QString::number(f.size) + u'|' + QChar(f.bold ? u'b' : u'-') +
@@ -41,16 +46,49 @@ const Measure &measure(const Font &f)
         m = new Measure{font, QFontMetricsF(font, measureDevice())};
         cache.insert(key, m);
     }
+    lastFont = f;
+    last = m;
     return *m;
 }
+
+// A wrapped text as it was broken before: the names and addresses of a
+// register repeat from row to row.
+struct Broken {
+    QString text;
+    Font font;
+    double width = 0;
+    friend bool operator==(const Broken &, const Broken &) = default;
+};
+
+size_t qHash(const Broken &b, size_t seed = 0)
+{
+    return qHashMulti(seed, b.text, b.font.family, b.font.size, b.font.bold, b.font.italic, b.width);
+}
+
+QStringList layOutLines(const Font &font, const QString &text, double widthMm);
 
 } // namespace
 
 QStringList breakLines(const Font &font, const QString &text, double widthMm)
 {
-    QStringList out;
     if (text.isEmpty())
-        return out;
+        return {};
+    static QHash<Broken, QStringList> cache;
+    const Broken key{text, font, widthMm};
+    if (const auto it = cache.constFind(key); it != cache.cend())
+        return *it;
+    if (cache.size() >= 20000)
+        cache.clear(); // a bound, not a policy: a long report refills it with its own texts
+    const QStringList lines = layOutLines(font, text, widthMm);
+    cache.insert(key, lines);
+    return lines;
+}
+
+namespace {
+
+QStringList layOutLines(const Font &font, const QString &text, double widthMm)
+{
+    QStringList out;
     const Measure &m = measure(font);
     QString t = text;
     t.replace(u'\n', QChar::LineSeparator);
@@ -69,6 +107,8 @@ QStringList breakLines(const Font &font, const QString &text, double widthMm)
     layout.endLayout();
     return out;
 }
+
+} // namespace
 
 double linesHeight(const Font &font, int lines)
 {

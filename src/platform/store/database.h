@@ -185,22 +185,6 @@ private:
     bool done_ = false;
 };
 
-// A larger page cache of the embedded database while one transaction writes
-// tens of thousands of rows with their indexes: with the default cache the
-// pages spill to the log long before the commit. The cache is put back as it
-// was when the scope ends. Nothing on a server.
-class LargeCache {
-public:
-    explicit LargeCache(Database &db);
-    ~LargeCache();
-    LargeCache(const LargeCache &) = delete;
-    LargeCache &operator=(const LargeCache &) = delete;
-
-private:
-    Database &db_;
-    QString before_;
-};
-
 // Rewrites hand-written SQL for the physical layout: "name.db" table names lose
 // the extension, identifiers starting with a digit are quoted, and the table
 // "user" is quoted. String literals are left alone.

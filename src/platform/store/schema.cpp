@@ -8,8 +8,11 @@ TableLayout::TableLayout(TableDef def) : def_(std::move(def))
 {
     def_.name = Catalog::normalizeName(def_.name);
     for (int i = 0; i < def_.fields.size(); ++i) {
+        // Also under the name as declared: names are mostly written so, and
+        // then need no lower-casing (rows are read by name thousands of
+        // times a second). No two columns differ in case only.
         byName_.insert(def_.fields[i].name.toLower(), i);
-        byDeclaredName_.insert(def_.fields[i].name, i);
+        byName_.insert(def_.fields[i].name, i);
         sqlColumns_ << quote(def_.fields[i].name);
     }
     sqlTable_ = quote(def_.name);
@@ -17,10 +20,8 @@ TableLayout::TableLayout(TableDef def) : def_(std::move(def))
 
 int TableLayout::indexOf(const QString &fieldName) const
 {
-    // Names are mostly written as declared; only the others pay for the
-    // lower-casing (rows are read by name thousands of times a second).
-    const auto it = byDeclaredName_.constFind(fieldName);
-    if (it != byDeclaredName_.cend())
+    const auto it = byName_.constFind(fieldName);
+    if (it != byName_.cend())
         return *it;
     return byName_.value(fieldName.toLower(), -1);
 }

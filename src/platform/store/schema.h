@@ -88,7 +88,6 @@ public:
 private:
     TableDef def_;
     QHash<QString, int> byName_; // lower-cased name -> position
-    QHash<QString, int> byDeclaredName_; // name as declared -> position
     QString sqlTable_;
     QStringList sqlColumns_;
 };
