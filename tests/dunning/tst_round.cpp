@@ -80,7 +80,7 @@ struct Round : testing::RivovoSession {
     static QPushButton *button(QDialog *d, const QString &caption)
     {
         for (QPushButton *b : d->findChildren<QPushButton *>())
-            if (b->text() == caption)
+            if (testing::plain(b->text()) == caption)
                 return b;
         return nullptr;
     }

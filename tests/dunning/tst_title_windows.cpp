@@ -429,7 +429,7 @@ void TestTitleWindows::computeInterestOfRowAndOffice()
         QTest::keyClick(editor->officeList(), Qt::Key_Down); // the first office: "US Łask"
         const QList<QPushButton *> insert = dlg->findChildren<QPushButton *>();
         for (QPushButton *b : insert)
-            if (b->text() == QStringLiteral("Wstaw do pola 7")) {
+            if (testing::plain(b->text()) == QStringLiteral("Wstaw do pola 7")) {
                 QTest::mouseClick(b, Qt::LeftButton);
                 QTest::mouseClick(b, Qt::LeftButton);
             }

@@ -266,6 +266,8 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
+    // Tab leaves the grid for the next control; the arrows move between cells.
+    setTabKeyNavigation(false);
 }
 
 void DBGrid::mouseDoubleClickEvent(QMouseEvent *e)

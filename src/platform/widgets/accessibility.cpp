@@ -1,0 +1,599 @@
+#include "accessibility.h"
+
+#include "datefield.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+namespace widgets {
+
+QString plainCaption(const QString &caption)
+{
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            if (i + 1 < caption.size() && caption[i + 1] == QLatin1Char('&'))
+                out += QLatin1Char('&');
+            ++i;
+            if (i < caption.size() && caption[i] != QLatin1Char('&'))
+                out += caption[i];
+            continue;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
+QChar acceleratorOf(const QString &caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&'))
+            continue;
+        if (caption[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return caption[i + 1].toLower();
+    }
+    return {};
+}
+
+namespace {
+
+bool belongsTo(const QWidget *w, const QWidget *window) { return w->window() == window; }
+
+// Parts of a compound widget (the edit of a combo box or a spin box, a cell
+// editor, the inside of a calendar) are not inputs of their own.
+bool isPart(const QWidget *w)
+{
+    for (const QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p)
+            || qobject_cast<const QAbstractItemView *>(p))
+            return true;
+    }
+    return false;
+}
+
+bool isInput(const QWidget *w)
+{
+    if (!w || isPart(w))
+        return false;
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+        || qobject_cast<const QComboBox *>(w) || qobject_cast<const QPlainTextEdit *>(w)
+        || qobject_cast<const QTextEdit *>(w) || qobject_cast<const QAbstractItemView *>(w)
+        || qobject_cast<const DateField *>(w);
+}
+
+bool takesTab(const QWidget *w)
+{
+    const QWidget *f = w;
+    while (f->focusProxy())
+        f = f->focusProxy();
+    return (f->focusPolicy() & Qt::TabFocus) != 0;
+}
+
+// ------------------------------------------------------------ layout places
+
+struct Place {
+    QLayout *layout = nullptr;
+    int index = -1;
+};
+
+Place placeIn(QLayout *root, const QWidget *widget, const QLayout *sub)
+{
+    if (!root)
+        return {};
+    for (int i = 0; i < root->count(); ++i) {
+        QLayoutItem *item = root->itemAt(i);
+        if ((widget && item->widget() == widget) || (sub && item->layout() == sub))
+            return {root, i};
+        if (QLayout *l = item->layout()) {
+            const Place p = placeIn(l, widget, sub);
+            if (p.layout)
+                return p;
+        }
+    }
+    return {};
+}
+
+Place placeOf(const QWidget *w)
+{
+    QWidget *parent = w->parentWidget();
+    return parent ? placeIn(parent->layout(), w, nullptr) : Place{};
+}
+
+QWidget *firstInput(QLayoutItem *item)
+{
+    if (!item)
+        return nullptr;
+    if (QWidget *w = item->widget())
+        return isInput(w) ? w : nullptr;
+    if (QLayout *l = item->layout()) {
+        for (int i = 0; i < l->count(); ++i)
+            if (QWidget *w = firstInput(l->itemAt(i)))
+                return w;
+    }
+    return nullptr;
+}
+
+bool vertical(const QBoxLayout *box)
+{
+    return box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop;
+}
+
+// The input a label stands for: right of it in its row, or under it.
+QWidget *inputAfter(const Place &p)
+{
+    if (auto *form = qobject_cast<QFormLayout *>(p.layout)) {
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form->getItemPosition(p.index, &row, &role);
+        return role == QFormLayout::LabelRole ? firstInput(form->itemAt(row, QFormLayout::FieldRole)) : nullptr;
+    }
+    if (auto *grid = qobject_cast<QGridLayout *>(p.layout)) {
+        int r, c, rs, cs;
+        grid->getItemPosition(p.index, &r, &c, &rs, &cs);
+        if (QLayoutItem *right = grid->itemAtPosition(r, c + cs))
+            return firstInput(right);
+        return firstInput(grid->itemAtPosition(r + rs, c));
+    }
+    if (auto *box = qobject_cast<QBoxLayout *>(p.layout)) {
+        for (int i = p.index + 1; i < box->count(); ++i) {
+            QLayoutItem *next = box->itemAt(i);
+            if (next->spacerItem())
+                continue;
+            return firstInput(next);
+        }
+    }
+    return nullptr;
+}
+
+QLabel *labelOf(QLayoutItem *item)
+{
+    return item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+}
+
+// The label that captions what sits at `p`: left of it in its row (past
+// other inputs of the row), or right above it.
+QLabel *labelBefore(const Place &p)
+{
+    if (auto *form = qobject_cast<QFormLayout *>(p.layout)) {
+        QLayoutItem *item = form->itemAt(p.index);
+        QWidget *label = item->widget() ? form->labelForField(item->widget()) : form->labelForField(item->layout());
+        return qobject_cast<QLabel *>(label);
+    }
+    if (auto *grid = qobject_cast<QGridLayout *>(p.layout)) {
+        int r, c, rs, cs;
+        grid->getItemPosition(p.index, &r, &c, &rs, &cs);
+        for (int col = c - 1; col >= 0; --col)
+            if (QLabel *l = labelOf(grid->itemAtPosition(r, col)))
+                return l;
+        return r > 0 ? labelOf(grid->itemAtPosition(r - 1, c)) : nullptr;
+    }
+    if (auto *box = qobject_cast<QBoxLayout *>(p.layout)) {
+        for (int i = p.index - 1; i >= 0; --i) {
+            QLayoutItem *prev = box->itemAt(i);
+            if (prev->spacerItem())
+                continue;
+            if (QLabel *l = labelOf(prev))
+                return l;
+            if (vertical(box))
+                return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// The parent layout's place of a sub-layout.
+Place placeOfLayout(QLayout *sub)
+{
+    QWidget *owner = sub->parentWidget();
+    return owner ? placeIn(owner->layout(), nullptr, sub) : Place{};
+}
+
+QString captionText(const QString &labelText)
+{
+    QString s = plainCaption(labelText).simplified();
+    while (s.endsWith(QLatin1Char(':')))
+        s.chop(1);
+    return s.trimmed();
+}
+
+bool plainLabel(const QLabel *l)
+{
+    return l->textFormat() == Qt::PlainText
+        || (l->textFormat() != Qt::RichText && !Qt::mightBeRichText(l->text()));
+}
+
+bool hasLetter(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.isLetterOrNumber())
+            return true;
+    return false;
+}
+
+// ------------------------------------------------------------ buddies and names
+
+void giveBuddies(QWidget *window)
+{
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (!belongsTo(label, window) || label->buddy() || !plainLabel(label) || !hasLetter(label->text()))
+            continue;
+        const Place p = placeOf(label);
+        if (!p.layout)
+            continue;
+        QWidget *input = inputAfter(p);
+        if (input && takesTab(input))
+            label->setBuddy(input);
+    }
+}
+
+QString derivedName(QWidget *w, const QList<QLabel *> &labels, int depth = 0)
+{
+    if (depth > 3)
+        return {};
+    for (QLabel *l : labels)
+        if (l->buddy() == w && hasLetter(l->text()))
+            return captionText(l->text());
+    // The edit of a date box is named after the box.
+    QWidget *parent = w->parentWidget();
+    if (parent && !w->isWindow() && parent->focusProxy() == w) {
+        if (!parent->accessibleName().isEmpty())
+            return parent->accessibleName();
+        return derivedName(parent, labels, depth + 1);
+    }
+    // The label of its row, found through the layouts it sits in.
+    Place p = placeOf(w);
+    while (p.layout) {
+        if (QLabel *l = labelBefore(p); l && hasLetter(l->text()))
+            return captionText(l->text());
+        p = placeOfLayout(p.layout);
+    }
+    for (QWidget *a = parent; a && !a->isWindow(); a = a->parentWidget()) {
+        if (auto *g = qobject_cast<QGroupBox *>(a); g && hasLetter(g->title()))
+            return captionText(g->title());
+    }
+    if (auto *e = qobject_cast<QLineEdit *>(w); e && !e->placeholderText().isEmpty())
+        return e->placeholderText();
+    if (!w->toolTip().isEmpty())
+        return w->toolTip();
+    // A grid without a caption is what its window is about.
+    if (qobject_cast<QAbstractItemView *>(w))
+        return plainCaption(w->window()->windowTitle()).trimmed();
+    return {};
+}
+
+void nameInputs(QWidget *window)
+{
+    QList<QLabel *> labels;
+    for (QLabel *l : window->findChildren<QLabel *>())
+        if (belongsTo(l, window) && l->buddy())
+            labels << l;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!belongsTo(w, window) || !w->accessibleName().isEmpty())
+            continue;
+        const bool proxied = w->parentWidget() && w->parentWidget()->focusProxy() == w && isInput(w->parentWidget());
+        if (!isInput(w) && !proxied)
+            continue;
+        const QString name = derivedName(w, labels);
+        if (!name.isEmpty())
+            w->setAccessibleName(name);
+    }
+}
+
+// ------------------------------------------------------------ accelerators
+
+// One caption that can carry an accelerator.
+struct Caption {
+    std::function<QString()> get;
+    std::function<void(const QString &)> set;
+};
+
+bool asciiLetterOrDigit(QChar c)
+{
+    return c.unicode() < 128 && c.isLetterOrNumber();
+}
+
+QString escaped(const QString &s)
+{
+    QString out = s;
+    return out.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// The caption with an accelerator on a letter not in `used`: the first letter
+// of a word, else any letter, else a digit; the caption itself when none is free.
+QString withAccelerator(const QString &caption, QSet<QChar> &used)
+{
+    const QString plain = plainCaption(caption);
+    QList<qsizetype> starts, letters, digits;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const QChar c = plain[i];
+        if (!asciiLetterOrDigit(c))
+            continue;
+        if (c.isDigit())
+            digits << i;
+        else if (i == 0 || !plain[i - 1].isLetterOrNumber())
+            starts << i;
+        else
+            letters << i;
+    }
+    for (const QList<qsizetype> &kind : {starts, letters, digits}) {
+        for (qsizetype i : kind) {
+            const QChar key = plain[i].toLower();
+            if (used.contains(key))
+                continue;
+            used.insert(key);
+            return escaped(plain.left(i)) + QLatin1Char('&') + escaped(plain.mid(i));
+        }
+    }
+    return caption;
+}
+
+void assign(const QList<Caption> &captions)
+{
+    QSet<QChar> used;
+    for (const Caption &c : captions)
+        if (const QChar k = acceleratorOf(c.get()); !k.isNull())
+            used.insert(k);
+    for (const Caption &c : captions) {
+        const QString text = c.get();
+        if (!acceleratorOf(text).isNull() || !hasLetter(text))
+            continue;
+        const QString marked = withAccelerator(text, used);
+        if (marked != text)
+            c.set(marked);
+    }
+}
+
+Caption actionCaption(QAction *a)
+{
+    return {[a] { return a->text(); }, [a](const QString &t) { a->setText(t); }};
+}
+
+void giveMenuAccelerators(QMenu *menu, int depth = 0)
+{
+    if (!menu || depth > 5)
+        return;
+    QList<Caption> captions;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator() || a->text().isEmpty())
+            continue;
+        captions << actionCaption(a);
+        giveMenuAccelerators(a->menu(), depth + 1);
+    }
+    assign(captions);
+}
+
+bool ownCaption(const QAbstractButton *b)
+{
+    for (const QObject *p = b->parent(); p; p = p->parent()) {
+        if (qobject_cast<const QMenuBar *>(p) || qobject_cast<const QTabBar *>(p)
+            || qobject_cast<const QAbstractSpinBox *>(p) || qobject_cast<const QAbstractItemView *>(p))
+            return false;
+        if (p->isWidgetType() && static_cast<const QWidget *>(p)->isWindow())
+            break;
+    }
+    if (auto *t = qobject_cast<const QToolButton *>(b); t && t->defaultAction())
+        return false; // its caption follows its action
+    return hasLetter(b->text());
+}
+
+void giveAccelerators(QWidget *window)
+{
+    QList<Caption> captions;
+    for (QMenuBar *bar : window->findChildren<QMenuBar *>()) {
+        if (!belongsTo(bar, window))
+            continue;
+        for (QAction *a : bar->actions()) {
+            if (a->isSeparator() || a->text().isEmpty())
+                continue;
+            captions << actionCaption(a);
+            giveMenuAccelerators(a->menu());
+        }
+    }
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (!belongsTo(b, window) || !ownCaption(b))
+            continue;
+        captions << Caption{[b] { return b->text(); }, [b](const QString &t) { b->setText(t); }};
+        if (auto *p = qobject_cast<QPushButton *>(b))
+            giveMenuAccelerators(p->menu());
+        else if (auto *t = qobject_cast<QToolButton *>(b))
+            giveMenuAccelerators(t->menu());
+    }
+    for (QGroupBox *g : window->findChildren<QGroupBox *>()) {
+        if (belongsTo(g, window) && g->isCheckable() && hasLetter(g->title()))
+            captions << Caption{[g] { return g->title(); }, [g](const QString &t) { g->setTitle(t); }};
+    }
+    for (QTabBar *tabs : window->findChildren<QTabBar *>()) {
+        if (!belongsTo(tabs, window))
+            continue;
+        for (int i = 0; i < tabs->count(); ++i) {
+            QPointer<QTabBar> bar(tabs);
+            captions << Caption{[bar, i] { return bar->tabText(i); }, [bar, i](const QString &t) { bar->setTabText(i, t); }};
+        }
+    }
+    for (QLabel *l : window->findChildren<QLabel *>()) {
+        if (belongsTo(l, window) && l->buddy() && plainLabel(l) && hasLetter(l->text()))
+            captions << Caption{[l] { return l->text(); }, [l](const QString &t) { l->setText(t); }};
+    }
+    assign(captions);
+}
+
+// ------------------------------------------------------------ tab order
+
+void inLayoutOrder(QLayout *layout, QList<QWidget *> &out, int depth);
+
+void inWidgetOrder(QWidget *w, QList<QWidget *> &out, int depth)
+{
+    if (depth > 30 || w->isWindow())
+        return;
+    if (isInput(w) || qobject_cast<QAbstractButton *>(w) || qobject_cast<QTabBar *>(w)) {
+        if (takesTab(w))
+            out << w;
+        return;
+    }
+    if (auto *g = qobject_cast<QGroupBox *>(w); g && g->isCheckable() && takesTab(g))
+        out << g;
+    if (w->layout()) {
+        inLayoutOrder(w->layout(), out, depth + 1);
+        return;
+    }
+    if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+        inWidgetOrder(tabs->tabBar(), out, depth + 1);
+        for (int i = 0; i < tabs->count(); ++i)
+            inWidgetOrder(tabs->widget(i), out, depth + 1);
+        return;
+    }
+    if (auto *area = qobject_cast<QScrollArea *>(w)) {
+        if (area->widget())
+            inWidgetOrder(area->widget(), out, depth + 1);
+        return;
+    }
+    for (QObject *child : w->children())
+        if (auto *cw = qobject_cast<QWidget *>(child))
+            inWidgetOrder(cw, out, depth + 1);
+}
+
+void inItemOrder(QLayoutItem *item, QList<QWidget *> &out, int depth)
+{
+    if (!item)
+        return;
+    if (QWidget *w = item->widget())
+        inWidgetOrder(w, out, depth);
+    else if (QLayout *l = item->layout())
+        inLayoutOrder(l, out, depth + 1);
+}
+
+void inLayoutOrder(QLayout *layout, QList<QWidget *> &out, int depth)
+{
+    if (depth > 30)
+        return;
+    if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+        // Row by row, left to right; an item spanning rows counts where it starts.
+        QList<std::tuple<int, int, int>> cells;
+        for (int i = 0; i < grid->count(); ++i) {
+            int r, c, rs, cs;
+            grid->getItemPosition(i, &r, &c, &rs, &cs);
+            cells << std::tuple(r, c, i);
+        }
+        std::sort(cells.begin(), cells.end());
+        for (const auto &[r, c, i] : cells)
+            inItemOrder(grid->itemAt(i), out, depth);
+        return;
+    }
+    if (auto *form = qobject_cast<QFormLayout *>(layout)) {
+        for (int r = 0; r < form->rowCount(); ++r) {
+            inItemOrder(form->itemAt(r, QFormLayout::LabelRole), out, depth);
+            inItemOrder(form->itemAt(r, QFormLayout::SpanningRole), out, depth);
+            inItemOrder(form->itemAt(r, QFormLayout::FieldRole), out, depth);
+        }
+        return;
+    }
+    auto *box = qobject_cast<QBoxLayout *>(layout);
+    const bool backwards = box && (box->direction() == QBoxLayout::RightToLeft || box->direction() == QBoxLayout::BottomToTop);
+    for (int n = 0; n < layout->count(); ++n)
+        inItemOrder(layout->itemAt(backwards ? layout->count() - 1 - n : n), out, depth);
+}
+
+void orderTabs(QWidget *window)
+{
+    // Tab leaves a grid for the next control; the arrows move between its cells.
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>())
+        if (belongsTo(view, window) && !isPart(view))
+            view->setTabKeyNavigation(false);
+
+    QList<QWidget *> order;
+    if (QLayout *l = window->layout())
+        inLayoutOrder(l, order, 0);
+    else
+        inWidgetOrder(window, order, 0);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+// ------------------------------------------------------------ every window
+
+class Watcher : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (!o->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(o);
+        if (e->type() == QEvent::Show && w->isWindow() && w->windowType() != Qt::ToolTip) {
+            if (auto *menu = qobject_cast<QMenu *>(w))
+                giveMenuAccelerators(menu);
+            else
+                makeAccessible(w);
+        } else if (e->type() == QEvent::Polish && !w->isWindow()) {
+            // A widget added to a window already shown.
+            QWidget *window = w->window();
+            if (window && window->isVisible() && !qobject_cast<QMenu *>(window) && !pending_.contains(window)) {
+                pending_.insert(window);
+                QTimer::singleShot(0, this, [this, window, p = QPointer<QWidget>(window)] {
+                    pending_.remove(window);
+                    if (p && p->isVisible())
+                        makeAccessible(p);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    QSet<QWidget *> pending_;
+};
+
+} // namespace
+
+void makeAccessible(QWidget *window)
+{
+    if (!window)
+        return;
+    giveBuddies(window);
+    nameInputs(window);
+    giveAccelerators(window);
+    orderTabs(window);
+}
+
+void makeWindowsAccessible()
+{
+    static bool installed = false;
+    if (installed || !qApp)
+        return;
+    installed = true;
+    qApp->installEventFilter(new Watcher(qApp));
+}
+
+} // namespace widgets
