@@ -24,6 +24,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
@@ -38,8 +40,10 @@
 // accessibility interface, as a screen reader reads it, and gone through
 // with Tab, as a keyboard user goes through it. A window fails on an input
 // that can take the focus but has no name, on a button, label or menu item
-// without an accelerator or with the accelerator of another in the same
-// window (menu), and on the focus landing on a hidden or disabled control.
+// without an accelerator (push and tool buttons, menu titles and items; check
+// boxes, radio buttons, tabs, labels and the buttons of a tool bar, whose
+// commands the menus have, only while letters last) or with the
+// accelerator of another in the same window (menu), and on the focus landing on a hidden or disabled control.
 // A new window is walked as soon as a menu, tool button or tree item opens it.
 class Walker : public QObject {
 public:
@@ -156,14 +160,15 @@ private:
         out << a;
     }
 
-    void mark(QList<Mark> &marks, const QString &where, QObject *o, const QString &caption)
+    // A caption's accelerator; a missing one is a fault where `required`.
+    void mark(QList<Mark> &marks, const QString &where, QObject *o, const QString &caption, bool required = true)
     {
         if (!hasLetter(widgets::plainCaption(caption)))
             return;
         const QChar key = widgets::acceleratorOf(caption);
-        if (key.isNull())
+        if (key.isNull() && required)
             faults << QStringLiteral("%1: no accelerator on %2").arg(where, describeControl(o, caption));
-        else
+        else if (!key.isNull())
             marks << Mark{caption, key};
     }
 
@@ -208,12 +213,13 @@ private:
         if (auto *b = qobject_cast<QAbstractButton *>(o)) {
             auto *tool = qobject_cast<QToolButton *>(b);
             if (!(tool && tool->defaultAction()) && !qobject_cast<QTabBar *>(b->parent()))
-                mark(marks, where, b, b->text());
+                mark(marks, where, b, b->text(),
+                     (tool && !qobject_cast<QToolBar *>(tool->parentWidget())) || qobject_cast<QPushButton *>(b));
         } else if (auto *l = qobject_cast<QLabel *>(o); l && l->buddy()) {
-            mark(marks, where, l, l->text());
+            mark(marks, where, l, l->text(), false);
         } else if (auto *tabs = qobject_cast<QTabBar *>(o)) {
             for (int i = 0; i < tabs->count(); ++i)
-                mark(marks, where, tabs, tabs->tabText(i));
+                mark(marks, where, tabs, tabs->tabText(i), false);
         } else if (auto *bar = qobject_cast<QMenuBar *>(o)) {
             for (QAction *a : bar->actions()) {
                 if (a->isSeparator())
@@ -405,7 +411,9 @@ void TestAccessibility::everyWindow()
         window->close();
     }
     QVERIFY2(walker.walked.size() > (program.at(0).isLower() ? 5 : 0), qPrintable(walker.walked.join(QLatin1Char('\n'))));
-    QVERIFY2(walker.faults.isEmpty(), qPrintable(walker.faults.join(QLatin1Char('\n'))));
+    for (const QString &f : walker.faults)
+        qInfo("%s", qPrintable(f));
+    QVERIFY2(walker.faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, listed above").arg(walker.faults.size())));
     qInfo("%s: %d windows walked", qPrintable(program), int(walker.walked.size()));
 }
 

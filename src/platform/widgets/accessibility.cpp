@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <functional>
@@ -301,9 +302,12 @@ void nameInputs(QWidget *window)
         if (!belongsTo(w, window) || !w->accessibleName().isEmpty())
             continue;
         const bool proxied = w->parentWidget() && w->parentWidget()->focusProxy() == w && isInput(w->parentWidget());
-        if (!isInput(w) && !proxied)
+        // A check box without a caption says what it is in its tip, if anywhere.
+        auto *box = qobject_cast<QAbstractButton *>(w);
+        const bool bare = box && box->isCheckable() && !hasLetter(box->text()) && !isPart(w);
+        if (!isInput(w) && !proxied && !bare)
             continue;
-        const QString name = derivedName(w, labels);
+        const QString name = bare && !w->toolTip().isEmpty() ? w->toolTip() : derivedName(w, labels);
         if (!name.isEmpty())
             w->setAccessibleName(name);
     }
@@ -311,10 +315,15 @@ void nameInputs(QWidget *window)
 
 // ------------------------------------------------------------ accelerators
 
-// One caption that can carry an accelerator.
+// One caption that can carry an accelerator. Push and tool buttons and menu
+// items come first; check boxes, radio buttons, tabs and the buttons of a
+// tool bar take what is left, the labels of inputs after them.
+enum Rank { Command, Choice, Label };
+
 struct Caption {
     std::function<QString()> get;
     std::function<void(const QString &)> set;
+    Rank rank = Command;
 };
 
 bool asciiLetterOrDigit(QChar c)
@@ -328,11 +337,11 @@ QString escaped(const QString &s)
     return out.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// The caption with an accelerator on a letter not in `used`: the first letter
-// of a word, else any letter, else a digit; the caption itself when none is free.
-QString withAccelerator(const QString &caption, QSet<QChar> &used)
+// Where a caption may take its accelerator, best first: the first letter of a
+// word, any other letter, a digit. Polish letters are left out: Alt with them
+// is no key on most keyboards.
+QList<qsizetype> candidates(const QString &plain)
 {
-    const QString plain = plainCaption(caption);
     QList<qsizetype> starts, letters, digits;
     for (qsizetype i = 0; i < plain.size(); ++i) {
         const QChar c = plain[i];
@@ -345,32 +354,95 @@ QString withAccelerator(const QString &caption, QSet<QChar> &used)
         else
             letters << i;
     }
-    for (const QList<qsizetype> &kind : {starts, letters, digits}) {
-        for (qsizetype i : kind) {
-            const QChar key = plain[i].toLower();
-            if (used.contains(key))
-                continue;
-            used.insert(key);
-            return escaped(plain.left(i)) + QLatin1Char('&') + escaped(plain.mid(i));
+    return starts + letters + digits;
+}
+
+// Letters for the captions without one, so that as many as possible get one
+// (a caption may move an earlier one of its rank or below to another of its
+// letters), each caption trying its letters best first, in the given order:
+// the same window gets the same letters every time.
+class Assignment {
+public:
+    explicit Assignment(const QList<Caption> &captions) : captions_(captions)
+    {
+        for (const Caption &c : captions) {
+            const QString text = c.get();
+            if (const QChar k = acceleratorOf(text); !k.isNull())
+                fixed_.insert(k);
+            plain_ << plainCaption(text);
+            open_ << (acceleratorOf(text).isNull() && hasLetter(plain_.last()));
+            choice_ << -1;
         }
     }
-    return caption;
-}
+
+    void run()
+    {
+        for (Rank rank : {Command, Choice, Label}) {
+            for (int i = 0; i < captions_.size(); ++i) {
+                if (!open_[i] || captions_[i].rank != rank)
+                    continue;
+                visited_.clear();
+                place(i);
+            }
+        }
+        for (int i = 0; i < captions_.size(); ++i) {
+            if (choice_[i] < 0)
+                continue;
+            const QString &p = plain_[i];
+            captions_[i].set(escaped(p.left(choice_[i])) + QLatin1Char('&') + escaped(p.mid(choice_[i])));
+        }
+    }
+
+private:
+    // A free letter of the caption, best first; only when none is free, one
+    // whose caption can move to another letter of its own.
+    bool place(int i)
+    {
+        const QList<qsizetype> where = candidates(plain_[i]);
+        for (qsizetype pos : where) {
+            const QChar key = plain_[i][pos].toLower();
+            if (!fixed_.contains(key) && !owner_.contains(key) && !visited_.contains(key)) {
+                take(i, key, pos);
+                return true;
+            }
+        }
+        for (qsizetype pos : where) {
+            const QChar key = plain_[i][pos].toLower();
+            if (fixed_.contains(key) || visited_.contains(key))
+                continue;
+            visited_.insert(key);
+            const int j = owner_.value(key);
+            if (captions_[j].rank < captions_[i].rank)
+                continue;
+            const qsizetype before = choice_[j];
+            owner_.remove(key);
+            if (place(j)) {
+                take(i, key, pos);
+                return true;
+            }
+            owner_[key] = j;
+            choice_[j] = before;
+        }
+        return false;
+    }
+
+    void take(int i, QChar key, qsizetype pos)
+    {
+        owner_[key] = i;
+        choice_[i] = pos;
+    }
+
+    const QList<Caption> &captions_;
+    QStringList plain_;
+    QList<bool> open_;
+    QList<qsizetype> choice_;
+    QSet<QChar> fixed_, visited_;
+    QHash<QChar, int> owner_;
+};
 
 void assign(const QList<Caption> &captions)
 {
-    QSet<QChar> used;
-    for (const Caption &c : captions)
-        if (const QChar k = acceleratorOf(c.get()); !k.isNull())
-            used.insert(k);
-    for (const Caption &c : captions) {
-        const QString text = c.get();
-        if (!acceleratorOf(text).isNull() || !hasLetter(text))
-            continue;
-        const QString marked = withAccelerator(text, used);
-        if (marked != text)
-            c.set(marked);
-    }
+    Assignment(captions).run();
 }
 
 Caption actionCaption(QAction *a)
@@ -422,7 +494,11 @@ void giveAccelerators(QWidget *window)
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
         if (!belongsTo(b, window) || !ownCaption(b))
             continue;
-        captions << Caption{[b] { return b->text(); }, [b](const QString &t) { b->setText(t); }};
+        // A tool bar repeats commands of the menus: its buttons take what is left.
+        const bool command = qobject_cast<QPushButton *>(b)
+                             || (qobject_cast<QToolButton *>(b) && !qobject_cast<QToolBar *>(b->parentWidget()));
+        const Rank rank = command ? Command : Choice;
+        captions << Caption{[b] { return b->text(); }, [b](const QString &t) { b->setText(t); }, rank};
         if (auto *p = qobject_cast<QPushButton *>(b))
             giveMenuAccelerators(p->menu());
         else if (auto *t = qobject_cast<QToolButton *>(b))
@@ -430,19 +506,20 @@ void giveAccelerators(QWidget *window)
     }
     for (QGroupBox *g : window->findChildren<QGroupBox *>()) {
         if (belongsTo(g, window) && g->isCheckable() && hasLetter(g->title()))
-            captions << Caption{[g] { return g->title(); }, [g](const QString &t) { g->setTitle(t); }};
+            captions << Caption{[g] { return g->title(); }, [g](const QString &t) { g->setTitle(t); }, Choice};
     }
     for (QTabBar *tabs : window->findChildren<QTabBar *>()) {
         if (!belongsTo(tabs, window))
             continue;
         for (int i = 0; i < tabs->count(); ++i) {
             QPointer<QTabBar> bar(tabs);
-            captions << Caption{[bar, i] { return bar->tabText(i); }, [bar, i](const QString &t) { bar->setTabText(i, t); }};
+            captions << Caption{[bar, i] { return bar->tabText(i); }, [bar, i](const QString &t) { bar->setTabText(i, t); },
+                                Choice};
         }
     }
     for (QLabel *l : window->findChildren<QLabel *>()) {
         if (belongsTo(l, window) && l->buddy() && plainLabel(l) && hasLetter(l->text()))
-            captions << Caption{[l] { return l->text(); }, [l](const QString &t) { l->setText(t); }};
+            captions << Caption{[l] { return l->text(); }, [l](const QString &t) { l->setText(t); }, Label};
     }
     assign(captions);
 }

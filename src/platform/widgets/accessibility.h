@@ -20,9 +20,12 @@ QChar acceleratorOf(const QString &caption);
 // - every input without a name is named after its label (its buddy label, the
 //   label to its left in its row, the title of its group box), and the edit
 //   inside a date box after the box;
-// - every button, buddy label, menu title and menu item whose caption has no
-//   accelerator gets a free letter of its own caption (the first letter of a
-//   word where it is free); accelerators already written stay;
+// - every push or tool button, menu title and menu item whose caption has no
+//   accelerator gets a letter of its own caption not taken in its window or
+//   menu (the first letter of a word where it can); check boxes, radio
+//   buttons, tabs, tool bar buttons (the menus have their commands) and buddy
+//   labels get one while letters are left;
+//   accelerators already written stay;
 // - Tab goes through the controls in the order of the layout, and leaves a
 //   grid at once (the arrows move between its cells).
 // Safe to call again: what is already there stays.
