@@ -44,11 +44,30 @@
 // boxes, radio buttons, tabs, labels and the buttons of a tool bar, whose
 // commands the menus have, only while letters last) or with the
 // accelerator of another in the same window (menu), and on the focus landing on a hidden or disabled control.
-// A new window is walked as soon as a menu, tool button or tree item opens it.
+// A new window is walked as soon as a menu, tool button or tree item opens it,
+// and so are the editors and searches its registers open on the demo data.
+// What Qt printed on the terminal while a grid was read.
+QStringList &warnings()
+{
+    static QStringList w;
+    return w;
+}
+
+QtMessageHandler otherMessages = nullptr;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QAccessible")))
+        warnings() << text;
+    else if (otherMessages)
+        otherMessages(type, context, text);
+}
+
 class Walker : public QObject {
 public:
     Walker()
     {
+        otherMessages = qInstallMessageHandler(keepWarnings);
         // Modal windows (message boxes included) are walked and closed from
         // inside their own event loop, as soon as they are the active one.
         connect(&poll_, &QTimer::timeout, this, &Walker::closeModal);
@@ -114,7 +133,35 @@ public:
                 || w->windowType() == Qt::Popup)
                 continue;
             check(w);
+            openFrom(w);
             w->close();
+        }
+    }
+
+    // What a register opens on its current record (the editors, the search),
+    // each walked as it opens; nothing that deletes, books or prints.
+    void openFrom(QWidget *window)
+    {
+        static const QStringList opening = {QStringLiteral("Dodaj"), QStringLiteral("Zmień"), QStringLiteral("Popraw"),
+                                            QStringLiteral("Szukaj"), QStringLiteral("Szczegóły"), QStringLiteral("Podgląd")};
+        QList<QPointer<QPushButton>> buttons;
+        for (QPushButton *b : window->findChildren<QPushButton *>())
+            buttons << b;
+        for (const QPointer<QPushButton> &b : buttons) {
+            if (!b || !window->isVisible() || !b->isVisible() || !b->isEnabled())
+                continue;
+            const QString caption = widgets::plainCaption(b->text());
+            if (std::none_of(opening.begin(), opening.end(), [&](const QString &o) { return caption.startsWith(o); }))
+                continue;
+            b->click();
+            QTest::qWait(20);
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w != window && w->isVisible() && !seen_.contains(w) && !qobject_cast<QMenu *>(w)
+                    && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup && !w->inherits("QMainWindow")) {
+                    check(w);
+                    w->close();
+                }
+            }
         }
     }
 
@@ -230,9 +277,21 @@ private:
             }
             return;
         }
-        // The cells of a grid and the items of a list are not controls of their own.
-        if (role == QAccessible::Table || role == QAccessible::List || role == QAccessible::Tree
-            || role == QAccessible::ComboBox)
+        // The cells of a grid and the items of a list are not controls of their
+        // own; they are read as a screen reader reads them, every one that the
+        // grid says it has (a few thousand at most).
+        if (role == QAccessible::Table || role == QAccessible::List || role == QAccessible::Tree) {
+            warnings().clear();
+            const int cells = std::min(iface->childCount(), 5000);
+            for (int i = 0; i < cells; ++i)
+                if (QAccessibleInterface *cell = iface->child(i))
+                    cell->text(QAccessible::Name);
+            for (const QString &w : std::as_const(warnings()))
+                faults << QStringLiteral("%1: %2 says %3").arg(where, describeControl(o), w);
+            warnings().clear();
+            return;
+        }
+        if (role == QAccessible::ComboBox)
             return;
         for (int i = 0; i < iface->childCount(); ++i)
             walk(iface->child(i), where, marks, depth + 1);
@@ -297,6 +356,7 @@ private:
     }
 
 public:
+    ~Walker() override { qInstallMessageHandler(otherMessages); }
     QStringList messages;
 
 private:
@@ -414,7 +474,7 @@ void TestAccessibility::everyWindow()
     for (const QString &f : walker.faults)
         qInfo("%s", qPrintable(f));
     QVERIFY2(walker.faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, listed above").arg(walker.faults.size())));
-    qInfo("%s: %d windows walked", qPrintable(program), int(walker.walked.size()));
+    qInfo("%s: %d windows walked: %s", qPrintable(program), int(walker.walked.size()), qPrintable(walker.walked.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestAccessibility)

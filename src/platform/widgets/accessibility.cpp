@@ -3,12 +3,15 @@
 #include "datefield.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,6 +28,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -616,6 +620,117 @@ void orderTabs(QWidget *window)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
+// ------------------------------------------------------------ file lists
+
+// The list of a file dialog shows the files of one folder: the items under
+// the view's root, not the model's top level. Qt's own reading of a view
+// counts the top level and reads under the root, so a screen reader meets
+// cells that are not there ("QAccessibleTable::child: Invalid index") and
+// misses the files. These read the files as the view shows them.
+class FileItem : public QAccessibleInterface {
+public:
+    FileItem(QAbstractItemView *view, const QModelIndex &index) : view_(view), index_(index) {}
+    bool isValid() const override { return view_ && index_.isValid(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && index_.isValid() ? index_.data(Qt::DisplayRole).toString() : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!view_ || !index_.isValid())
+            return {};
+        const QRect r = view_->visualRect(index_);
+        return QRect(view_->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.selectable = true;
+        s.focusable = true;
+        if (view_ && index_.isValid()) {
+            s.selected = view_->selectionModel() && view_->selectionModel()->isSelected(index_);
+            s.focused = view_->currentIndex() == QModelIndex(index_);
+        }
+        return s;
+    }
+    const QPersistentModelIndex &index() const { return index_; }
+
+private:
+    QPointer<QAbstractItemView> view_;
+    QPersistentModelIndex index_;
+};
+
+class FileList : public QAccessibleWidget {
+public:
+    explicit FileList(QAbstractItemView *view) : QAccessibleWidget(view, QAccessible::List) {}
+    ~FileList() override { forget(); }
+
+    int childCount() const override
+    {
+        const QAbstractItemView *v = view();
+        return v && v->model() ? v->model()->rowCount(v->rootIndex()) : 0;
+    }
+    QAccessibleInterface *child(int i) const override
+    {
+        QAbstractItemView *v = view();
+        if (!v || !v->model() || i < 0 || i >= childCount())
+            return nullptr;
+        const QModelIndex index = v->model()->index(i, 0, v->rootIndex());
+        if (const auto known = items_.constFind(i); known != items_.constEnd()) {
+            auto *item = static_cast<FileItem *>(QAccessible::accessibleInterface(known.value()));
+            if (item && item->index() == index)
+                return item;
+            QAccessible::deleteAccessibleInterface(known.value());
+            items_.remove(i);
+        }
+        auto *item = new FileItem(v, index);
+        items_.insert(i, QAccessible::registerAccessibleInterface(item));
+        return item;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (auto it = items_.constBegin(); it != items_.constEnd(); ++it)
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        QAbstractItemView *v = view();
+        if (!v)
+            return nullptr;
+        const QModelIndex at = v->indexAt(v->viewport()->mapFromGlobal(QPoint(x, y)));
+        return at.isValid() && at.parent() == v->rootIndex() ? child(at.row()) : nullptr;
+    }
+
+private:
+    QAbstractItemView *view() const { return qobject_cast<QAbstractItemView *>(object()); }
+    void forget()
+    {
+        for (QAccessible::Id id : std::as_const(items_))
+            QAccessible::deleteAccessibleInterface(id);
+        items_.clear();
+    }
+    mutable QHash<int, QAccessible::Id> items_;
+};
+
+QAccessibleInterface *fileLists(const QString &, QObject *object)
+{
+    auto *view = qobject_cast<QAbstractItemView *>(object);
+    if (!view || qobject_cast<QTableView *>(view) || !qobject_cast<QFileDialog *>(view->window()))
+        return nullptr;
+    return new FileList(view);
+}
+
 // ------------------------------------------------------------ every window
 
 class Watcher : public QObject {
@@ -671,6 +786,7 @@ void makeWindowsAccessible()
         return;
     installed = true;
     qApp->installEventFilter(new Watcher(qApp));
+    QAccessible::installFactory(fileLists);
 }
 
 } // namespace widgets
