@@ -45,7 +45,8 @@
 // commands the menus have, only while letters last) or with the
 // accelerator of another in the same window (menu), and on the focus landing on a hidden or disabled control.
 // A new window is walked as soon as a menu, tool button or tree item opens it,
-// and so are the editors and searches its registers open on the demo data.
+// and so are the editors and searches that a register shown beside the main
+// window opens on the demo data.
 // What Qt printed on the terminal while a grid was read.
 QStringList &warnings()
 {
@@ -142,8 +143,9 @@ public:
     // each walked as it opens; nothing that deletes, books or prints.
     void openFrom(QWidget *window)
     {
-        static const QStringList opening = {QStringLiteral("Dodaj"), QStringLiteral("Zmień"), QStringLiteral("Popraw"),
-                                            QStringLiteral("Szukaj"), QStringLiteral("Szczegóły"), QStringLiteral("Podgląd")};
+        // "Dodaj" opens the editors "Zmień" opens, on a record that is not there yet.
+        static const QStringList opening = {QStringLiteral("Zmień"), QStringLiteral("Popraw"), QStringLiteral("Szukaj"),
+                                            QStringLiteral("Szczegóły"), QStringLiteral("Podgląd")};
         QList<QPointer<QPushButton>> buttons;
         for (QPushButton *b : window->findChildren<QPushButton *>())
             buttons << b;
