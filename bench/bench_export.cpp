@@ -4,6 +4,7 @@
 //   bench_export [entries] [runs]   (default 100000 3)
 #include "dunning/frame/startup.h"
 #include "dunning/frame/windows.h"
+#include "common/tables.h"
 #include "dunning/frame/data_module.h"
 #include "dunning/registers/unsettled_entries.h"
 #include "platform/launcher/launcher.h"

@@ -322,7 +322,7 @@ void TestRegisters::addEntryWithEmptyDueDate()
     DialogScript d;
     d.expect(QStringLiteral("TFBek"), [](QDialog *dlg) {
         DM->Tek->moveTo(3);
-        return dlg->findChild<QLabel *>(QStringLiteral("prompt"))->text() == QLatin1String("Wybierz kontrahenta rozliczenia")
+        return testing::plain(dlg->findChild<QLabel *>(QStringLiteral("prompt"))->text()) == QLatin1String("Wybierz kontrahenta rozliczenia")
                    ? int(QDialog::Accepted)
                    : int(QDialog::Rejected);
     });

@@ -175,7 +175,7 @@ void TestTitleWindows::addTyt1FromMainWindow()
     DialogScript d;
     d.expect(QStringLiteral("TFBek"), [](QDialog *dlg) {
         auto *prompt = dlg->findChild<QLabel *>(QStringLiteral("prompt"));
-        if (!prompt || prompt->text() != QStringLiteral("Wybierz kontrahenta tytułu wykonawczego"))
+        if (!prompt || testing::plain(prompt->text()) != QStringLiteral("Wybierz kontrahenta tytułu wykonawczego"))
             return fail(QStringLiteral("prompt"));
         DM->Tek->locate(QStringLiteral("Numer"), 7);
         return pressOk(dlg);

@@ -174,7 +174,8 @@ QWidget *inputAfter(const Place &p)
             QLayoutItem *next = box->itemAt(i);
             if (next->spacerItem())
                 continue;
-            return firstInput(next);
+            // A heading over a block of rows is no input's caption.
+            return next->widget() ? firstInput(next) : nullptr;
         }
     }
     return nullptr;
@@ -249,15 +250,25 @@ bool hasLetter(const QString &s)
 
 void giveBuddies(QWidget *window)
 {
-    for (QLabel *label : window->findChildren<QLabel *>()) {
+    const QList<QLabel *> labels = window->findChildren<QLabel *>();
+    QSet<QWidget *> captioned;
+    for (QLabel *label : labels)
+        if (label->buddy())
+            captioned.insert(label->buddy());
+    for (QLabel *label : labels) {
         if (!belongsTo(label, window) || label->buddy() || !plainLabel(label) || !hasLetter(label->text()))
+            continue;
+        // A note or a summary over a grid tells, it does not caption.
+        if (label->wordWrap() || label->text().contains(QLatin1Char('\n')))
             continue;
         const Place p = placeOf(label);
         if (!p.layout)
             continue;
         QWidget *input = inputAfter(p);
-        if (input && takesTab(input))
+        if (input && takesTab(input) && !captioned.contains(input)) {
             label->setBuddy(input);
+            captioned.insert(input);
+        }
     }
 }
 
