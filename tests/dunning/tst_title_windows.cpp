@@ -126,7 +126,7 @@ static QStringList labels(QWidget *w)
 {
     QStringList out;
     for (auto *l : w->findChildren<QLabel *>())
-        out << l->text();
+        out << testing::plain(l->text());
     for (auto *g : w->findChildren<QGroupBox *>())
         out << g->title();
     return out;
