@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -28,7 +29,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -736,8 +736,9 @@ private:
 
 QAccessibleInterface *fileLists(const QString &, QObject *object)
 {
-    auto *view = qobject_cast<QAbstractItemView *>(object);
-    if (!view || qobject_cast<QTableView *>(view) || !qobject_cast<QFileDialog *>(view->window()))
+    // The list; the detail view's own reading copes with its folder.
+    auto *view = qobject_cast<QListView *>(object);
+    if (!view || !qobject_cast<QFileDialog *>(view->window()))
         return nullptr;
     return new FileList(view);
 }
