@@ -125,7 +125,7 @@ void chooseSymbol(QDialog *dlg, const QString &symbol)
 void pressRadio(QDialog *dlg, const QString &caption)
 {
     for (QRadioButton *r : dlg->findChildren<QRadioButton *>())
-        if (r->text() == caption) {
+        if (testing::plain(r->text()) == caption) {
             QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2));
             return;
         }
@@ -202,7 +202,7 @@ void TestDochody::startAndExit()
     QCOMPARE(s.w()->yearPanel()->text(), QStringLiteral("ROK: 2026"));
     QCOMPARE(s.w()->modeLabel()->text(), QStringLiteral("Bieżący rok"));
     QVERIFY(s.w()->sortButton(4)->isChecked());
-    QCOMPARE(s.w()->sortButton(4)->text(), QStringLiteral("Numer"));
+    QCOMPARE(testing::plain(s.w()->sortButton(4)->text()), QStringLiteral("Numer"));
     testing::shot(s.w(), QStringLiteral("dochody-main"));
     s.w()->run(Action::Exit);
     s.app.reset();

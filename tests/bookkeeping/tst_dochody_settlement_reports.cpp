@@ -154,7 +154,7 @@ void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
 QPushButton *buttonOf(QWidget *w, const QString &text)
 {
     for (QPushButton *b : w->findChildren<QPushButton *>())
-        if (b->text() == text)
+        if (testing::plain(b->text()) == text)
             return b;
     return nullptr;
 }

@@ -79,7 +79,7 @@ static void typeDate(QDialog *d, const QString &name, const QString &text)
 static void clickButton(QWidget *w, const QString &text)
 {
     for (auto *b : w->findChildren<QPushButton *>())
-        if (b->text() == text && b->isVisible()) {
+        if (testing::plain(b->text()) == text && b->isVisible()) {
             QTest::mouseClick(b, Qt::LeftButton);
             return;
         }

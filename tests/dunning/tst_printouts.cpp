@@ -489,7 +489,7 @@ void TestPrintouts::rangeGoesOnAfterAnuluj()
     QTest::mouseClick(windows().Fprint_range->withCopyBox(), Qt::LeftButton);
     QVERIFY(windows().Fprint_range->withCopyBox()->isChecked());
     const auto buttons = windows().Fprint_range->findChildren<QPushButton *>();
-    const auto print = std::find_if(buttons.begin(), buttons.end(), [](QPushButton *b) { return b->text() == QStringLiteral("Drukuj"); });
+    const auto print = std::find_if(buttons.begin(), buttons.end(), [](QPushButton *b) { return testing::plain(b->text()) == QStringLiteral("Drukuj"); });
     QVERIFY(print != buttons.end());
     QTest::mouseClick(*print, Qt::LeftButton);
     windows().Fprint_range->hide();

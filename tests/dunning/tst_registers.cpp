@@ -322,7 +322,7 @@ void TestRegisters::addEntryWithEmptyDueDate()
     DialogScript d;
     d.expect(QStringLiteral("TFBek"), [](QDialog *dlg) {
         DM->Tek->moveTo(3);
-        return dlg->findChild<QLabel *>(QStringLiteral("prompt"))->text() == QLatin1String("Wybierz kontrahenta rozliczenia")
+        return testing::plain(dlg->findChild<QLabel *>(QStringLiteral("prompt"))->text()) == QLatin1String("Wybierz kontrahenta rozliczenia")
                    ? int(QDialog::Accepted)
                    : int(QDialog::Rejected);
     });
@@ -531,7 +531,7 @@ void TestRegisters::sortKeepsTheClerksEntry()
     auto sortBy = [&](const QString &caption) {
         QRadioButton *button = nullptr;
         for (QRadioButton *b : windows().FBsfkrn->findChildren<QRadioButton *>())
-            if (b->text() == caption)
+            if (testing::plain(b->text()) == caption)
                 button = b;
         QVERIFY2(button, qPrintable(caption));
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
@@ -576,7 +576,7 @@ void TestRegisters::contractorsOpenInTheOrderShown()
     d.expect(QStringLiteral("TFBek"), [&](QDialog *dlg) {
         for (auto *b : dlg->findChild<QWidget *>(QStringLiteral("Sortowanie"))->findChildren<QRadioButton *>())
             if (b->isChecked())
-                byNumber = b->text() == QLatin1String("Wg numeru");
+                byNumber = testing::plain(b->text()) == QLatin1String("Wg numeru");
         for (DM->Tek->first(); !DM->Tek->eof(); DM->Tek->next())
             numbers << DM->Tek->text(QStringLiteral("Numer"));
         return DialogScript::clickButton(dlg, QStringLiteral("OK"));

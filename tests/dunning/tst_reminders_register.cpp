@@ -436,7 +436,7 @@ void TestRemindersRegister::addByHand()
     // From the register: the contractor with the prompt, no editor.
     d.expect(QStringLiteral("TFBek"), [](QDialog *dlg) {
         DM->Tek->moveTo(2);
-        return dlg->findChild<QLabel *>(QStringLiteral("prompt"))->text() == QLatin1String("Wybierz kontrahenta upomnienia")
+        return testing::plain(dlg->findChild<QLabel *>(QStringLiteral("prompt"))->text()) == QLatin1String("Wybierz kontrahenta upomnienia")
                    ? int(QDialog::Accepted)
                    : int(QDialog::Rejected);
     });

@@ -632,7 +632,7 @@ void TestRivovo::controlsRouteToActions()
         QVERIFY2(windows().FMenu->actionEnabled(code), qPrintable(QString::number(code)));
     QVERIFY(windows().FMenu->toolButton(5)->isEnabled()); // "Tytuły"
     VERIFY_SCRIPTS(p, d);
-    QCOMPARE(windows().FMenu->toolButton(12)->text(), QStringLiteral("Wyjście"));
+    QCOMPARE(testing::plain(windows().FMenu->toolButton(12)->text()), QStringLiteral("Wyjście"));
     // The register lists receivables only; the window gives no contact data nobody answers.
     QCOMPARE(description, QStringLiteral(
         "Ewidencja zapisów nie rozliczonych zawiera faktury i inne należności, które czekają na zapłatę.\n\n"

@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QComboBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace dunning;
@@ -80,7 +82,7 @@ struct Round : testing::RivovoSession {
     static QPushButton *button(QDialog *d, const QString &caption)
     {
         for (QPushButton *b : d->findChildren<QPushButton *>())
-            if (b->text() == caption)
+            if (testing::plain(b->text()) == caption)
                 return b;
         return nullptr;
     }
@@ -142,6 +144,7 @@ private Q_SLOTS:
     void entryTakenMeanwhileByAnotherDesk();
     void printedInOneJobWithTheDispatchList();
     void readyForTitle();
+    void exportedAsListed();
 };
 
 void TestRound::roundTypedLikeAClerk()
@@ -426,6 +429,43 @@ void TestRound::readyForTitle()
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(rows, QStringList{QStringLiteral("11|1 Adamski Adam")});
     QCOMPARE(registerOn, 11);
+}
+
+// "Eksport" writes the debtors as the round lists them, amounts as numbers.
+void TestRound::exportedAsListed()
+{
+    Round r;
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("runda.csv"));
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Zapisano plik %1.").arg(file));
+    DialogScript d;
+    d.expect(QStringLiteral("TFRupom"), [](QDialog *dlg) {
+        Round::showRound(dlg);
+        Round::press(dlg, QStringLiteral("Eksport"));
+        Round::press(dlg, QStringLiteral("Zamknij"));
+        return int(QDialog::Accepted);
+    });
+    d.expect(QStringLiteral("Eksport"), [file](QDialog *dlg) {
+        auto *kinds = dlg->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        kinds->setFocus();
+        QTest::keyClick(kinds, Qt::Key_Down); // CSV
+        testing::fill(dlg, QStringLiteral("fileNameEdit"), file);
+        return DialogScript::clickButton(dlg, QStringLiteral("Zapisz"));
+    });
+    Round::openRound();
+    VERIFY_SCRIPTS(p, d);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), QStringLiteral("Kontrahent / dokument;Adres / termin płatności;Kwota;Odsetki;Koszt;Upomnień"));
+    QStringList rows; // who, amount, cost, reminders
+    for (const QString &line : lines.mid(1, 4)) {
+        const QStringList c = line.split(QLatin1Char(';'));
+        rows << QStringList{c.value(0), c.value(2), c.value(4), c.value(5)}.join(QLatin1Char('|'));
+    }
+    QCOMPARE(rows, QStringList({"1 Adamski Adam|400,00|11,60|1", "3 Cichy Cezary|58,00|11,60|1",
+                                "4 Dudek Dorota|70,00|11,60|1", "6 Filipek Franciszek|60,00|23,20|2"}));
 }
 
 QTEST_MAIN(TestRound)

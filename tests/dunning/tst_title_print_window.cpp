@@ -75,7 +75,7 @@ static void tick(QDialog *d, const QString &text, int nth = 0)
 {
     QList<QAbstractButton *> found;
     for (auto *b : d->findChildren<QAbstractButton *>())
-        if (b->text() == text)
+        if (testing::plain(b->text()) == text)
             found << b;
     QVERIFY2(found.size() > nth, qPrintable(text));
     QTest::mouseClick(found[nth], Qt::LeftButton, {}, QPoint(5, found[nth]->height() / 2));

@@ -126,7 +126,7 @@ static QStringList labels(QWidget *w)
 {
     QStringList out;
     for (auto *l : w->findChildren<QLabel *>())
-        out << l->text();
+        out << testing::plain(l->text());
     for (auto *g : w->findChildren<QGroupBox *>())
         out << g->title();
     return out;
@@ -175,7 +175,7 @@ void TestTitleWindows::addTyt1FromMainWindow()
     DialogScript d;
     d.expect(QStringLiteral("TFBek"), [](QDialog *dlg) {
         auto *prompt = dlg->findChild<QLabel *>(QStringLiteral("prompt"));
-        if (!prompt || prompt->text() != QStringLiteral("Wybierz kontrahenta tytułu wykonawczego"))
+        if (!prompt || testing::plain(prompt->text()) != QStringLiteral("Wybierz kontrahenta tytułu wykonawczego"))
             return fail(QStringLiteral("prompt"));
         DM->Tek->locate(QStringLiteral("Numer"), 7);
         return pressOk(dlg);
@@ -429,7 +429,7 @@ void TestTitleWindows::computeInterestOfRowAndOffice()
         QTest::keyClick(editor->officeList(), Qt::Key_Down); // the first office: "US Łask"
         const QList<QPushButton *> insert = dlg->findChildren<QPushButton *>();
         for (QPushButton *b : insert)
-            if (b->text() == QStringLiteral("Wstaw do pola 7")) {
+            if (testing::plain(b->text()) == QStringLiteral("Wstaw do pola 7")) {
                 QTest::mouseClick(b, Qt::LeftButton);
                 QTest::mouseClick(b, Qt::LeftButton);
             }

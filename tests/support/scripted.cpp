@@ -1,5 +1,6 @@
 #include "scripted.h"
 
+#include "platform/widgets/accessibility.h"
 #include "platform/widgets/datefield.h"
 
 #include <QAbstractButton>
@@ -103,7 +104,7 @@ void ScriptedPrompter::answerBox(QMessageBox *box)
     }
     QAbstractButton *press = nullptr;
     for (QAbstractButton *b : buttons)
-        if (b->text().remove(QLatin1Char('&')) == caption)
+        if (plain(b->text()) == caption)
             press = b;
     if (!press && a == prompt::Answer::Cancel) {
         // No "Anuluj" to press: a person cancels with Escape.
@@ -218,7 +219,7 @@ int DialogScript::clickButton(QDialog *d, const QString &buttonText)
 {
     d->setResult(QDialog::Rejected);
     for (QAbstractButton *b : d->findChildren<QAbstractButton *>()) {
-        if (b->text().remove(QLatin1Char('&')) == buttonText) {
+        if (plain(b->text()) == buttonText) {
             if (!b->isVisible() || !b->isEnabled())
                 qWarning("button \"%s\" of %s cannot be pressed", qPrintable(buttonText), d->metaObject()->className());
             QTest::mouseClick(b, Qt::LeftButton);
@@ -241,6 +242,8 @@ QString DialogScript::report() const
         lines << QStringLiteral("never opened: %1").arg(s.name);
     return lines.join(QLatin1Char('\n'));
 }
+
+QString plain(const QString &caption) { return widgets::plainCaption(caption); }
 
 QLineEdit *typingField(QWidget *window, const QString &name)
 {

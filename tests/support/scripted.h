@@ -100,6 +100,10 @@ private:
     widgets::DialogRunner previous_;
 };
 
+// A caption as the clerk reads it: without the accelerator mark that every
+// window gives its buttons, labels and menus ("&Zapisz" reads "Zapisz").
+QString plain(const QString &caption);
+
 // The line edit a person types into for the field of that object name (a
 // line edit, or the text of a date field); nullptr when there is none.
 QLineEdit *typingField(QWidget *window, const QString &name);

@@ -4,6 +4,7 @@
 #include "common/windows/statement_file.h"
 #include "platform/text/dates.h"
 #include "platform/text/format.h"
+#include "platform/widgets/grid_export.h"
 #include "platform/widgets/prompt.h"
 
 #include <QHBoxLayout>
@@ -44,6 +45,8 @@ TFWyciag::TFWyciag(store::Database &db, QWidget *parent) : QDialog(parent), db_(
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
+    using K = sheet::Column::Kind;
+    widgets::setSheetKinds(grid_, {K::Integer, K::Date, K::Money});
     col->addWidget(grid_);
     auto *buttons = new QHBoxLayout;
     auto button = [&](const char *caption) {
@@ -55,6 +58,7 @@ TFWyciag::TFWyciag(store::Database &db, QWidget *parent) : QDialog(parent), db_(
     connect(button("Wybierz kontrahenta"), &QPushButton::clicked, this, &TFWyciag::chooseContractor);
     connect(button("Wybierz należność"), &QPushButton::clicked, this, &TFWyciag::chooseReceivable);
     connect(button("Pomiń / przywróć"), &QPushButton::clicked, this, &TFWyciag::toggleSkip);
+    widgets::addExportButton(grid_, s("Wyciąg bankowy"), this, buttons);
     buttons->addStretch();
     book_ = button("Zaksięguj");
     connect(book_, &QPushButton::clicked, this, &TFWyciag::book);
@@ -117,6 +121,9 @@ void TFWyciag::fillRow(int r)
     set(Line, QString::number(l.line.fileLine));
     set(Date, text::formatDate(l.line.date));
     set(Amount, amountText(l.line.amount));
+    grid_->item(r, Line)->setData(widgets::RawValueRole, qint64(l.line.fileLine));
+    grid_->item(r, Date)->setData(widgets::RawValueRole, l.line.date);
+    grid_->item(r, Amount)->setData(widgets::RawValueRole, QVariant::fromValue(l.line.amount));
     set(Payer, l.line.payerName);
     set(Title, l.line.title);
     set(Match, common::matchText(l.match));

@@ -4,6 +4,7 @@
 #include "common/windows/statement_file.h"
 #include "platform/text/dates.h"
 #include "platform/text/format.h"
+#include "platform/widgets/grid_export.h"
 #include "platform/widgets/prompt.h"
 
 #include <QHBoxLayout>
@@ -37,8 +38,11 @@ TFWyciag::TFWyciag(store::Database &db, QWidget *parent) : QDialog(parent), sett
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
+    using K = sheet::Column::Kind;
+    widgets::setSheetKinds(grid_, {K::Integer, K::Date, K::Money});
     col->addWidget(grid_);
     auto *buttons = new QHBoxLayout;
+    widgets::addExportButton(grid_, s("Wyciąg bankowy"), this, buttons);
     buttons->addStretch();
     auto *settle = new QPushButton(QStringLiteral("Rozlicz"), this);
     settle->setObjectName(QStringLiteral("Rozlicz"));
@@ -93,6 +97,9 @@ void TFWyciag::fill()
                                    l.outcome};
         for (int c = 0; c < cells.size(); ++c)
             grid_->setItem(r, c, new QTableWidgetItem(cells[c]));
+        grid_->item(r, 0)->setData(widgets::RawValueRole, qint64(l.line.fileLine));
+        grid_->item(r, 1)->setData(widgets::RawValueRole, l.line.date);
+        grid_->item(r, 2)->setData(widgets::RawValueRole, QVariant::fromValue(l.line.amount));
     }
     grid_->resizeColumnsToContents();
     for (int c = 0; c < grid_->columnCount(); ++c)

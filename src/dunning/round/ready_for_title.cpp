@@ -3,6 +3,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/format.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/grid_export.h"
 #include "platform/widgets/prompt.h"
 
 #include <QHBoxLayout>
@@ -34,12 +35,15 @@ TFGupom::TFGupom(store::Database &db, QWidget *parent) : QDialog(parent), db_(db
     list_->setHeaderLabels({QStringLiteral("Numer"), QStringLiteral("Data"), QStringLiteral("Data doręczenia"),
                             QStringLiteral("Kontrahent"), QStringLiteral("Kwota"), QStringLiteral("Pozycje")});
     list_->setColumnWidth(3, 300);
+    using K = sheet::Column::Kind;
+    widgets::setSheetKinds(list_, {K::Integer, K::Date, K::Date, K::Text, K::Money, K::Integer});
     col->addWidget(list_, 1);
     connect(list_, &QTreeWidget::itemActivated, this, [this] { goToReminder(); });
     auto *row = new QHBoxLayout;
     connect(widgets::addButton(QStringLiteral("Przejdź do upomnienia"), this, row), &QPushButton::clicked, this,
             &TFGupom::goToReminder);
     connect(widgets::addButton(QStringLiteral("Odśwież"), this, row), &QPushButton::clicked, this, &TFGupom::reload);
+    widgets::addExportButton(list_, QStringLiteral("Gotowe do tytułu"), this, row);
     row->addStretch();
     connect(widgets::addButton(QStringLiteral("Zamknij"), this, row), &QPushButton::clicked, this, &QDialog::accept);
     col->addLayout(row);
@@ -63,6 +67,11 @@ void TFGupom::reload()
                         QStringLiteral("%1 %2").arg(r.contractor).arg(r.name.trimmed()),
                         text::formatNumber(r.amount.toDouble(), mask), QString::number(r.positions)});
             item->setData(0, kIdRole, r.idUpn);
+            item->setData(0, widgets::RawValueRole, qint64(r.numer));
+            item->setData(1, widgets::RawValueRole, r.date);
+            item->setData(2, widgets::RawValueRole, r.delivered);
+            item->setData(4, widgets::RawValueRole, QVariant::fromValue(r.amount));
+            item->setData(5, widgets::RawValueRole, qint64(r.positions));
             item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
         }
         if (list_->topLevelItemCount() > 0)

@@ -8,6 +8,7 @@
 #include "platform/text/format.h"
 #include "platform/widgets/datefield.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/grid_export.h"
 #include "platform/widgets/prompt.h"
 
 #include <QApplication>
@@ -135,6 +136,25 @@ QVariant RoundModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::TextAlignmentRole && index.column() >= Amount)
         return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == widgets::RawValueRole) {
+        // What the export writes: the amounts themselves, not their text.
+        if (top) {
+            switch (index.column()) {
+            case Amount: return QVariant::fromValue(d.sum());
+            case Interest: return QVariant::fromValue(d.interest());
+            case Cost: return QVariant::fromValue(cost_ * d.reminders());
+            case Reminders: return qint64(d.reminders());
+            }
+            return {};
+        }
+        const RoundEntry &e = d.entries[index.row()];
+        switch (index.column()) {
+        case DueDate: return e.entry.datpla;
+        case Amount: return QVariant::fromValue(e.entry.kwotaw);
+        case Interest: return QVariant::fromValue(e.interest);
+        }
+        return {};
+    }
     if (role != Qt::DisplayRole)
         return {};
     if (top) {
@@ -194,6 +214,10 @@ Qt::ItemFlags RoundModel::flags(const QModelIndex &index) const
 
 QVariant RoundModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == widgets::SheetKindRole) {
+        using K = sheet::Column::Kind;
+        return int(section == Reminders ? K::Integer : section >= Amount ? K::Money : K::Text);
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     static const char *captions[] = {"Kontrahent / dokument", "Adres / termin płatności", "Kwota", "Odsetki", "Koszt",
@@ -283,6 +307,7 @@ TFRupom::TFRupom(store::Database &db, QWidget *parent) : QDialog(parent), db_(db
         if (openReady)
             openReady();
     });
+    buttons_ << widgets::addExportButton(list_, QStringLiteral("Upomnienia dla wszystkich"), this, row);
     row->addStretch();
     button(QStringLiteral("Zamknij"), [this] { accept(); });
     col->addLayout(row);

@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "accessibility.h"
 #include "prompt.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,7 @@ void prepareWindowProgram(const QString &t)
     installQtTranslations();
     setApplicationTitle(t);
     useMessageBoxes();
+    makeWindowsAccessible();
 }
 
 QString applicationTitle() { return title(); }

@@ -65,6 +65,7 @@ bool typedValue(const store::FieldDef &field, const QString &typed, QVariant &ou
 
 TableModel::TableModel(store::Table *table, QObject *parent) : QAbstractTableModel(parent), table_(table)
 {
+    recount();
     connect(table, &store::Table::dataChanged, this, &TableModel::reset);
     connect(table, &store::Table::stateChanged, this, &TableModel::reset);
     // Unfreezing needs no reset of its own: the view reports the changes it held back.
@@ -74,6 +75,7 @@ void TableModel::setColumns(const QList<GridColumn> &columns)
 {
     beginResetModel();
     columns_ = columns;
+    recount();
     endResetModel();
 }
 
@@ -82,19 +84,28 @@ void TableModel::reset()
     if (table_ && table_->controlsDisabled())
         return;
     beginResetModel();
+    recount();
     endResetModel();
 }
 
-int TableModel::rowCount(const QModelIndex &parent) const
+// The rows change only with a reset: a view, and a screen reader reading
+// the grid through it, never meets a row the model has not announced (the
+// appended record's row going when the append is cancelled, say).
+void TableModel::recount()
 {
-    if (parent.isValid() || !table_ || !table_->isOpen())
-        return 0;
+    rows_ = 0;
+    if (!table_ || !table_->isOpen())
+        return;
     try {
         rows_ = table_->recordCount() + (table_->state() == store::State::Insert ? 1 : 0);
     } catch (const store::Error &) {
         rows_ = 0;
     }
-    return rows_;
+}
+
+int TableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !table_ || !table_->isOpen() ? 0 : rows_;
 }
 
 int TableModel::columnCount(const QModelIndex &parent) const
@@ -266,6 +277,8 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
+    // Tab leaves the grid for the next control; the arrows move between cells.
+    setTabKeyNavigation(false);
 }
 
 void DBGrid::mouseDoubleClickEvent(QMouseEvent *e)

@@ -48,11 +48,12 @@ public:
 
 private:
     const store::Record *recordAt(int row) const;
+    void recount();
     QPointer<store::Table> table_;
     QList<GridColumn> columns_;
     bool readOnly_ = true;
     Colour textColour_, background_;
-    mutable int rows_ = 0;
+    int rows_ = 0; // as last announced
     store::Record insertRow_;
 };
 

@@ -1,4 +1,5 @@
 #include "forms.h"
+#include "accessibility.h"
 
 #include "dbcontrols.h"
 #include "dbgrid.h"
@@ -80,12 +81,12 @@ DBNavigator *browseNavigator(store::Table *table, DBGrid *grid, QWidget *parent)
 QAction *menuAction(const QMenuBar *bar, const QString &menu, const QString &item)
 {
     for (QAction *top : bar->actions()) {
-        if (top->text() != menu)
+        if (plainCaption(top->text()) != menu)
             continue;
         if (!top->menu())
             return top;
         for (QAction *a : top->menu()->actions())
-            if (a->text() == item)
+            if (plainCaption(a->text()) == item)
                 return a;
     }
     return nullptr;

@@ -28,6 +28,12 @@ sheet::Column::Kind kindOf(const QAbstractItemModel &model, int column)
 
 static void exportViewOrThrow(QAbstractItemView *view, const QString &title, QWidget *parent);
 
+void setSheetKinds(QAbstractItemView *view, const QList<sheet::Column::Kind> &kinds)
+{
+    for (int c = 0; c < kinds.size(); ++c)
+        view->model()->setHeaderData(c, Qt::Horizontal, int(kinds[c]), SheetKindRole);
+}
+
 sheet::Sheet sheetOf(const QAbstractItemModel &model, const QString &title, const QList<int> &charWidths)
 {
     sheet::Sheet s;

@@ -18,6 +18,10 @@ namespace widgets {
 inline constexpr int RawValueRole = Qt::UserRole + 40;
 inline constexpr int SheetKindRole = Qt::UserRole + 41;
 
+// The kinds of the columns of a grid filled item by item (QTableWidget,
+// QTreeWidget), whose cells then carry their values under RawValueRole.
+void setSheetKinds(QAbstractItemView *view, const QList<sheet::Column::Kind> &kinds);
+
 // The rows a grid shows, in its order, as a sheet; amount columns get a
 // totals line. `charWidths` from the view's column widths.
 sheet::Sheet sheetOf(const QAbstractItemModel &model, const QString &title, const QList<int> &charWidths = {});

@@ -9,6 +9,7 @@
 #include "platform/widgets/navigator.h"
 #include "scripted.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void cleanup();
     void gridFollowsViewBothWays();
     void gridFrozenWhileDisplayIs();
+    void gridAsAScreenReaderReadsIt();
     void doubleClickChoosesAnyRow();
     void iconsNeverBlank();
     void gridMultiSelectionAndDelete();
@@ -96,6 +98,45 @@ void TestWidgets::gridFollowsViewBothWays()
     ek_->post();
     QCOMPARE(grid.model()->rowCount(), 4);
     QCOMPARE(grid.currentIndex().row(), 0); // number 0 sorts first
+}
+
+// A screen reader is told of every change of the grid (the current row, the
+// selection) and reads the cells named in it at once: the grid's rows change
+// only when the grid announces it, never under a view that has not heard of
+// it yet (the appended record's row once it is cancelled, a record another
+// desk took away).
+void TestWidgets::gridAsAScreenReaderReadsIt()
+{
+    widgets::DBGrid grid;
+    grid.setTable(ek_);
+    grid.setColumns({{QStringLiteral("Numer"), QStringLiteral("Numer")}, {QStringLiteral("Nazwa"), QStringLiteral("Nazwa")}});
+    int announced = grid.model()->rowCount();
+    connect(grid.model(), &QAbstractItemModel::modelReset, &grid, [&] { announced = grid.model()->rowCount(); });
+    QStringList unannounced;
+    auto check = [&](const char *when) {
+        if (grid.model()->rowCount() != announced)
+            unannounced << QStringLiteral("%1: %2 rows, %3 announced").arg(QLatin1String(when)).arg(grid.model()->rowCount()).arg(announced);
+    };
+    // Whatever the view hears first, the rows must be the ones announced.
+    connect(ek_, &Table::currentChanged, &grid, [&] { check("record moved"); }, Qt::DirectConnection);
+    connect(ek_, &Table::stateChanged, &grid, [&] { check("state changed"); }, Qt::DirectConnection);
+    connect(ek_, &Table::dataChanged, &grid, [&] { check("rows changed"); }, Qt::DirectConnection);
+    ek_->last();
+    ek_->append();
+    QCOMPARE(grid.model()->rowCount(), 4);
+    QCOMPARE(grid.currentIndex().row(), 3);
+    ek_->cancel();
+    QCOMPARE(grid.model()->rowCount(), 3);
+    QCOMPARE(grid.currentIndex().row(), 2);
+    db_->execute(QStringLiteral("DELETE FROM ek WHERE numer = 3"));
+    ek_->refresh();
+    QCOMPARE(grid.model()->rowCount(), 2);
+    QVERIFY2(unannounced.isEmpty(), qPrintable(unannounced.join(QLatin1Char('\n'))));
+    // Every cell the grid says it has is there to be read.
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
+    QCOMPARE(table->childCount(), (2 + 1) * (2 + 1)); // with the header row and the row headers' column
+    for (int i = 0; i < table->childCount(); ++i)
+        QVERIFY(table->child(i));
 }
 
 void TestWidgets::doubleClickChoosesAnyRow()
