@@ -8,6 +8,12 @@ QStringList ageBandLabels()
             QStringLiteral("91–180 dni"), QStringLiteral("181–365 dni"), QStringLiteral("Ponad 365 dni")};
 }
 
+QStringList ageBandShortLabels()
+{
+    return {QStringLiteral("w terminie"), QStringLiteral("1–30"), QStringLiteral("31–90"), QStringLiteral("91–180"),
+            QStringLiteral("181–365"), QStringLiteral("ponad 365")};
+}
+
 QString ageBandSql(const QString &dateExpression, const QDate &day, QVariantMap &params, const QString &prefix)
 {
     // The earliest due date of each band: the day itself for "not yet due"

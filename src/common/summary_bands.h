@@ -16,6 +16,7 @@ namespace common {
 // 2 for 31-90, 3 for 91-180, 4 for 181-365, 5 for over 365.
 inline constexpr int kAgeBands = 6;
 QStringList ageBandLabels();
+QStringList ageBandShortLabels(); // for a chart's axis
 // The band of `dateExpression`; the bounds go into `params` under `prefix`.
 QString ageBandSql(const QString &dateExpression, const QDate &day, QVariantMap &params,
                    const QString &prefix = QStringLiteral("ab"));

@@ -623,7 +623,7 @@ void TestRivovo::controlsRouteToActions()
             help = *it;
     QVERIFY(help);
     windows().FMenu->tree()->setCurrentItem(help);
-    QTest::mouseClick(windows().FMenu->toolButton(12), Qt::LeftButton); // "Pomoc"
+    QTest::mouseClick(windows().FMenu->toolButton(11), Qt::LeftButton); // "Pomoc"
     windows().FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("Informacja"))->trigger();
     windows().FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("O programie"))->trigger();
     // A group node opens nothing; every action of the window is built now.
@@ -632,7 +632,7 @@ void TestRivovo::controlsRouteToActions()
         QVERIFY2(windows().FMenu->actionEnabled(code), qPrintable(QString::number(code)));
     QVERIFY(windows().FMenu->toolButton(5)->isEnabled()); // "Tytuły"
     VERIFY_SCRIPTS(p, d);
-    QCOMPARE(windows().FMenu->toolButton(13)->text(), QStringLiteral("Wyjście"));
+    QCOMPARE(windows().FMenu->toolButton(12)->text(), QStringLiteral("Wyjście"));
     // The register lists receivables only; the window gives no contact data nobody answers.
     QCOMPARE(description, QStringLiteral(
         "Ewidencja zapisów nie rozliczonych zawiera faktury i inne należności, które czekają na zapłatę.\n\n"
@@ -713,7 +713,7 @@ void TestRivovo::noInputBeforeLogIn()
     windows().FMenu->show();
     QApplication::setActiveWindow(nullptr);
     // A click on "Opcje" before the window was first activated reaches nothing.
-    QTest::mouseClick(windows().FMenu->toolButton(10), Qt::LeftButton);
+    QTest::mouseClick(windows().FMenu->toolButton(9), Qt::LeftButton);
     QVERIFY(!windows().FMenu->menuBar()->isEnabled());
     QVERIFY(!windows().FMenu->tree()->isEnabled());
     QCOMPARE(DM->Tparam->state(), store::State::Browse);
@@ -726,7 +726,7 @@ void TestRivovo::noInputBeforeLogIn()
     windows().FMenu->onActivate();
     VERIFY_SCRIPTS(p, d);
     QVERIFY(windows().FMenu->inputEnabled());
-    QVERIFY(windows().FMenu->toolButton(10)->isEnabled());
+    QVERIFY(windows().FMenu->toolButton(9)->isEnabled());
 }
 
 void TestRivovo::logInTickedCountsFromTheNextStart()

@@ -20,7 +20,6 @@
 #include <QHeaderView>
 #include <QHorizontalBarSeries>
 #include <QLabel>
-#include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
 #include <QScatterSeries>
@@ -44,7 +43,8 @@ const QLocale &polish()
 bool isMoney(const QVariant &v) { return v.userType() == qMetaTypeId<text::Currency>(); }
 
 // Bars in shades that stay apart when printed in grey.
-const QColor kBarColours[] = {QColor(0x1f, 0x3d, 0x7a), QColor(0x8c, 0xa6, 0xd9), QColor(0x55, 0x55, 0x55)};
+// Black figures stay legible on the first (light) one.
+const QColor kBarColours[] = {QColor(0x9d, 0xb4, 0xe0), QColor(0x1f, 0x3d, 0x7a), QColor(0x80, 0x80, 0x80)};
 
 // A round top of the value axis: 1, 2 or 5 times a power of ten above `top`.
 double niceTop(double top)
@@ -92,6 +92,9 @@ QChart *buildChart(const ChartFigures &f, bool forPaper)
     font.setPointSizeF(forPaper ? 11 : 9);
     chart->setTheme(QChart::ChartThemeLight);
     chart->setBackgroundBrush(Qt::white);
+    chart->setBackgroundPen(Qt::NoPen);
+    chart->setPlotAreaBackgroundBrush(Qt::white);
+    chart->setPlotAreaBackgroundVisible(true);
     chart->setBackgroundRoundness(0);
     chart->setDropShadowEnabled(false);
     chart->setAnimationOptions(QChart::NoAnimation);
@@ -124,6 +127,9 @@ QChart *buildChart(const ChartFigures &f, bool forPaper)
         if (n.size() > 28)
             n = n.left(27) + QChar(0x2026);
     categories->append(names);
+    categories->setTitleText(f.categoryAxis);
+    categories->setTitleFont(font);
+    categories->setTitleBrush(ink);
     categories->setLabelsFont(font);
     categories->setLabelsColor(ink);
     QValueAxis *amounts = valueAxis(f.barAxis, top, false, font, ink);
@@ -137,19 +143,21 @@ QChart *buildChart(const ChartFigures &f, bool forPaper)
     bars->attachAxis(categories);
     bars->attachAxis(amounts);
     if (f.line && !f.horizontal) {
-        // Counts as points over the bars, on their own axis at the right.
-        auto *line = new QLineSeries;
+        // Counts as marks over the bars, on their own axis at the right.
+        auto *line = new QScatterSeries;
         line->setName(f.line->name);
+        line->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+        line->setMarkerSize(forPaper ? 11 : 9);
+        line->setColor(Qt::white);
+        line->setBorderColor(ink);
         double lineTop = 0;
         for (int i = 0; i < f.line->values.size(); ++i) {
             line->append(i, f.line->values[i]);
             lineTop = std::max(lineTop, f.line->values[i]);
         }
         QPen pen(ink);
-        pen.setWidthF(forPaper ? 2.5 : 2);
-        pen.setStyle(Qt::DashLine);
+        pen.setWidthF(forPaper ? 2 : 1.5);
         line->setPen(pen);
-        line->setPointsVisible(true);
         line->setPointLabelsVisible(true);
         line->setPointLabelsFormat(QStringLiteral("@yPoint"));
         line->setPointLabelsFont(font);
@@ -189,6 +197,7 @@ ChartPanel::ChartPanel(const QString &title, QWidget *parent) : QWidget(parent)
     table_->verticalHeader()->hide();
     model_ = new QStandardItemModel(this);
     table_->setModel(model_);
+    table_->horizontalHeader()->setStretchLastSection(false);
     side->addWidget(table_, 1);
     auto *buttons = new QHBoxLayout;
     print_ = widgets::addButton(QStringLiteral("&Drukuj"), this, buttons);
@@ -216,12 +225,14 @@ void ChartPanel::setFigures(const ChartFigures &figures)
     view_->setChart(buildChart(figures_, false));
     delete old;
 
-    model_->clear();
-    model_->setColumnCount(int(figures_.columns.size()));
+    // A new model filled whole, then shown: a screen reader never meets a
+    // table half filled.
+    auto *model = new QStandardItemModel(this);
+    model->setColumnCount(int(figures_.columns.size()));
     for (int c = 0; c < figures_.columns.size(); ++c) {
-        model_->setHeaderData(c, Qt::Horizontal, figures_.columns[c]);
+        model->setHeaderData(c, Qt::Horizontal, figures_.columns[c]);
         const auto kind = c < figures_.kinds.size() ? figures_.kinds[c] : sheet::Column::Kind::Text;
-        model_->setHeaderData(c, Qt::Horizontal, int(kind), widgets::SheetKindRole);
+        model->setHeaderData(c, Qt::Horizontal, int(kind), widgets::SheetKindRole);
     }
     for (const QVariantList &row : figures_.rows) {
         QList<QStandardItem *> items;
@@ -232,9 +243,14 @@ void ChartPanel::setFigures(const ChartFigures &figures)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             items << item;
         }
-        model_->appendRow(items);
+        model->appendRow(items);
     }
+    table_->setModel(model);
+    delete model_;
+    model_ = model;
     table_->resizeColumnsToContents();
+    if (model_->columnCount() > 0)
+        table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 QImage ChartPanel::chartImage(int width) const

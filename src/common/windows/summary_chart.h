@@ -25,7 +25,8 @@ namespace common {
 struct ChartFigures {
     QString title;    // above the chart, on the printout and the file names
     QString subtitle; // the date and the contractor the figures are for
-    QStringList categories;
+    QStringList categories; // short: the table gives them whole
+    QString categoryAxis;
     struct Series {
         QString name;
         QList<double> values; // for drawing only: the table holds the exact figures

@@ -152,7 +152,6 @@ void TFMenu::buildToolBar()
         {"Tytuły", TitleRegister, "text-x-generic", QStyle::SP_FileDialogDetailedView},
         {"Dodaj", NewTitle, "document-new", QStyle::SP_FileIcon},
         {"Zap.nie rozl.", UnsettledEntriesRegister, "x-office-spreadsheet", QStyle::SP_FileDialogListView},
-        {"Podsumowanie", Summary, "x-office-presentation", QStyle::SP_FileDialogInfoView},
         {"Kontrahenci", ContractorsRegister, "x-office-address-book", QStyle::SP_DirHomeIcon},
         {"Opcje", Parameters, "preferences-system", QStyle::SP_FileDialogInfoView},
         {"Aktualizuj", LoadData, "view-refresh", QStyle::SP_BrowserReload},

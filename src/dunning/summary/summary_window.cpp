@@ -120,7 +120,8 @@ bool TFPodsumowanie::refresh()
         const auto bands = summary.byAge(day, contractor_);
         common::ChartFigures age;
         age.subtitle = subtitle;
-        age.categories = common::ageBandLabels();
+        age.categories = common::ageBandShortLabels();
+        age.categoryAxis = QStringLiteral("Dni po terminie płatności");
         age.bars = {{QStringLiteral("Kwota"), {}}};
         age.barAxis = QStringLiteral("Kwota (zł)");
         age.line = common::ChartFigures::Series{QStringLiteral("Liczba zapisów"), {}};
@@ -130,7 +131,7 @@ bool TFPodsumowanie::refresh()
         for (int b = 0; b < bands.size(); ++b) {
             age.bars[0].values << bands[b].amount.toDouble();
             age.line->values << double(bands[b].count);
-            age.rows << QVariantList{age.categories[b], bands[b].count, QVariant::fromValue(bands[b].amount)};
+            age.rows << QVariantList{common::ageBandLabels()[b], bands[b].count, QVariant::fromValue(bands[b].amount)};
         }
         age_->setFigures(age);
 
