@@ -187,7 +187,7 @@ ChartPanel::ChartPanel(const QString &title, QWidget *parent) : QWidget(parent)
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setMinimumSize(480, 320);
     view_->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(view_, 3);
+    row->addWidget(view_, 4);
     auto *side = new QVBoxLayout;
     table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("figures"));
@@ -198,6 +198,7 @@ ChartPanel::ChartPanel(const QString &title, QWidget *parent) : QWidget(parent)
     model_ = new QStandardItemModel(this);
     table_->setModel(model_);
     table_->horizontalHeader()->setStretchLastSection(false);
+    table_->setWordWrap(false);
     side->addWidget(table_, 1);
     auto *buttons = new QHBoxLayout;
     print_ = widgets::addButton(QStringLiteral("&Drukuj"), this, buttons);
@@ -208,7 +209,7 @@ ChartPanel::ChartPanel(const QString &title, QWidget *parent) : QWidget(parent)
     png_->setObjectName(QStringLiteral("PNG"));
     widgets::addExportButton(table_, title, this, buttons);
     side->addLayout(buttons);
-    row->addLayout(side, 2);
+    row->addLayout(side, 3);
     outer->addLayout(row, 1);
     connect(print_, &QPushButton::clicked, this, [this] { print(); });
     connect(pdf_, &QPushButton::clicked, this, [this] { savePdf(); });
@@ -249,8 +250,6 @@ void ChartPanel::setFigures(const ChartFigures &figures)
     delete model_;
     model_ = model;
     table_->resizeColumnsToContents();
-    if (model_->columnCount() > 0)
-        table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 QImage ChartPanel::chartImage(int width) const
