@@ -9,14 +9,16 @@ using text::Currency;
 
 namespace bookkeeping {
 
-QString RevenueSummary::monthSql(int year, By by, qint64 code, QVariantMap &params)
+QString RevenueSummary::monthSql(const store::Dialect &dialect, int year, By by, qint64 code, QVariantMap &params)
 {
     const QDate first(year - 1, 1, 1);
     // The same payments of both books; each part binds its own names.
     auto part = [&](const QString &table, const QString &tag) {
+        // The two years are most of a book: read it whole rather than walk
+        // the date's index row by row.
         QString where = QStringLiteral("Rodzaj = 'Z' AND Zatwierdzony = 'K' AND COALESCE(Storno, '') = '' "
                                        "AND Dsymbol <> 'BO' AND ")
-                        + common::monthRangeSql(QStringLiteral("Ddatadow"), first, 24, params, tag);
+                        + common::monthRangeSql(dialect.scanColumn(QStringLiteral("Ddatadow")), first, 24, params, tag);
         if (by == By::Paragraph) {
             where += QStringLiteral(" AND Kparagraf = :%1c").arg(tag);
             params.insert(tag + QLatin1Char('c'), code);
@@ -25,11 +27,14 @@ QString RevenueSummary::monthSql(int year, By by, qint64 code, QVariantMap &para
             params.insert(tag + QLatin1Char('w'), code);
             params.insert(tag + QLatin1Char('m'), code);
         }
-        return QStringLiteral("SELECT Ddatadow AS d, Dkwotama AS amount FROM %1 WHERE %2").arg(table, where);
+        return QStringLiteral("SELECT Ddatadow AS d, COUNT(*) AS n, SUM(Dkwotama) AS amount FROM %1 WHERE %2 "
+                              "GROUP BY Ddatadow")
+            .arg(table, where);
     };
     const QString current = part(QStringLiteral("ddkn"), QStringLiteral("a"));
     const QString closed = part(QStringLiteral("ddknzo"), QStringLiteral("z"));
-    return QStringLiteral("SELECT %1 AS month, COUNT(*), %2 FROM (%3 UNION ALL %4) x GROUP BY 1")
+    // Summed per day first; the month is then worked out once per day.
+    return QStringLiteral("SELECT %1 AS month, SUM(x.n), %2 FROM (%3 UNION ALL %4) x GROUP BY 1")
         .arg(common::monthBandSql(QStringLiteral("x.d"), first, 24, params),
              common::exactSum(QStringLiteral("x.amount")), current, closed);
 }
@@ -37,7 +42,7 @@ QString RevenueSummary::monthSql(int year, By by, qint64 code, QVariantMap &para
 QList<RevenueSummary::Month> RevenueSummary::byMonth(int year, By by, qint64 code)
 {
     QVariantMap params;
-    const QString sql = monthSql(year, by, code, params);
+    const QString sql = monthSql(db_.dialect(), year, by, code, params);
     QSqlQuery q = db_.run(sql, params);
     QList<Month> out(12);
     for (int m = 0; m < 12; ++m)

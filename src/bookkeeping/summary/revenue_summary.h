@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/store/database.h"
+#include "platform/store/dialect.h"
 #include "platform/text/currency.h"
 
 #include <QDate>
@@ -55,7 +56,7 @@ public:
     int bookYear();
 
     // The statements behind the figures (for the benchmark).
-    static QString monthSql(int year, By by, qint64 code, QVariantMap &params);
+    static QString monthSql(const store::Dialect &dialect, int year, By by, qint64 code, QVariantMap &params);
     static QString openSql(const QDate &day, QVariantMap &params);
 
 private:

@@ -31,8 +31,11 @@ QString ReceivableSummary::ageSql(const QDate &day, std::optional<qint64> contra
         where += QStringLiteral(" AND s.id_kop = :kop");
         params.insert(QStringLiteral("kop"), *contractor);
     }
-    return QStringLiteral("SELECT %1 AS band, COUNT(*), %2 FROM sfkrn s WHERE %3 GROUP BY 1")
-        .arg(common::ageBandSql(QStringLiteral("s.datpla"), day, params), common::exactSum(QStringLiteral("s.kwotaw")),
+    // Summed per due date first, along the index that holds what is summed;
+    // the band is then worked out once per date rather than once per entry.
+    return QStringLiteral("SELECT %1 AS band, SUM(x.n), %2 FROM (SELECT s.datpla AS d, COUNT(*) AS n, "
+                          "SUM(s.kwotaw) AS amount FROM sfkrn s WHERE %3 GROUP BY s.datpla) x GROUP BY 1")
+        .arg(common::ageBandSql(QStringLiteral("x.d"), day, params), common::exactSum(QStringLiteral("x.amount")),
              where);
 }
 
@@ -60,9 +63,10 @@ QString ReceivableSummary::debtorsSql(int limit, std::optional<qint64> contracto
         params.insert(QStringLiteral("kop"), *contractor);
     }
     // The name from the register after grouping: one look-up per debtor shown.
-    return QStringLiteral("SELECT g.kop, g.n, g.amount, (SELECT MIN(e.nazwa) FROM ek e WHERE e.numer = g.kop) "
-                          "FROM (SELECT COALESCE(s.id_kop, 0) AS kop, COUNT(*) AS n, %1 AS amount FROM sfkrn s "
-                          "WHERE %2 GROUP BY COALESCE(s.id_kop, 0)) g ORDER BY g.amount DESC, g.kop LIMIT %3")
+    // Grouped along the index by contractor, so no sort of all the entries.
+    return QStringLiteral("SELECT COALESCE(g.kop, 0), g.n, g.amount, (SELECT MIN(e.nazwa) FROM ek e WHERE e.numer = g.kop) "
+                          "FROM (SELECT s.id_kop AS kop, COUNT(*) AS n, %1 AS amount FROM sfkrn s "
+                          "WHERE %2 GROUP BY s.id_kop) g ORDER BY g.amount DESC, COALESCE(g.kop, 0) LIMIT %3")
         .arg(common::exactSum(QStringLiteral("s.kwotaw")), where)
         .arg(qMax(1, limit));
 }
