@@ -261,14 +261,19 @@ void TestSummary::windowShowsSavesAndPrintsTheFigures()
     const QString png = out.filePath(QStringLiteral("wiek.png"));
     const QString pdf = out.filePath(QStringLiteral("wiek.pdf"));
     ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Podaj poprawną datę (\"Stan na dzień\")."));
     p.expectInfo(QStringLiteral("Zapisano plik %1.").arg(png));
     p.expectInfo(QStringLiteral("Zapisano plik %1.").arg(pdf));
     DialogScript d;
     QStringList ages, debtors, bak, caption;
     d.expect(QStringLiteral("TFPodsumowanie"), [&](QDialog *dlg) {
         auto *w = static_cast<TFPodsumowanie *>(dlg);
+        auto *again = dlg->findChild<QPushButton *>(QStringLiteral("Odswiez"));
+        // A date that is none is refused and the figures stay.
+        testing::type(w->dateField()->lineEdit(), QStringLiteral("31.02.2026"));
+        QTest::mouseClick(again, Qt::LeftButton);
         testing::type(w->dateField()->lineEdit(), QStringLiteral("30.06.2026"));
-        QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("Odswiez")), Qt::LeftButton);
+        QTest::mouseClick(again, Qt::LeftButton);
         ages = shown(w->agePanel()->table());
         debtors = shown(w->debtorsPanel()->table());
         QTest::mouseClick(w->agePanel()->pngButton(), Qt::LeftButton);

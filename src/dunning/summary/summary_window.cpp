@@ -144,10 +144,12 @@ bool TFPodsumowanie::refresh()
         debtors.columns = {QStringLiteral("Kontrahent"), QStringLiteral("Numer"), QStringLiteral("Liczba"),
                            QStringLiteral("Kwota")};
         debtors.kinds = {Kind::Text, Kind::Integer, Kind::Integer, Kind::Money};
-        // The largest at the top: a horizontal chart draws its first category lowest.
+        // The largest at the top: a horizontal chart draws its first category
+        // lowest. The place in front keeps two debtors of one name apart.
         for (int i = int(largest.size()) - 1; i >= 0; --i) {
             const auto &d = largest[i];
-            debtors.categories << (d.name.isEmpty() ? QStringLiteral("nr %1").arg(d.contractor) : d.name);
+            debtors.categories << QStringLiteral("%1. %2").arg(i + 1).arg(
+                d.name.isEmpty() ? QStringLiteral("nr %1").arg(d.contractor) : d.name);
             debtors.bars[0].values << d.amount.toDouble();
         }
         for (const auto &d : largest)
