@@ -63,7 +63,11 @@ QStringList months(const QList<RevenueSummary::Month> &all)
 class TestRevenueSummary : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void initTestCase()
+    {
+        ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
+        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    }
     void yearAgainstTheYearBefore_data();
     void yearAgainstTheYearBefore();
     void openByAge();

@@ -144,7 +144,11 @@ class TestSummary : public QObject {
     void sql(const char *statement) { db_->execute(QString::fromUtf8(statement)); }
 
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void initTestCase()
+    {
+        ORDAX_REQUIRE_ENGINE(testing::engineUnderTest());
+        QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    }
     void init()
     {
         dir_ = std::make_unique<testing::TestLocation>();

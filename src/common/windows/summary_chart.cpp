@@ -62,10 +62,12 @@ QValueAxis *valueAxis(const QString &title, double top, bool whole, const QFont 
 {
     auto *a = new QValueAxis;
     a->setTitleText(title);
-    a->setRange(0, niceTop(top));
+    // Six ticks: a count's axis reaches at least 5, so that each tick is whole.
+    const double end = whole ? std::max(5.0, niceTop(top)) : niceTop(top);
+    a->setRange(0, end);
     a->setTickCount(6);
     // The axis shows its own round figures; the exact ones are in the table.
-    a->setLabelFormat(whole || niceTop(top) >= 10 ? QStringLiteral("%.0f") : QStringLiteral("%.1f"));
+    a->setLabelFormat(whole || end >= 10 ? QStringLiteral("%.0f") : QStringLiteral("%.1f"));
     a->setLabelsFont(font);
     a->setTitleFont(font);
     a->setLabelsColor(ink);
@@ -132,7 +134,7 @@ QChart *buildChart(const ChartFigures &f, bool forPaper)
     categories->setTitleBrush(ink);
     categories->setLabelsFont(font);
     categories->setLabelsColor(ink);
-    QValueAxis *amounts = valueAxis(f.barAxis, top, false, font, ink);
+    QValueAxis *amounts = valueAxis(f.barAxis, top, f.wholeBars, font, ink);
     if (f.horizontal) {
         chart->addAxis(categories, Qt::AlignLeft);
         chart->addAxis(amounts, Qt::AlignBottom);
@@ -249,7 +251,12 @@ void ChartPanel::setFigures(const ChartFigures &figures)
     table_->setModel(model);
     delete model_;
     model_ = model;
-    table_->resizeColumnsToContents();
+    // The figures whole; the first column (names) takes what is left.
+    QHeaderView *header = table_->horizontalHeader();
+    for (int c = 1; c < model_->columnCount(); ++c)
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    if (model_->columnCount() > 0)
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 QImage ChartPanel::chartImage(int width) const
@@ -315,11 +322,53 @@ report::Document ChartPanel::document() const
     const double tableLeft = left + chartWidth + 6, tableWidth = width - chartWidth - 6;
     const int columns = int(figures_.columns.size());
     if (columns > 0) {
-        const double numberWidth = columns > 1 ? std::min(22.0, tableWidth * 0.6 / (columns - 1)) : 0;
+        QList<QVariantList> rows = figures_.rows;
+        if (figures_.totals && !rows.isEmpty()) {
+            // "Razem" of the counts and amounts, added as the currency they are.
+            QVariantList sum;
+            sum << QStringLiteral("Razem");
+            for (int c = 1; c < columns; ++c) {
+                const QVariant first = rows.first().value(c);
+                if (figures_.identifiers.contains(c)) {
+                    sum << QString();
+                } else if (isMoney(first)) {
+                    text::Currency total;
+                    for (const QVariantList &r : rows)
+                        total += r.value(c).value<text::Currency>();
+                    sum << QVariant::fromValue(total);
+                } else if (first.typeId() == QMetaType::LongLong) {
+                    qint64 total = 0;
+                    for (const QVariantList &r : rows)
+                        total += r.value(c).toLongLong();
+                    sum << total;
+                } else {
+                    sum << QString();
+                }
+            }
+            rows << sum;
+        }
+        // Each column as wide as its longest figure or header word (about
+        // 1,55 mm a letter at 8 points); the names of the first take what
+        // the figures leave, and are cut when that is too little.
+        constexpr double kLetter = 1.55;
         QList<double> widths;
-        widths << tableWidth - numberWidth * (columns - 1);
+        for (int c = 0; c < columns; ++c) {
+            qsizetype letters = 0;
+            for (const QString &word : figures_.columns[c].split(QLatin1Char(' ')))
+                letters = std::max(letters, word.size());
+            for (const QVariantList &r : rows)
+                letters = std::max(letters, figureText(r.value(c)).size() + (isMoney(r.value(c)) ? 2 : 0));
+            widths << letters * kLetter + 3;
+        }
+        double figuresWidth = 0;
         for (int c = 1; c < columns; ++c)
-            widths << numberWidth;
+            figuresWidth += widths[c];
+        if (figuresWidth > tableWidth - 16) { // too many figures: all narrower alike
+            for (int c = 1; c < columns; ++c)
+                widths[c] *= (tableWidth - 16) / figuresWidth;
+            figuresWidth = tableWidth - 16;
+        }
+        widths[0] = tableWidth - figuresWidth;
         const double rowHeight = 5.5, headHeight = 10;
         double y = chartTop;
         double x = tableLeft;
@@ -338,29 +387,6 @@ report::Document ChartPanel::document() const
             x += widths[c];
         }
         y += headHeight;
-        QList<QVariantList> rows = figures_.rows;
-        if (figures_.totals && !rows.isEmpty()) {
-            // "Razem" of the counts and amounts, added as the currency they are.
-            QVariantList sum;
-            sum << QStringLiteral("Razem");
-            for (int c = 1; c < columns; ++c) {
-                const QVariant first = rows.first().value(c);
-                if (isMoney(first)) {
-                    text::Currency total;
-                    for (const QVariantList &r : rows)
-                        total += r.value(c).value<text::Currency>();
-                    sum << QVariant::fromValue(total);
-                } else if (first.typeId() == QMetaType::LongLong) {
-                    qint64 total = 0;
-                    for (const QVariantList &r : rows)
-                        total += r.value(c).toLongLong();
-                    sum << total;
-                } else {
-                    sum << QString();
-                }
-            }
-            rows << sum;
-        }
         for (int r = 0; r < rows.size(); ++r) {
             const bool totalLine = figures_.totals && r == rows.size() - 1;
             x = tableLeft;
@@ -372,7 +398,7 @@ report::Document ChartPanel::document() const
                 t.rect = QRectF(x + 1, y, widths[c] - 2, rowHeight);
                 QString shown = figureText(v);
                 // A long name is cut to its column rather than run over the next.
-                const int fits = int(widths[c] / 1.55);
+                const int fits = int((widths[c] - 2) / kLetter);
                 if (shown.size() > fits)
                     shown = shown.left(fits - 1) + QChar(0x2026);
                 t.text = shown;

@@ -33,6 +33,7 @@ struct ChartFigures {
     };
     QList<Series> bars;
     QString barAxis;
+    bool wholeBars = false; // the bars count things: whole figures on their axis
     std::optional<Series> line; // on the right-hand axis
     QString lineAxis;
     bool horizontal = false; // categories down the side (long names)
@@ -42,6 +43,7 @@ struct ChartFigures {
     QList<sheet::Column::Kind> kinds;
     QList<QVariantList> rows;
     bool totals = true; // the printout adds a "Razem" line for counts and amounts
+    QList<int> identifiers; // columns of numbers that name (a contractor's number): never summed
 };
 
 // A chart with its figures in a table beside it, and what can be done with

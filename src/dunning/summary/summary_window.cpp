@@ -144,6 +144,7 @@ bool TFPodsumowanie::refresh()
         debtors.columns = {QStringLiteral("Kontrahent"), QStringLiteral("Numer"), QStringLiteral("Liczba"),
                            QStringLiteral("Kwota")};
         debtors.kinds = {Kind::Text, Kind::Integer, Kind::Integer, Kind::Money};
+        debtors.identifiers = {1};
         // The largest at the top: a horizontal chart draws its first category
         // lowest. The place in front keeps two debtors of one name apart.
         for (int i = int(largest.size()) - 1; i >= 0; --i) {
@@ -162,12 +163,14 @@ bool TFPodsumowanie::refresh()
         months.subtitle = subtitle;
         months.bars = {{QStringLiteral("Upomnienia"), {}}, {QStringLiteral("Tytuły wykonawcze"), {}}};
         months.barAxis = QStringLiteral("Liczba");
+        months.wholeBars = true;
+        months.categoryAxis = QStringLiteral("Miesiąc");
         months.columns = {QStringLiteral("Miesiąc"), QStringLiteral("Upomnienia"), QStringLiteral("Kwota upomnień"),
                           QStringLiteral("Tytuły"), QStringLiteral("Kwota tytułów")};
         months.kinds = {Kind::Text, Kind::Integer, Kind::Money, Kind::Integer, Kind::Money};
         for (const auto &m : perMonth) {
             const QString label = common::monthLabel(m.month);
-            months.categories << label;
+            months.categories << m.month.toString(QStringLiteral("MM.yy"));
             months.bars[0].values << double(m.reminders);
             months.bars[1].values << double(m.titles);
             months.rows << QVariantList{label, m.reminders, QVariant::fromValue(m.remindersAmount), m.titles,
