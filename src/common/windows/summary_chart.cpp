@@ -355,7 +355,7 @@ report::Document ChartPanel::document() const
         for (int c = 0; c < columns; ++c) {
             qsizetype letters = 0;
             for (const QString &word : figures_.columns[c].split(QLatin1Char(' ')))
-                letters = std::max(letters, word.size());
+                letters = std::max(letters, qsizetype(std::ceil(word.size() * 1.15))); // bold
             for (const QVariantList &r : rows)
                 letters = std::max(letters, figureText(r.value(c)).size() + (isMoney(r.value(c)) ? 2 : 0));
             widths << letters * kLetter + 3;
@@ -381,6 +381,14 @@ report::Document ChartPanel::document() const
             h.font.size = 8;
             h.font.bold = true;
             h.wordWrap = true;
+            // Broken into lines here, word by word: the renderer prints them as given.
+            const int perLine = std::max(1, int((widths[c] - 2) / (kLetter * 1.1)));
+            for (const QString &word : h.text.split(QLatin1Char(' '))) {
+                if (!h.lines.isEmpty() && h.lines.last().size() + 1 + word.size() <= perLine)
+                    h.lines.last() += QLatin1Char(' ') + word;
+                else
+                    h.lines << word;
+            }
             h.align = (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
             h.name = QStringLiteral("header");
             page.items << h;
