@@ -52,10 +52,22 @@ QList<IndexDef> documentSortIndexes()
     };
 }
 
+// What the summary of the payments per month reads, whole in the index.
+IndexDef paymentsIndex()
+{
+    return index("Wplaty01", {"Rodzaj", "Zatwierdzony", "Ddatadow", "Storno", "Dsymbol", "Kparagraf", "Kwn", "Kma",
+                              "Dkwotama"});
+}
+
 // Accounting documents of the current year.
 TableDef ddkn()
 {
-    return TableDef{"ddkn", documentColumns("Id_ddkn", true), documentSortIndexes()};
+    TableDef t{"ddkn", documentColumns("Id_ddkn", true), documentSortIndexes()};
+    t.indexes << paymentsIndex();
+    // What the summary of the open documents reads, whole in the index.
+    t.indexes << index("Otwarte01", {"Zatwierdzony", "Rodzaj", "Ddataplatnosci", "Ddatadow", "Storno", "Rozliczony",
+                                     "Kwota"});
+    return t;
 }
 
 // Documents of closed years, moved here by the year close.
@@ -63,6 +75,7 @@ TableDef ddknzo()
 {
     TableDef t{"ddknzo", documentColumns("Id_ddkn", true), {index("Drok01", {"Drok"})}};
     t.indexes << documentSortIndexes();
+    t.indexes << paymentsIndex();
     return t;
 }
 

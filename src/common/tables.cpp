@@ -46,7 +46,11 @@ TableDef sfkrn()
     }, {}};
     t.indexes = {index("SYMDOW1", {"SYMDOW"}), index("NUMDOW1", {"NUMDOW"}),
                  index("IDENT_1", {"IDENT_"}), index("DATDOK1", {"DATDOK"}),
-                 index("DATPLA1", {"DATPLA"}), index("ID_KOP1", {"ID_KOP"})};
+                 index("DATPLA1", {"DATPLA"}), index("ID_KOP1", {"ID_KOP"}),
+                 // What the summaries of the receivables read, whole in the
+                 // index: by due date and by contractor.
+                 index("NALZAP_DATPLA1", {"NALZAP", "DATPLA", "KWNDAT_1", "KWOTAW"}),
+                 index("NALZAP_ID_KOP1", {"NALZAP", "ID_KOP", "KWNDAT_1", "KWOTAW"})};
     return t;
 }
 

@@ -4,6 +4,8 @@
 #include "bookkeeping/frame/main_window.h"
 #include "bookkeeping/frame/option_windows.h"
 #include "bookkeeping/frame/startup.h"
+#include "bookkeeping/summary/summary_window.h"
+#include "common/windows/summary_chart.h"
 #include "common/windows/login.h"
 #include "platform/launcher/launcher.h"
 #include "platform/store/query.h"
@@ -186,6 +188,7 @@ private Q_SLOTS:
     void postAllAsksTwiceAndRefusalIsShown();
     void closedPeriod();
     void sortChoice();
+    void summaryByParagraph();
     void symbolInUseIsKept();
     void newContractorAddsAPlace();
     void identifierTrimmed_data();
@@ -766,6 +769,44 @@ void TestDochody::sortChoice()
     QTest::mouseClick(s.w()->sortButton(11), Qt::LeftButton, {}, QPoint(6, 6)); // "Kontrahent"
     t->first();
     QCOMPARE(t->integer(QStringLiteral("Kkontrahent")), 0);
+}
+
+void TestDochody::summaryByParagraph()
+{
+    Session s;
+    s.sql("INSERT INTO depar (numer, paragraf) VALUES (690, 'Wpływy z opłat'), (756, 'Wpływy z najmu')");
+    // Payments of 2 March 2026 (120,50 on 756, 7 on 690) and of 10 March 2025 (99,99 on 756).
+    s.sql("INSERT INTO ddkn (id_ddkn, dsymbol, dnumer, drok, diden, rodzaj, kwn, kma, kparagraf, kkontrahent,"
+          " dkwotawn, dkwotama, zatwierdzony, storno, rozliczony, kwota, ddatadow) VALUES"
+          " (1, 'WB', 1, 2026, 'WB/1', 'Z', 133, 221, 756, 5, 0, 120.50, 'K', '', 'R', 0, '2026-03-02'),"
+          " (2, 'WB', 2, 2026, 'WB/2', 'Z', 133, 221, 690, 5, 0, 7, 'K', '', 'R', 0, '2026-03-02')");
+    s.sql("INSERT INTO ddknzo (id_ddkn, dsymbol, dnumer, drok, diden, rodzaj, kwn, kma, kparagraf, kkontrahent,"
+          " dkwotawn, dkwotama, zatwierdzony, storno, rozliczony, kwota, ddatadow) VALUES"
+          " (3, 'WB', 1, 2025, 'WB/1', 'Z', 133, 221, 756, 5, 0, 99.99, 'K', '', 'R', 0, '2025-03-10')");
+    QVERIFY(s.start());
+    QStringList march;
+    QString subtitle;
+    DialogScript d;
+    d.expect(QStringLiteral("TFPodsumowanie"), [&](QDialog *dlg) {
+        auto *w = static_cast<TFPodsumowanie *>(dlg);
+        // "Według" paragraph, then the paragraph 756 from its list (after 0,
+        // which Upgrade makes, and 690), by the keyboard.
+        w->byField()->setFocus();
+        QTest::keyClick(w->byField(), Qt::Key_Down);
+        w->codeField()->setFocus();
+        QTest::keyClick(w->codeField(), Qt::Key_Down);
+        QTest::keyClick(w->codeField(), Qt::Key_Down);
+        QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("Odswiez")), Qt::LeftButton);
+        const QAbstractItemModel *m = w->revenuePanel()->table()->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            march << m->index(2, c).data().toString();
+        subtitle = w->revenuePanel()->figures().subtitle;
+        return DialogScript::clickButton(dlg, QStringLiteral("Zamknij"));
+    });
+    s.click(QStringLiteral("Podsumowanie"));
+    VERIFY_SCRIPTS(s.strictPrompts(), d);
+    QCOMPARE(subtitle, QStringLiteral("rok 2026 wobec 2025, paragraf 756 Wpływy z najmu"));
+    QCOMPARE(march, (QStringList{"marzec", "99,99", "120,50", "20,51"}));
 }
 
 void TestDochody::symbolInUseIsKept()

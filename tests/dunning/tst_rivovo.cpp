@@ -628,7 +628,7 @@ void TestRivovo::controlsRouteToActions()
     windows().FMenu->menuAction(QStringLiteral("Pomoc"), QStringLiteral("O programie"))->trigger();
     // A group node opens nothing; every action of the window is built now.
     windows().FMenu->tree()->setCurrentItem(windows().FMenu->tree()->topLevelItem(0));
-    for (int code : {11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 31, 32, 33, 34, 41, 42, 43, 44, 51, 61, 62, 71, 72, 74, 101, 102})
+    for (int code : {11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 31, 32, 33, 34, 35, 41, 42, 43, 44, 51, 61, 62, 71, 72, 74, 101, 102})
         QVERIFY2(windows().FMenu->actionEnabled(code), qPrintable(QString::number(code)));
     QVERIFY(windows().FMenu->toolButton(5)->isEnabled()); // "Tytuły"
     VERIFY_SCRIPTS(p, d);

@@ -6,6 +6,7 @@
 #include "bookkeeping/reports/report_windows.h"
 #include "bookkeeping/settlement/settlement_window.h"
 #include "bookkeeping/statements/statement_window.h"
+#include "bookkeeping/summary/summary_window.h"
 #include "bookkeeping/year_end/year_close_window.h"
 
 #include "common/windows/contractors.h"
@@ -31,6 +32,7 @@ BookCommands::BookCommands(TFMenu *menu, TDM *dm) : QObject(menu), menu_(menu), 
     totals_ = new TFRrozdow(c, menu);
     unsettled_ = new TFRroz(c, menu);
     confirmation_ = new TFRpotw(c, menu);
+    summary_ = new TFPodsumowanie(dm->DBdochody(), menu);
     search_ = new TFSzukaj([this] { return menu_->closedPeriod() ? dm_->Tddknzo : dm_->Tddkn; }, menu);
 
     menu->closeYear = [this] { years_->closeYear(); };
@@ -49,6 +51,7 @@ BookCommands::BookCommands(TFMenu *menu, TDM *dm) : QObject(menu), menu_(menu), 
     extra[Action::UnsettledReport] = [this] { widgets::execDialog(unsettled_); };
     extra[Action::BalanceConfirmation] = [this] { widgets::execDialog(confirmation_); };
     extra[Action::Search] = [this] { widgets::execDialog(search_); };
+    extra[Action::Summary] = [this] { widgets::execDialog(summary_); };
 }
 
 BookCommands::~BookCommands() = default;

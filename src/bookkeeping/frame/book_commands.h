@@ -18,6 +18,7 @@ class TFRroz;
 class TFRpotw;
 class TFSzukaj;
 class TFWyciag;
+class TFPodsumowanie;
 
 // The commands of the main window beyond the documents themselves: the
 // settlement, the year close and the deletion of the documents, the reports,
@@ -37,6 +38,7 @@ public:
     TFRroz *unsettledReport() const { return unsettled_; }
     TFRpotw *balanceConfirmation() const { return confirmation_; }
     TFSzukaj *search() const { return search_; }
+    TFPodsumowanie *summary() const { return summary_; }
 
     void printDocument(); // "Drukuj"
     void importStatement(); // "Import wyciągu bankowego"
@@ -56,6 +58,7 @@ private:
     TFRroz *unsettled_;
     TFRpotw *confirmation_;
     TFSzukaj *search_;
+    TFPodsumowanie *summary_;
     TFWyciag *statement_ = nullptr;
 };
 

@@ -114,7 +114,7 @@ void TFMenu::buildMenu()
         {"Raporty", {{"Dowody", Action::DocumentsReport}, {"Stan konta", Action::AccountReport},
                      {"Sumy stron wg kontrahentów", Action::ContractorTotalsReport},
                      {"Zapisy nie rozliczone wg kontrahentów", Action::UnsettledReport},
-                     {"Potwierdzenie salda", Action::BalanceConfirmation}}},
+                     {"Potwierdzenie salda", Action::BalanceConfirmation}, {"Podsumowanie", Action::Summary}}},
         {"Narzędzia", {{"Zmień hasło", Action::ChangePassword}, {"Kontrola numerów rekordów", Action::RepairCounter},
                        {"Sprawdzenie dekretów", Action::CheckCodes}, {"Usunięcie danych", Action::DeleteData}}},
         {"Opcje", {{"Parametry", Action::Parameters}}},
@@ -174,7 +174,7 @@ void TFMenu::buildToolBars()
     const std::pair<const char *, Action> reportButtons[] = {
         {"Rdow", Action::DocumentsReport}, {"Rkont", Action::AccountReport},
         {"Rrozdow", Action::ContractorTotalsReport}, {"Rroz", Action::UnsettledReport},
-        {"Rpotwierdzenie", Action::BalanceConfirmation},
+        {"Rpotwierdzenie", Action::BalanceConfirmation}, {"Podsumowanie", Action::Summary},
     };
     for (const auto &[caption, action] : reportButtons)
         add(reports, caption, action, "x-office-spreadsheet", QStyle::SP_FileDialogListView);
@@ -397,7 +397,7 @@ bool TFMenu::refusedInClosedPeriod(Action a) const
     switch (a) {
     case Action::CurrentYear: case Action::ClosedPeriods: case Action::DocumentsReport: case Action::AccountReport:
     case Action::ContractorTotalsReport: case Action::UnsettledReport: case Action::ChangePassword:
-    case Action::Information: case Action::About: case Action::Exit: case Action::Search:
+    case Action::Information: case Action::About: case Action::Exit: case Action::Search: case Action::Summary:
         return false;
     default:
         return true;

@@ -37,7 +37,7 @@ enum class Action {
     Contractors, Outposts, Branches, Places, Paragraphs, Types, Symbols, Accounts,
     DocumentsReport, AccountReport, ContractorTotalsReport, UnsettledReport, BalanceConfirmation,
     ChangePassword, RepairCounter, CheckCodes, DeleteData, Parameters,
-    Information, About, Exit, Search, ImportStatement,
+    Information, About, Exit, Search, ImportStatement, Summary,
 };
 
 // Main window "FENWA": the book of documents and every command.

@@ -21,6 +21,7 @@ enum Action : int {
     UnsettledEntriesRegister = 32,
     PrintUnsettledEntries = 33,      // the list of entries with their reminders and titles
     PrintUnsettledSummary = 34,
+    Summary = 35,                    // "Podsumowanie": charts of the receivables, reminders and titles
     ContractorsRegister = 41,
     TaxOfficesRegister = 42,
     VoivodeshipsRegister = 43,

@@ -24,6 +24,7 @@
 #include "dunning/maintenance/loader_choice.h"
 #include "dunning/round/ready_for_title.h"
 #include "dunning/round/round_window.h"
+#include "dunning/summary/summary_window.h"
 
 #include "common/windows/contractors.h"
 
@@ -65,6 +66,7 @@ Windows::~Windows()
 {
     // Windows that look at others go before them; the main window, whose
     // end starts the backup, goes last.
+    FPodsumowanie.reset();
     FRupom.reset();
     FGupom.reset();
     FHelp.reset();
@@ -238,6 +240,21 @@ void Rivovo::createWindows()
     };
     FMenu->setActionHandler(ReminderRound, [&w] { widgets::execDialog(w.FRupom.get()); });
     FMenu->setActionHandler(ReadyForTitle, [&w] { widgets::execDialog(w.FGupom.get()); });
+
+    w.FPodsumowanie = std::make_unique<TFPodsumowanie>(DM->DSP(), FMenu);
+    w.FPodsumowanie->chooseContractor = [&w]() -> std::optional<std::pair<qint64, QString>> {
+        if (!w.FBek || w.FBek->browse() != QDialog::Accepted)
+            return std::nullopt;
+        try {
+            if (DM->Tek->recordCount() == 0)
+                return std::nullopt;
+            return std::make_pair(DM->Tek->integer(QStringLiteral("Numer")), DM->Tek->text(QStringLiteral("Nazwa")));
+        } catch (const std::exception &e) {
+            widgets::showError(e);
+            return std::nullopt;
+        }
+    };
+    FMenu->setActionHandler(Summary, [&w] { widgets::execDialog(w.FPodsumowanie.get()); });
 }
 
 } // namespace dunning

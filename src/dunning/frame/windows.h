@@ -47,6 +47,7 @@ class TFDelData;
 class TFLoadChoice;
 class TFRupom;
 class TFGupom;
+class TFPodsumowanie;
 
 // Every window of rivovo, created once at start-up and owned by the running
 // program (Rivovo); windows reach one another through it, by the names the
@@ -106,6 +107,7 @@ struct Windows {
 
     std::unique_ptr<TFRupom> FRupom; // "Upomnienia dla wszystkich"
     std::unique_ptr<TFGupom> FGupom; // "Gotowe do tytułu"
+    std::unique_ptr<TFPodsumowanie> FPodsumowanie; // "Podsumowanie"
 };
 
 // The windows of the running rivovo. Only valid while a Rivovo object lives;

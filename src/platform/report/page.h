@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QPageLayout>
 #include <QRectF>
@@ -49,7 +50,7 @@ enum class BandType {
 // One thing placed on a page. Positions are millimetres from the top-left
 // corner of the sheet.
 struct Item {
-    enum class Kind { Text, Line, Box, QrCode };
+    enum class Kind { Text, Line, Box, QrCode, Image };
     Kind kind = Kind::Text;
     QRectF rect;    // a line runs from rect.topLeft() to rect.bottomRight()
     QString text;   // a QR code: the text it holds
@@ -63,6 +64,7 @@ struct Item {
     QColor color = Qt::black;
     QColor fill;                  // box background; invalid = none
     QString name;                 // the element's name, when it has one
+    QImage image;                 // an image: drawn scaled into rect
     BandType band = BandType::Detail;
 };
 

@@ -130,6 +130,12 @@ void renderPage(QPainter &p, const Page &page, double dotsPerMm, const QPointF &
         case Item::Kind::QrCode:
             drawQrCode(p, it.text, r);
             break;
+        case Item::Kind::Image:
+            if (!it.image.isNull()) {
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawImage(r, it.image);
+            }
+            break;
         }
     }
     p.restore();

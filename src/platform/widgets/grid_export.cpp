@@ -34,6 +34,33 @@ void setSheetKinds(QAbstractItemView *view, const QList<sheet::Column::Kind> &ki
         view->model()->setHeaderData(c, Qt::Horizontal, int(kinds[c]), SheetKindRole);
 }
 
+QString askSaveFile(QWidget *parent, const QString &caption, const QString &suggestedName, const QList<FileKind> &kinds)
+{
+    QFileDialog dialog(parent, caption, QDir::home().filePath(suggestedName));
+    dialog.setObjectName(caption);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList filters;
+    for (const FileKind &k : kinds)
+        filters << k.filter;
+    dialog.setNameFilters(filters);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Zapisz"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Anuluj"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nazwa pliku"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Rodzaj pliku"));
+    if (execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    QString file = dialog.selectedFiles().constFirst();
+    // A name typed with one of the kinds keeps it; otherwise the chosen kind's suffix.
+    for (const FileKind &k : kinds)
+        if (file.endsWith(k.suffix, Qt::CaseInsensitive))
+            return file;
+    for (const FileKind &k : kinds)
+        if (dialog.selectedNameFilter() == k.filter)
+            return file + k.suffix;
+    return kinds.isEmpty() ? file : file + kinds.constFirst().suffix;
+}
+
 sheet::Sheet sheetOf(const QAbstractItemModel &model, const QString &title, const QList<int> &charWidths)
 {
     sheet::Sheet s;
@@ -85,25 +112,11 @@ static void exportViewOrThrow(QAbstractItemView *view, const QString &title, QWi
 {
     if (!view || !view->model())
         return;
-    QFileDialog dialog(parent, QStringLiteral("Eksport"), QDir::home().filePath(title.trimmed().isEmpty()
-                                                                                    ? QStringLiteral("eksport")
-                                                                                    : title.trimmed()));
-    dialog.setObjectName(QStringLiteral("Eksport"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({kXlsxFilter, kCsvFilter});
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Zapisz"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Anuluj"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nazwa pliku"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Rodzaj pliku"));
-    if (execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString file = askSaveFile(parent, QStringLiteral("Eksport"),
+                                     title.trimmed().isEmpty() ? QStringLiteral("eksport") : title.trimmed(),
+                                     {{kXlsxFilter, QStringLiteral(".xlsx")}, {kCsvFilter, QStringLiteral(".csv")}});
+    if (file.isEmpty())
         return;
-    QString file = dialog.selectedFiles().constFirst();
-    const bool csv = dialog.selectedNameFilter() == kCsvFilter;
-    const QString suffix = csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
-    // A name typed with its own kind keeps it; otherwise the chosen kind's suffix.
-    if (!file.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) && !file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        file += suffix;
     QList<int> widths;
     if (auto *table = qobject_cast<QTableView *>(view))
         for (int c = 0; c < view->model()->columnCount(); ++c)

@@ -30,6 +30,18 @@ sheet::Sheet sheetOf(const QAbstractItemModel &model, const QString &title, cons
 bool exportRows(const QAbstractItemModel &model, const QString &title, const QString &file, QString *error,
                 const QList<int> &charWidths = {});
 
+// A kind of file offered by the save dialog: its filter text and its suffix.
+struct FileKind {
+    QString filter; // "Plik PDF (*.pdf)"
+    QString suffix; // ".pdf"
+};
+// The program's own save dialog, named `caption` (its title and object name):
+// Polish captions, the kinds offered in a list. Returns the file chosen, with
+// the chosen kind's suffix added unless the name ends in one of the kinds'
+// suffixes; empty when the clerk cancels.
+QString askSaveFile(QWidget *parent, const QString &caption, const QString &suggestedName,
+                    const QList<FileKind> &kinds);
+
 // "Eksport": asks where to save (XLSX or CSV) and writes the rows the view
 // shows; tells the clerk what was written or why not.
 void exportView(QAbstractItemView *view, const QString &title, QWidget *parent);
