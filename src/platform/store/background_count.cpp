@@ -9,8 +9,9 @@
 #include <atomic>
 
 #ifdef __linux__
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace store {
@@ -58,9 +59,8 @@ void BackgroundCount::forget(quint64 owner)
 void BackgroundCount::work()
 {
 #ifdef __linux__
-    // Counting waits for idle processor time: the clerk's own work comes first.
-    sched_param idle{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+    // The clerk's own work comes first.
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
 #endif
     {
         // The connection is made here: a connection belongs to the thread that opens it.

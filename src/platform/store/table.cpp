@@ -1992,14 +1992,15 @@ void Table::askExactBase()
         knownBase();
         return;
     }
-    // Counted once the clerk stops moving about, not on every jump.
+    // Counted a moment later, once for a run of jumps rather than for each.
     if (!countTimer_) {
         countTimer_ = new QTimer(this);
         countTimer_->setSingleShot(true);
         countTimer_->setInterval(kCountDelayMs);
         connect(countTimer_, &QTimer::timeout, this, &Table::requestExactBase);
     }
-    countTimer_->start();
+    if (!countTimer_->isActive())
+        countTimer_->start();
 }
 
 void Table::requestExactBase()
