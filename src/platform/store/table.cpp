@@ -153,6 +153,13 @@ namespace {
 quint64 g_views = 0, g_tickets = 0;
 // Rows of a prefix that make walking another order find one soon.
 constexpr int kDensePrefix = 2000;
+// Posts of a view in its current transaction.
+struct PostCount {
+    quint64 transaction = 0;
+    int count = 0;
+};
+QHash<const Table *, PostCount> g_posts;
+constexpr int kPromptPosts = 8;
 }
 
 Table::Table(Database &db, const QString &tableName, QObject *parent)
@@ -180,6 +187,7 @@ Table::~Table()
     if (master_)
         clearMaster();
     dropBatch();
+    g_posts.remove(this);
     if (BackgroundCount *c = db_.backgroundCountIfAny())
         c->forget(owner_);
 }
@@ -1435,6 +1443,14 @@ bool Table::locate(const QStringList &fields, const QVariantList &values, Locate
 bool Table::batches(quint64 transaction)
 {
     if (transaction == 0)
+        return false;
+    // A save of a few records talks to the database at each post, so that
+    // even a lost connection is told by the post it broke; a long run of
+    // records waits.
+    PostCount &posts = g_posts[this];
+    if (posts.transaction != transaction)
+        posts = {transaction, 0};
+    if (++posts.count <= kPromptPosts)
         return false;
     if (batchCheckedIn_ != transaction) {
         batchCheckedIn_ = transaction;

@@ -854,9 +854,9 @@ void TestStore::cancelledAppendWritesNothing()
     QVERIFY_THROWS_EXCEPTION(Error, t.setText(QStringLiteral("Nazwa"), QStringLiteral("y")));
 }
 
-// Inside a write transaction a view's new records wait and go together; the
-// transaction still reads what it wrote, a rollback forgets them, and another
-// desk sees them once committed.
+// A long run of a view's new records inside a write transaction waits and goes
+// together; the transaction still reads what it wrote, a rollback forgets
+// them, and another desk sees them once committed.
 void TestStore::appendsOfATransactionGoTogether()
 {
     Database other(QStringLiteral("other"), dir_->path());
@@ -892,23 +892,25 @@ void TestStore::appendsOfATransactionGoTogether()
     QCOMPARE(count(other), 150);
     {
         Transaction tx(*db_);
-        add(151, QStringLiteral("x"));
-        add(152, QStringLiteral("y"));
+        for (int i = 151; i <= 180; ++i)
+            add(i, QStringLiteral("x"));
     }
     QCOMPARE(count(*db_), 150);
     QCOMPARE(t.recordCount(), 150);
     {
         // Row ids go on after a rollback without meeting rows written meanwhile.
         Transaction tx(*db_);
-        add(153, QStringLiteral("z"));
-        db_->execute(QStringLiteral("INSERT INTO tst_items (id, nazwa) VALUES (154, 'w')"));
-        add(155, QStringLiteral("v"));
+        for (int i = 181; i <= 200; ++i)
+            add(i, QStringLiteral("z"));
+        db_->execute(QStringLiteral("INSERT INTO tst_items (id, nazwa) VALUES (201, 'w')"));
+        for (int i = 202; i <= 220; ++i)
+            add(i, QStringLiteral("v"));
         tx.commit();
     }
-    QCOMPARE(count(other), 153);
+    QCOMPARE(count(other), 190);
     QSqlQuery q = other.run(QStringLiteral("SELECT COUNT(DISTINCT _id) FROM tst_items"));
     QVERIFY(q.next());
-    QCOMPARE(q.value(0).toInt(), 153);
+    QCOMPARE(q.value(0).toInt(), 190);
 }
 
 void TestStore::refusedAppendReportedByItsOwnPost_data()
@@ -938,9 +940,12 @@ void TestStore::refusedAppendReportedByItsOwnPost()
     t.open();
     {
         Transaction tx(*db_);
-        t.append();
-        t.setInteger(QStringLiteral("Id"), 1);
-        t.post();
+        // Enough records before it that they wait to go together.
+        for (int i = 10; i < 30; ++i) {
+            t.append();
+            t.setInteger(QStringLiteral("Id"), i);
+            t.post();
+        }
         t.append();
         t.setInteger(QStringLiteral("Id"), bad);
         try {
