@@ -143,6 +143,7 @@ static int measure(int argc, char **argv, int rows)
     figure("register window shown with its grids (ms)", num(ms(t)));
 
     store::Table *s = DM->Tsfkrn;
+    bench::FigureTable goals(QStringLiteral("rivovo"), QStringLiteral("-"));
     t.restart();
     for (int i = 0; i < 200; ++i) {
         s->next();
@@ -156,8 +157,25 @@ static int measure(int argc, char **argv, int rows)
     const bool found = s->locate(QStringLiteral("IDENT_"), wanted);
     const double located = ms(t);
     QApplication::processEvents();
+    const double locatedShown = ms(t);
     figure("locate an entry by IDENT_ in the middle (ms), repainted (ms)",
-           QStringLiteral("%1, %2 %3").arg(num(located), num(ms(t)), found ? s->text(QStringLiteral("IDENT_")) : QStringLiteral("not found")));
+           QStringLiteral("%1, %2 %3").arg(num(located), num(locatedShown), found ? s->text(QStringLiteral("IDENT_")) : QStringLiteral("not found")));
+    goals.add(QStringLiteral("locate by IDENT_, repainted"), locatedShown, -1, QStringLiteral("<= 20 ms"));
+    {
+        // The scroll bar is placed from a guess; the exact place follows without the clerk waiting.
+        int corrections = 0;
+        const QMetaObject::Connection c =
+            QObject::connect(s, &store::Table::placesCorrected, [&](int) { ++corrections; });
+        const int guessed = windows().FBsfkrn->grid()->currentIndex().row() + 1;
+        t.restart();
+        while (corrections == 0 && ms(t) < 5000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        const int shown = windows().FBsfkrn->grid()->currentIndex().row() + 1;
+        figure("... row shown at once -> after the background count (ms later)",
+               corrections == 0 ? QStringLiteral("%1 (no correction in 5 s)").arg(guessed)
+                                   : QStringLiteral("%1 -> %2 (%3)").arg(guessed).arg(shown).arg(num(ms(t), 0)));
+        QObject::disconnect(c);
+    }
     t.restart();
     const int rec = s->recNo();
     figure("... then recNo (ms)", num(ms(t)) + QLatin1Char(' ') + QString::number(rec));
@@ -170,6 +188,8 @@ static int measure(int argc, char **argv, int rows)
         const double ordered = ms(t);
         QApplication::processEvents();
         const double shown = ms(t);
+        goals.add(QStringLiteral("sort item %1 keeping the entry, repainted").arg(item), shown, -1,
+                  QStringLiteral("<= 50 ms"));
         figure(qPrintable(QStringLiteral("sort item %1 (%2): ms, repainted ms, entry before -> after")
                               .arg(item)
                               .arg(QLatin1String(item == 4 ? "DATPLA1" : item == 2 ? "IDENT_1" : "ID_KOP1"))),
@@ -178,6 +198,7 @@ static int measure(int argc, char **argv, int rows)
 
     // Grid jumps by the scroll bar: near the current entry, anywhere, the end.
     QScrollBar *bar = windows().FBsfkrn->grid()->verticalScrollBar();
+    double jumpFirst = 0, jumpAverage = 0;
     auto jumps = [&](const std::vector<int> &to) {
         double first = 0, rest = 0;
         QElapsedTimer j;
@@ -187,6 +208,8 @@ static int measure(int argc, char **argv, int rows)
             QApplication::processEvents();
             (i == 0 ? first : rest) += ms(j);
         }
+        jumpFirst = first;
+        jumpAverage = to.size() > 1 ? rest / double(to.size() - 1) : 0;
         return QStringLiteral("%1 / %2").arg(num(first, 2), num(to.size() > 1 ? rest / double(to.size() - 1) : 0, 2));
     };
     QRandomGenerator rng(11);
@@ -198,6 +221,8 @@ static int measure(int argc, char **argv, int rows)
     }
     figure("scroll jump near (+-300 rows), first / average of 20 (ms)", jumps(near));
     figure("scroll jump far (random), first / average of 20 (ms)", jumps(far));
+    goals.add(QStringLiteral("far scroll jump, first, repainted"), jumpFirst, -1, QStringLiteral("<= 30 ms"));
+    goals.add(QStringLiteral("far scroll jump, average of 19 more"), jumpAverage, -1, QStringLiteral("<= 10 ms"));
     figure("scroll to the end (ms)", jumps({bar->maximum()}).section(QLatin1Char(' '), 0, 0));
 
     t.restart();
@@ -207,6 +232,7 @@ static int measure(int argc, char **argv, int rows)
     }
     figure("click on a random row (ms each)", num(ms(t) / 50, 2));
 
+    goals.print(QStringLiteral("%1 entries beside the goals").arg(rows));
     windows().FBsfkrn->hide();
     for (const char *ix : {"DATPLA1", "IDENT_1"}) {
         t.restart();

@@ -401,6 +401,39 @@ int main(int argc, char **argv)
         }
         std::printf("\n");
     }
+    // The goals, as ratios of one run.
+    for (std::size_t si = 0; si < sizes.size(); ++si) {
+        bench::FigureTable goals(QStringLiteral("ours"), QStringLiteral("reference"));
+        const Figures &e = embedded[si];
+        auto value = [](const Figures &f, const QString &what, bool tool) {
+            for (const Figure &x : f)
+                if (x.what == what)
+                    return (tool ? x.tool : x.ours).section(QLatin1Char(' '), 0, 0).toDouble();
+            return -1.0;
+        };
+        const QString perRow = QStringLiteral("... per row (us)");
+        // The second "per row" figure is the appends'.
+        auto appendsPerRow = [&](const Figures &f, bool tool) {
+            int seen = 0;
+            for (const Figure &x : f)
+                if (x.what == perRow && ++seen == 2)
+                    return (tool ? x.tool : x.ours).toDouble();
+            return -1.0;
+        };
+        const double ours = appendsPerRow(e, false), tool = appendsPerRow(e, true);
+        goals.addText(QStringLiteral("append through a view, per row, SQLite vs sqlite3 tool's INSERT"),
+                      QStringLiteral("%1 us").arg(bench::fixed(ours, 2)), QStringLiteral("%1 us").arg(bench::fixed(tool, 2)),
+                      QStringLiteral("%1x, goal <= 1.5x").arg(bench::fixed(ours / tool, 2)));
+        if (pg && si < onServer.size() && !onServer[si].empty()) {
+            const double server = appendsPerRow(onServer[si], false);
+            goals.addText(QStringLiteral("append through a view, per row, PostgreSQL vs SQLite"),
+                          QStringLiteral("%1 us").arg(bench::fixed(server, 2)), QStringLiteral("%1 us").arg(bench::fixed(ours, 2)),
+                          QStringLiteral("%1x, goal <= 3x").arg(bench::fixed(server / ours, 2)));
+        }
+        const QString prefixLocate = QStringLiteral("locate prefix of IDENT_ (a tenth), order DATPLA1 (ms)");
+        goals.add(prefixLocate, value(e, prefixLocate, false), value(e, prefixLocate, true), QStringLiteral("<= 20 ms"));
+        goals.print(QStringLiteral("%1 rows beside the goals").arg(sizes[si]));
+    }
     std::printf("\nsqlite3 tool: the equivalent SQL on the same file, by the tool's own timer; rowAt as\n"
                 "LIMIT 64 OFFSET, next/prior as 1000 rows after/before the record, appends as one INSERT (rolled back)\n"
                 "goals: locate <= 20 ms, order switch keeping the record <= 50 ms, scroll jump <= 10 ms,\n"

@@ -1,4 +1,5 @@
 #include "database.h"
+#include "background_count.h"
 
 #include "platform/text/currency.h"
 
@@ -269,11 +270,19 @@ QString Database::fileName() const
     return isServer() ? server_.display() : Alias::databaseFile(directory_);
 }
 
+BackgroundCount &Database::backgroundCount()
+{
+    if (!counter_)
+        counter_ = std::make_unique<BackgroundCount>(connectionName_, isServer());
+    return *counter_;
+}
+
 void Database::close()
 {
     if (!db_.isValid())
         return;
     Q_EMIT closing();
+    counter_.reset();
     while (depth_ > 0) {
         try {
             rollback();
@@ -343,13 +352,13 @@ void Database::ready()
 
 void Database::flushPending()
 {
-    for (BulkWriter *w : bulk_)
+    for (HeldRows *w : bulk_)
         w->flush();
 }
 
-void Database::addBulkWriter(BulkWriter *writer) { bulk_.push_back(writer); }
+void Database::addBulkWriter(HeldRows *writer) { bulk_.push_back(writer); }
 
-void Database::removeBulkWriter(BulkWriter *writer)
+void Database::removeBulkWriter(HeldRows *writer)
 {
     bulk_.erase(std::remove(bulk_.begin(), bulk_.end(), writer), bulk_.end());
 }
@@ -527,7 +536,7 @@ void Database::rollback()
     if (depth_ <= 0)
         return;
     --depth_;
-    for (BulkWriter *w : bulk_)
+    for (HeldRows *w : bulk_)
         w->discard();
     if (depth_ < brokenAt_ || depth_ == 0)
         brokenAt_ = 0;

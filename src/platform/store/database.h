@@ -10,12 +10,15 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 class QSqlQuery;
 
 namespace store {
+
+class BackgroundCount;
 
 // Every failure of the store carries a message fit to show the user.
 class Error : public std::runtime_error {
@@ -98,8 +101,8 @@ public:
     static QString lostText();
 
     // Bulk writers whose held-back records go out before any other statement.
-    void addBulkWriter(BulkWriter *writer);
-    void removeBulkWriter(BulkWriter *writer);
+    void addBulkWriter(HeldRows *writer);
+    void removeBulkWriter(HeldRows *writer);
     // A bulk write that failed where it could not throw: the transaction
     // will not commit.
     void noteWriteFailure(const QString &message);
@@ -136,6 +139,10 @@ public:
     // Whether text compares by code point (asked once per connection).
     bool codePointText();
 
+    // Counts on a connection of its own, made on first use (see BackgroundCount).
+    BackgroundCount &backgroundCount();
+    BackgroundCount *backgroundCountIfAny() const { return counter_.get(); }
+
     // Told to the views of this connection after a write, so that they read again.
     void notifyWritten(const QString &table, const QObject *writer);
 
@@ -168,7 +175,8 @@ private:
     bool lost_ = false;
     QString writeFailure_;
     int codePoint_ = -1;
-    std::vector<BulkWriter *> bulk_;
+    std::vector<HeldRows *> bulk_;
+    std::unique_ptr<BackgroundCount> counter_;
 };
 
 // Scoped transaction: rolls back unless committed.

@@ -31,12 +31,16 @@ struct BulkValue {
 // write them in batches; flush() writes what it holds (the store calls it
 // before any other statement of the connection), discard() forgets it (after
 // a rollback).
-class BulkWriter {
+class HeldRows {
 public:
-    virtual ~BulkWriter() = default;
-    virtual void write(const std::vector<BulkValue> &record) = 0; // throws Error
-    virtual void flush() = 0;                                     // throws Error
+    virtual ~HeldRows() = default;
+    virtual void flush() = 0; // throws Error
     virtual void discard() = 0;
+};
+
+class BulkWriter : public HeldRows {
+public:
+    virtual void write(const std::vector<BulkValue> &record) = 0; // throws Error
 };
 
 // What a failed statement means to the user.
@@ -51,6 +55,16 @@ public:
     virtual bool insert(const std::vector<QVariant> &stored, qint64 &id) = 0;
     virtual Failure failure() const = 0;
     virtual QString errorText() const = 0;
+};
+
+// A view's new records inside a write transaction, held back and written
+// together: each record gets its row id at once, drawn ahead, and the rows go
+// out before any other statement of the connection and at commit. Only for
+// records the database cannot refuse (Dialect::takesCheckedRecords).
+class BatchInserter : public HeldRows {
+public:
+    // The record's row id. Throws Error when the rows held back were refused.
+    virtual qint64 add(const std::vector<QVariant> &stored) = 0;
 };
 
 // Everything that differs between the database engines behind an alias. The
@@ -109,6 +123,14 @@ public:
     virtual std::unique_ptr<BulkWriter> bulkWriter(Database &db, const TableLayout &table) const = 0;
     // A faster way to insert single records than a QSqlQuery, or none. Throws Error.
     virtual std::unique_ptr<RowInserter> rowInserter(Database &, const TableLayout &) const { return nullptr; }
+    // Whether the physical table refuses nothing that the store does not check
+    // itself (no triggers, checks, unique keys or NOT NULL columns of its own),
+    // so that its new records may wait in a BatchInserter.
+    virtual bool takesCheckedRecords(Database &, const TableLayout &) const { return false; }
+    // Whether the engine takes these values of a record (as Database::toStorage
+    // gives them) into the table's column types.
+    virtual bool fits(const TableLayout &, const std::vector<QVariant> &) const { return true; }
+    virtual std::unique_ptr<BatchInserter> batchInserter(Database &, const TableLayout &) const { return nullptr; }
 
     virtual Failure failure(Database &db, const QSqlError &error) const = 0;
 };

@@ -9,6 +9,10 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 namespace store {
 
 namespace {
@@ -214,6 +218,143 @@ private:
     int held_ = 0;
 };
 
+
+// A view's records sent together instead of one round trip each: a few by
+// one INSERT, many by COPY. Row ids are drawn from the table's sequence ahead,
+// a run at a time.
+class PostgresBatchInserter : public BatchInserter {
+public:
+    PostgresBatchInserter(Database &db, const TableLayout &table)
+        : db_(db), table_(table.name()), sqlTable_(table.sqlTable()), columns_(table.fieldCount() + 1)
+    {
+        QStringList cols{QStringLiteral("_id")};
+        for (int i = 0; i < table.fieldCount(); ++i)
+            cols << table.sqlColumn(i);
+        names_ = cols.join(QLatin1String(", "));
+        copy_ = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(sqlTable_, names_).toUtf8();
+    }
+
+    qint64 add(const std::vector<QVariant> &stored) override
+    {
+        if (ids_.empty()) {
+            // Runs grow, so that one record costs few numbers and many cost few round trips.
+            draw_ = std::min(draw_ * 4, 4096);
+            QSqlQuery q = db_.run(QStringLiteral("SELECT nextval(pg_get_serial_sequence(:t, '_id')) "
+                                                 "FROM generate_series(1, %1)")
+                                      .arg(draw_),
+                                  {{QStringLiteral("t"), sqlTable_}});
+            while (q.next())
+                ids_.push_back(q.value(0).toLongLong());
+            std::reverse(ids_.begin(), ids_.end());
+            if (ids_.empty())
+                throw Error(QStringLiteral("Nie można nadać numeru rekordowi tabeli \"%1\".").arg(table_));
+        }
+        const qint64 id = ids_.back();
+        ids_.pop_back();
+        values_.push_back(QByteArray::number(id));
+        nulls_.push_back(false);
+        for (const QVariant &v : stored) {
+            const bool null = v.isNull() || !v.isValid();
+            nulls_.push_back(null);
+            values_.push_back(null ? QByteArray() : textOf(v));
+        }
+        if (int(nulls_.size()) / columns_ >= 2000)
+            send();
+        return id;
+    }
+
+    void flush() override
+    {
+        // Another statement may write rows with ids of their own: the next
+        // record draws anew.
+        ids_.clear();
+        send();
+    }
+
+    void discard() override
+    {
+        values_.clear();
+        nulls_.clear();
+        ids_.clear();
+    }
+
+private:
+    void send()
+    {
+        const int rows = int(nulls_.size()) / columns_;
+        if (rows == 0)
+            return;
+        std::vector<QByteArray> values = std::move(values_);
+        std::vector<bool> nulls = std::move(nulls_);
+        values_.clear();
+        nulls_.clear();
+        PGconn *conn = connectionOf(db_);
+        if (rows < 32) {
+            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(sqlTable_, names_);
+            std::vector<const char *> ptrs(values.size());
+            for (int r = 0, p = 0; r < rows; ++r) {
+                sql += r ? QStringLiteral(", (") : QStringLiteral("(");
+                for (int c = 0; c < columns_; ++c, ++p) {
+                    sql += (c ? QStringLiteral(", $") : QStringLiteral("$")) + QString::number(p + 1);
+                    ptrs[p] = nulls[p] ? nullptr : values[p].constData();
+                }
+                sql += QLatin1Char(')');
+            }
+            PGresult *res = PQexecParams(conn, sql.toUtf8().constData(), int(ptrs.size()), nullptr, ptrs.data(),
+                                         nullptr, nullptr, 0);
+            if (PQresultStatus(res) == PGRES_COMMAND_OK) {
+                PQclear(res);
+                return;
+            }
+            refused(conn, res);
+        }
+        QByteArray buf;
+        for (std::size_t p = 0; p < values.size(); ++p) {
+            buf += (p % columns_ == 0) ? (p ? "\n" : "") : "\t";
+            if (nulls[p]) {
+                buf += "\\N";
+                continue;
+            }
+            for (char ch : values[p]) {
+                switch (ch) {
+                case '\\': buf += "\\\\"; break;
+                case '\t': buf += "\\t"; break;
+                case '\n': buf += "\\n"; break;
+                case '\r': buf += "\\r"; break;
+                default: buf += ch;
+                }
+            }
+        }
+        buf += '\n';
+        PGresult *r = PQexec(conn, copy_.constData());
+        if (PQresultStatus(r) != PGRES_COPY_IN)
+            refused(conn, r);
+        PQclear(r);
+        const bool sent = PQputCopyData(conn, buf.constData(), int(buf.size())) == 1;
+        PGresult *bad = endCopy(conn, sent);
+        if (bad || !sent)
+            refused(conn, bad);
+    }
+
+    [[noreturn]] void refused(PGconn *conn, PGresult *res)
+    {
+        try {
+            fail(db_, conn, res);
+        } catch (const Error &e) {
+            throw Error(QStringLiteral("Nie zapisano rekordów w tabeli \"%1\": %2").arg(table_, e.message()));
+        }
+    }
+
+    Database &db_;
+    QString table_, sqlTable_, names_;
+    int columns_ = 1;
+    QByteArray copy_;
+    std::vector<QByteArray> values_;
+    std::vector<bool> nulls_;
+    int draw_ = 2;
+    std::vector<qint64> ids_; // drawn, not yet given; the next one last
+};
+
 class PostgresDialect : public Dialect {
 public:
     bool isServer() const override { return true; }
@@ -338,6 +479,84 @@ public:
     std::unique_ptr<BulkWriter> bulkWriter(Database &db, const TableLayout &table) const override
     {
         return std::make_unique<PostgresBulkWriter>(db, table);
+    }
+
+    bool takesCheckedRecords(Database &db, const TableLayout &table) const override
+    {
+        QSqlQuery q = db.run(QStringLiteral(
+                                 "SELECT (SELECT COUNT(*) FROM pg_catalog.pg_trigger t WHERE t.tgrelid = c.oid AND NOT t.tgisinternal)"
+                                 " + (SELECT COUNT(*) FROM pg_catalog.pg_constraint k WHERE k.conrelid = c.oid AND k.contype <> 'p')"
+                                 " + (SELECT COUNT(*) FROM pg_catalog.pg_index x WHERE x.indrelid = c.oid AND x.indisunique"
+                                 "    AND NOT x.indisprimary)"
+                                 " + (SELECT COUNT(*) FROM pg_catalog.pg_rewrite w WHERE w.ev_class = c.oid),"
+                                 " c.relkind FROM pg_catalog.pg_class c WHERE c.oid = to_regclass(:t)"),
+                             {{QStringLiteral("t"), table.sqlTable()}});
+        if (!q.next() || q.value(0).toLongLong() != 0 || q.value(1).toString() != QLatin1String("r"))
+            return false;
+        QSqlQuery c = db.run(QStringLiteral("SELECT a.attname FROM pg_catalog.pg_attribute a "
+                                            "WHERE a.attrelid = to_regclass(:t) AND a.attnum > 0 "
+                                            "AND NOT a.attisdropped AND a.attnotnull"),
+                             {{QStringLiteral("t"), table.sqlTable()}});
+        while (c.next()) {
+            const QString col = c.value(0).toString().toLower();
+            const int i = table.indexOf(col);
+            if (col != QLatin1String("_id") && col != QLatin1String("_ver")
+                && (i < 0 || table.field(i).type != FieldType::Alpha))
+                return false;
+        }
+        return true;
+    }
+
+    // What the server would refuse is left to it, record by record.
+    bool fits(const TableLayout &table, const std::vector<QVariant> &stored) const override
+    {
+        for (int i = 0; i < int(stored.size()); ++i) {
+            const QVariant &v = stored[i];
+            if (v.isNull())
+                continue;
+            const FieldDef &f = table.field(i);
+            switch (f.type) {
+            case FieldType::LongInt:
+            case FieldType::AutoInc: {
+                const qint64 n = v.toLongLong();
+                if (n < INT_MIN || n > INT_MAX)
+                    return false;
+                break;
+            }
+            case FieldType::ShortInt:
+            case FieldType::Logical: {
+                const qint64 n = v.toLongLong();
+                if (n < SHRT_MIN || n > SHRT_MAX)
+                    return false;
+                break;
+            }
+            case FieldType::Number:
+            case FieldType::Money: {
+                const double d = v.toDouble();
+                if (!std::isfinite(d))
+                    return false;
+                if (f.isAmount() && std::fabs(d) >= std::pow(10.0, 15 - f.scale) - 1)
+                    return false;
+                break;
+            }
+            case FieldType::Date: {
+                const QString t = v.toString();
+                if (t.size() != 10 || !QDate::fromString(t, Qt::ISODate).isValid())
+                    return false;
+                break;
+            }
+            case FieldType::Alpha:
+                if (v.toString().contains(QChar(0)))
+                    return false;
+                break;
+            }
+        }
+        return true;
+    }
+
+    std::unique_ptr<BatchInserter> batchInserter(Database &db, const TableLayout &table) const override
+    {
+        return std::make_unique<PostgresBatchInserter>(db, table);
     }
 
     Failure failure(Database &db, const QSqlError &error) const override

@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace store {
@@ -186,6 +187,114 @@ private:
     QString error_;
 };
 
+
+// A view's records written many to a statement: one statement keeps the
+// table's and the indexes' cursors open from row to row, which halves what an
+// insert costs. Row ids go on from the highest one, as SQLite itself would
+// give them; the write transaction keeps other programs from inserting.
+class SqliteBatchInserter : public BatchInserter {
+public:
+    SqliteBatchInserter(Database &db, sqlite3 *handle, const TableLayout &table)
+        : db_(db), handle_(handle), table_(table.name()), sqlTable_(table.sqlTable()), columns_(table.fieldCount())
+    {
+        QStringList cols{QStringLiteral("_id")};
+        for (int i = 0; i < columns_; ++i)
+            cols << table.sqlColumn(i);
+        head_ = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table.sqlTable(), cols.join(QLatin1String(", ")));
+        const int limit = sqlite3_limit(handle_, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+        batch_ = std::clamp(limit / (columns_ + 1), 1, 64);
+    }
+    ~SqliteBatchInserter() override
+    {
+        for (sqlite3_stmt *s : {full_, part_})
+            sqlite3_finalize(s);
+    }
+
+    qint64 add(const std::vector<QVariant> &stored) override
+    {
+        if (ids_.empty()) {
+            // Whatever was inserted since the last batch counts too.
+            QSqlQuery q = db_.run(QStringLiteral("SELECT COALESCE(MAX(_id), 0) FROM %1").arg(sqlTable_));
+            next_ = q.next() ? q.value(0).toLongLong() + 1 : 1;
+        }
+        const qint64 id = next_++;
+        ids_.push_back(id);
+        values_.insert(values_.end(), stored.begin(), stored.end());
+        if (int(ids_.size()) >= batch_)
+            flush();
+        return id;
+    }
+
+    void flush() override
+    {
+        if (ids_.empty())
+            return;
+        const int rows = int(ids_.size());
+        sqlite3_stmt *&stmt = rows == batch_ ? full_ : part_;
+        if (stmt && rows != batch_ && partRows_ != rows) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+        if (!stmt) {
+            QStringList one;
+            for (int i = 0; i <= columns_; ++i)
+                one << QStringLiteral("?");
+            const QString row = QLatin1Char('(') + one.join(QLatin1Char(',')) + QLatin1Char(')');
+            QStringList all;
+            for (int r = 0; r < rows; ++r)
+                all << row;
+            const QByteArray sql = (head_ + all.join(QLatin1Char(','))).toUtf8();
+            if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+                refused();
+            if (rows != batch_)
+                partRows_ = rows;
+        }
+        keep_.resize(values_.size());
+        int p = 1;
+        for (int r = 0; r < rows; ++r) {
+            sqlite3_bind_int64(stmt, p++, ids_[r]);
+            for (int c = 0; c < columns_; ++c, ++p)
+                bindStored(stmt, p, values_[std::size_t(r) * columns_ + c], keep_[std::size_t(r) * columns_ + c]);
+        }
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        ids_.clear();
+        values_.clear();
+        if (rc != SQLITE_DONE)
+            refused();
+    }
+
+    void discard() override
+    {
+        ids_.clear();
+        values_.clear();
+    }
+
+private:
+    [[noreturn]] void refused()
+    {
+        const int code = sqlite3_errcode(handle_) & 0xff;
+        const QString why = QString::fromUtf8(sqlite3_errmsg(handle_));
+        const QString message = code == SQLITE_BUSY || code == SQLITE_LOCKED
+                                     ? Database::busyText()
+                                     : QStringLiteral("Nie zapisano rekordów w tabeli \"%1\": %2").arg(table_, why);
+        // The rows held back are gone: the transaction must not commit without them.
+        db_.noteWriteFailure(message);
+        throw Error(message);
+    }
+
+    Database &db_;
+    sqlite3 *handle_;
+    QString table_, sqlTable_, head_;
+    int columns_ = 0, batch_ = 1, partRows_ = 0;
+    sqlite3_stmt *full_ = nullptr, *part_ = nullptr;
+    qint64 next_ = 1;
+    std::vector<qint64> ids_;
+    std::vector<QVariant> values_;
+    std::vector<QByteArray> keep_;
+};
+
 class SqliteDialect : public Dialect {
 public:
     bool isServer() const override { return false; }
@@ -304,6 +413,45 @@ public:
         if (!handle)
             return nullptr;
         return std::make_unique<SqliteRowInserter>(handle, table);
+    }
+
+    bool takesCheckedRecords(Database &db, const TableLayout &table) const override
+    {
+        const QString name = table.name();
+        QSqlQuery q = db.run(QStringLiteral("SELECT type, sql FROM sqlite_master WHERE tbl_name = :t"),
+                             {{QStringLiteral("t"), name}});
+        while (q.next()) {
+            const QString type = q.value(0).toString();
+            const QString sql = q.value(1).toString().toUpper();
+            if (type == QLatin1String("trigger"))
+                return false;
+            if (type == QLatin1String("index") && sql.contains(QLatin1String("UNIQUE")))
+                return false;
+            if (type == QLatin1String("table")
+                && (sql.contains(QLatin1String("CHECK")) || sql.contains(QLatin1String("UNIQUE"))
+                    || sql.contains(QLatin1String("REFERENCES"))))
+                return false;
+        }
+        // A NOT NULL column of its own: the store writes NULL only where it may.
+        QSqlQuery c = db.run(QStringLiteral("PRAGMA table_info(%1)").arg(table.sqlTable()));
+        while (c.next()) {
+            if (!c.value(3).toBool())
+                continue;
+            const QString col = c.value(1).toString().toLower();
+            const int i = table.indexOf(col);
+            if (col != QLatin1String("_id") && col != QLatin1String("_ver")
+                && (i < 0 || table.field(i).type != FieldType::Alpha))
+                return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<BatchInserter> batchInserter(Database &db, const TableLayout &table) const override
+    {
+        sqlite3 *handle = handleOf(db);
+        if (!handle)
+            return nullptr;
+        return std::make_unique<SqliteBatchInserter>(db, handle, table);
     }
 
     Failure failure(Database &, const QSqlError &error) const override

@@ -2,13 +2,16 @@
 
 #include <QSqlQuery>
 
+#include "background_count.h"
 #include "filterexpr.h"
 
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace store {
@@ -151,13 +154,27 @@ void RowRef::setValue(const QString &name, const QVariant &value)
 
 // ---------------------------------------------------------------- view
 
+namespace {
+quint64 g_views = 0, g_tickets = 0;
+// Rows of a prefix that make walking another order find one soon.
+constexpr int kDensePrefix = 2000;
+// Posts of a view in its current transaction.
+struct PostCount {
+    quint64 transaction = 0;
+    int count = 0;
+};
+QHash<const Table *, PostCount> g_posts;
+constexpr int kPromptPosts = 8;
+}
+
 Table::Table(Database &db, const QString &tableName, QObject *parent)
-    : QObject(parent), db_(db), layout_(db.layout(tableName))
+    : QObject(parent), db_(db), layout_(db.layout(tableName)), owner_(++g_views)
 {
     connect(&db_, &Database::tableWritten, this, &Table::invalidateFromOutside);
     connect(&db_, &Database::closing, this, &Table::close);
     // Statements prepared on a connection that was lost are gone with it.
     connect(&db_, &Database::reconnected, this, [this] {
+        dropBatch();
         insertQuery_.reset();
         inserter_.reset();
         inserterAsked_ = false;
@@ -174,6 +191,10 @@ Table::~Table()
 {
     if (master_)
         clearMaster();
+    dropBatch();
+    g_posts.remove(this);
+    if (BackgroundCount *c = db_.backgroundCountIfAny())
+        c->forget(owner_);
 }
 
 void Table::requireOpen() const
@@ -211,6 +232,7 @@ void Table::close()
     rows_.clear();
     insertQuery_.reset();
     // A statement of the library's own must go before the connection closes.
+    dropBatch();
     inserter_.reset();
     inserterAsked_ = false;
     numberedIn_ = 0;
@@ -636,7 +658,7 @@ void Table::seekIds(const Where &w, const Key &from, bool after, int limit, std:
     }
 }
 
-int Table::countBefore(const Key &k)
+std::vector<std::pair<QString, QVariantMap>> Table::countBeforeSql(const Key &k)
 {
     const Where w = buildWhere();
     const QStringList cols = orderSqlColumns(!w.parts.isEmpty());
@@ -652,13 +674,21 @@ int Table::countBefore(const Key &k)
         parts.emplace_back(cols[0] + QLatin1String(" <= :sb0 AND ") + lexCondition(cols, k, 0, false, p), p);
         parts.emplace_back(cols[0] + QLatin1String(" IS NULL"), QVariantMap());
     }
-    int n = 0;
+    std::vector<std::pair<QString, QVariantMap>> out;
     for (const auto &[sql, extra] : parts) {
         QVariantMap params = w.params;
         for (auto it = extra.cbegin(); it != extra.cend(); ++it)
             params.insert(it.key(), it.value());
-        QSqlQuery q = db_.run(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(layout_->sqlTable(), whereSql(w, sql)),
-                              params);
+        out.emplace_back(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(layout_->sqlTable(), whereSql(w, sql)), params);
+    }
+    return out;
+}
+
+int Table::countBefore(const Key &k)
+{
+    int n = 0;
+    for (const auto &[sql, params] : countBeforeSql(k)) {
+        QSqlQuery q = db_.run(sql, params);
         n += q.next() ? q.value(0).toInt() : 0;
     }
     return n;
@@ -711,9 +741,12 @@ void Table::readAll(const Where &w)
 }
 
 // After the stretch was read anew: where the current record is in it.
-void Table::replaced(int curAt)
+void Table::replaced(int curAt, int curShown)
 {
     cur_ = -1;
+    shown_ = -1;
+    curShown_ = -1;
+    countTicket_ = 0;
     if (curId_ != 0) {
         auto it = std::find(keys_.begin(), keys_.end(), curId_);
         if (it != keys_.end())
@@ -724,12 +757,29 @@ void Table::replaced(int curAt)
     curAt_ = cur_ >= 0 ? -1 : curAt;
     if (head_ && tail_)
         count_ = int(keys_.size());
+    // What a grid shows stays anchored on the current record.
+    if (curShown < 0)
+        return;
+    if (cur_ < 0)
+        curShown_ = curShown;
+    else if (base_ < 0)
+        shown_ = curShown - cur_;
+    else if (base_ + cur_ != curShown)
+        queueCorrection(base_ + cur_ - curShown);
+}
+
+int Table::shownPlaceOfCurrent() const
+{
+    if (cur_ < 0)
+        return curShown_;
+    return shown_ >= 0 ? shown_ + cur_ : -1;
 }
 
 // The first (or last) n keys of the view.
 void Table::readEnd(bool first, int n)
 {
     const int curAt = currentAt();
+    const int curShown = shownPlaceOfCurrent();
     keys_.clear();
     const Where w = buildWhere();
     if (!w.none) {
@@ -744,13 +794,14 @@ void Table::readEnd(bool first, int n)
     head_ = first || all;
     tail_ = !first || all;
     base_ = head_ ? 0 : (count_ >= 0 ? count_ - int(keys_.size()) : -1);
-    replaced(curAt);
+    replaced(curAt, curShown);
 }
 
 // The keys on both sides of a record that the view shows.
 void Table::readAround(const Key &key)
 {
     const int curAt = currentAt();
+    const int curShown = shownPlaceOfCurrent();
     const Where w = buildWhere();
     std::vector<qint64> before, after;
     seekIds(w, key, false, kStep, before);
@@ -765,7 +816,7 @@ void Table::readAround(const Key &key)
         base_ = 0;
     else if (key.id == curId_ && curAt >= 0)
         base_ = curAt - int(before.size());
-    replaced(curAt);
+    replaced(curAt, curShown);
 }
 
 // Reads n more keys past the stretch's end (or before its start).
@@ -794,8 +845,13 @@ bool Table::extend(bool forward, int n)
         head_ = got < n;
         if (base_ >= 0)
             base_ -= got;
-        if (head_)
+        if (shown_ >= 0)
+            shown_ -= got;
+        frontShift_ += got;
+        if (head_) {
             base_ = 0;
+            baseCounted();
+        }
         if (cur_ >= 0)
             cur_ += got;
     }
@@ -823,6 +879,9 @@ void Table::ensureWindow()
     cur_ = -1;
     curAt_ = -1;
     base_ = -1;
+    shown_ = -1;
+    curShown_ = -1;
+    countTicket_ = 0;
     head_ = tail_ = false;
     try {
         const Where w = buildWhere();
@@ -910,6 +969,7 @@ int Table::knownBase()
     base_ = countBefore(*k);
     if (cur_ >= 0)
         curAt_ = -1;
+    baseCounted();
     return base_;
 }
 
@@ -972,6 +1032,7 @@ void Table::invalidate(bool keepPosition, bool notifyDetails)
     keysValid_ = false;
     count_ = -1;
     rows_.clear();
+    boundsRead_ = false;
     if (!keepPosition) {
         curId_ = 0;
         anchor_.reset();
@@ -1318,13 +1379,31 @@ bool Table::locate(const QStringList &fields, const QVariantList &values, Locate
             w.parts << QStringLiteral("SUBSTR(%1, 1, %2) = :%3").arg(c).arg(s.size()).arg(p);
             if (!options.caseInsensitive && !s.isEmpty()) {
                 // Bounds on the column itself let an index on it find the prefix.
-                w.parts << QStringLiteral("%1 >= :%2lo").arg(c, p);
-                w.params.insert(p + QLatin1String("lo"), s);
+                QStringList bounds{QStringLiteral("%1 >= :%2lo").arg(c, p)};
+                QVariantMap values{{p + QLatin1String("lo"), s}};
                 if (db_.codePointText() && s.back().unicode() < 0xD7FF) {
                     QString hi = s;
                     hi.back() = QChar(char16_t(s.back().unicode() + 1));
-                    w.parts << QStringLiteral("%1 < :%2hi").arg(c, p);
-                    w.params.insert(p + QLatin1String("hi"), hi);
+                    bounds << QStringLiteral("%1 < :%2hi").arg(c, p);
+                    values.insert(p + QLatin1String("hi"), hi);
+                }
+                // Unless many rows start so while the view walks another order:
+                // then the walk meets one soon, and the bounds would make the
+                // database gather them all and sort them.
+                const QStringList oc = orderColumns();
+                bool dense = false;
+                if (bounds.size() == 2 && fields.size() == 1
+                    && (oc.isEmpty() || oc[0].compare(f.name, Qt::CaseInsensitive) != 0)) {
+                    QSqlQuery q = db_.run(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT %3) n")
+                                              .arg(layout_->sqlTable(), bounds.join(QLatin1String(" AND ")))
+                                              .arg(kDensePrefix),
+                                          values);
+                    dense = q.next() && q.value(0).toInt() >= kDensePrefix;
+                }
+                if (!dense) {
+                    w.parts << bounds;
+                    for (auto it = values.cbegin(); it != values.cend(); ++it)
+                        w.params.insert(it.key(), it.value());
                 }
             }
         } else {
@@ -1361,6 +1440,56 @@ bool Table::locate(const QStringList &fields, const QVariantList &values, Locate
 }
 
 // ---- writing
+
+// New records of a write transaction wait and go to the database together,
+// when the table takes every record the store has checked: so nothing the
+// database would refuse waits, and a refused record is still refused by its
+// own post().
+bool Table::batches(quint64 transaction)
+{
+    if (transaction == 0)
+        return false;
+    // A save of a few records talks to the database at each post, so that
+    // even a lost connection is told by the post it broke; a long run of
+    // records waits.
+    PostCount &posts = g_posts[this];
+    if (posts.transaction != transaction)
+        posts = {transaction, 0};
+    if (++posts.count <= kPromptPosts)
+        return false;
+    if (batchCheckedIn_ != transaction) {
+        batchCheckedIn_ = transaction;
+        batchable_ = db_.dialect().takesCheckedRecords(db_, *layout_);
+        for (const IndexDef &ix : layout_->def().indexes)
+            batchable_ = batchable_ && !ix.unique;
+    }
+    if (!batchable_ || !db_.dialect().fits(*layout_, stored_))
+        return false;
+    if (!batch_) {
+        batch_ = db_.dialect().batchInserter(db_, *layout_);
+        if (!batch_) {
+            batchable_ = false;
+            return false;
+        }
+        db_.addBulkWriter(batch_.get());
+    }
+    return true;
+}
+
+void Table::dropBatch()
+{
+    if (!batch_)
+        return;
+    db_.removeBulkWriter(batch_.get());
+    try {
+        batch_->flush();
+    } catch (const Error &e) {
+        // Nobody is left to catch it here: the transaction refuses to commit.
+        db_.noteWriteFailure(e.message());
+    }
+    batch_.reset();
+    batchCheckedIn_ = 0;
+}
 
 void Table::setState(State s)
 {
@@ -1483,16 +1612,21 @@ void Table::post()
             numbers.push_back(number);
             editBuf_.values[i] = number;
         }
-        db_.ready();
         stored_.resize(n);
         for (int i = 0; i < n; ++i)
             stored_[i] = Database::toStorage(layout_->field(i), editBuf_.values[i]);
-        if (!inserterAsked_) {
+        qint64 id = 0;
+        if (!tx && batches(outer))
+            id = batch_->add(stored_);
+        else
+            db_.ready();
+        if (id == 0 && !inserterAsked_) {
             inserterAsked_ = true;
             inserter_ = db_.dialect().rowInserter(db_, *layout_);
         }
-        qint64 id = 0;
-        if (inserter_) {
+        if (id != 0) {
+            // Held back with the others of the transaction.
+        } else if (inserter_) {
             if (!inserter_->insert(stored_, id)) {
                 const Failure kind = inserter_->failure();
                 const Error e = db_.failed(kind, inserter_->errorText());
@@ -1715,6 +1849,384 @@ QVariant Table::valueAt(int index) const
     if (curId_ == 0)
         return index < layout_->fieldCount() ? Database::fromStorage(layout_->field(index), QVariant()) : QVariant();
     return self->currentRecord().values.value(index);
+}
+
+} // namespace store
+
+namespace store {
+
+// ---- places shown from a guess
+
+namespace {
+
+// A value of the order's first column as a number that grows with the order:
+// text by its first characters after what the bounds share, dates by day.
+double ordinal(FieldType type, const QVariant &v, int common)
+{
+    if (v.isNull())
+        return 0;
+    switch (type) {
+    case FieldType::Alpha: {
+        const QString s = v.toString();
+        double x = 0;
+        for (int i = 0; i < 3; ++i)
+            x = x * 65536.0 + (common + i < s.size() ? s[common + i].unicode() : 0);
+        return x;
+    }
+    case FieldType::Date:
+        return double(QDate::fromString(v.toString(), Qt::ISODate).toJulianDay());
+    default:
+        return v.toDouble();
+    }
+}
+
+QVariant fromOrdinal(FieldType type, double x, const QString &prefix)
+{
+    switch (type) {
+    case FieldType::Alpha: {
+        QString s = prefix;
+        qint64 n = qint64(x);
+        char16_t c[3];
+        for (int i = 2; i >= 0; --i) {
+            c[i] = char16_t(n % 65536);
+            n /= 65536;
+        }
+        for (char16_t ch : c) {
+            if (ch == 0)
+                break;
+            s += QChar(ch);
+        }
+        return s;
+    }
+    case FieldType::Date:
+        return QDate::fromJulianDay(qint64(x)).toString(Qt::ISODate);
+    case FieldType::LongInt:
+    case FieldType::ShortInt:
+    case FieldType::AutoInc:
+    case FieldType::Logical:
+        return qint64(std::floor(x));
+    default:
+        return x;
+    }
+}
+
+int commonPrefix(const QString &a, const QString &b)
+{
+    int i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+} // namespace
+
+// The lowest and highest value of the order's first column (the row id in
+// natural order), read through its index.
+bool Table::orderBounds()
+{
+    if (boundsRead_)
+        return !boundLow_.isNull() && !boundHigh_.isNull();
+    boundsRead_ = true;
+    const QStringList cols = orderSqlColumns();
+    const QString c = cols.isEmpty() ? QStringLiteral("_id") : cols[0];
+    auto one = [&](const char *dir) {
+        QSqlQuery q = db_.run(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY %1 %3 LIMIT 1")
+                                  .arg(c, layout_->sqlTable(), QLatin1String(dir)));
+        return q.next() ? q.value(0) : QVariant();
+    };
+    boundLow_ = one("ASC");
+    boundHigh_ = one("DESC");
+    return !boundLow_.isNull() && !boundHigh_.isNull();
+}
+
+// Where a record about stands: its order value between the bounds, as a share
+// of the rows. Good where the values spread evenly, and never worse than a guess.
+int Table::guessPlace(const Key &k)
+{
+    const int count = recordCount();
+    if (count <= 0)
+        return 0;
+    double share = 0.5;
+    if (orderBounds()) {
+        const QStringList cols = orderColumns();
+        const FieldType type = cols.isEmpty() ? FieldType::LongInt : layout_->field(layout_->indexOf(cols[0])).type;
+        const QVariant v = cols.isEmpty() ? QVariant(k.id) : k.values.value(0);
+        const int common = type == FieldType::Alpha ? commonPrefix(boundLow_.toString(), boundHigh_.toString()) : 0;
+        const double lo = ordinal(type, boundLow_, common), hi = ordinal(type, boundHigh_, common);
+        if (v.isNull())
+            share = 0;
+        else if (hi > lo)
+            share = std::clamp((ordinal(type, v, common) - lo) / (hi - lo), 0.0, 1.0);
+    }
+    return std::clamp(int(share * count), 0, count - 1);
+}
+
+// The key about at view index `index`: the inverse of guessPlace.
+std::optional<Table::Key> Table::guessKey(int index)
+{
+    const int count = recordCount();
+    if (count <= 0 || !orderBounds())
+        return std::nullopt;
+    const QStringList cols = orderColumns();
+    const FieldType type = cols.isEmpty() ? FieldType::LongInt : layout_->field(layout_->indexOf(cols[0])).type;
+    const QString low = boundLow_.toString(), high = boundHigh_.toString();
+    const int common = type == FieldType::Alpha ? commonPrefix(low, high) : 0;
+    const double lo = ordinal(type, boundLow_, common), hi = ordinal(type, boundHigh_, common);
+    const double x = lo + (hi - lo) * double(index) / double(count);
+    Key k;
+    if (cols.isEmpty()) {
+        k.id = qint64(x);
+        return k;
+    }
+    k.values << fromOrdinal(type, x, low.left(common));
+    for (int i = 1; i < cols.size(); ++i)
+        k.values << QVariant();
+    return k;
+}
+
+void Table::queueCorrection(int delta)
+{
+    if (delta == 0)
+        return;
+    QMetaObject::invokeMethod(this, [this, delta] { Q_EMIT placesCorrected(delta); }, Qt::QueuedConnection);
+}
+
+// base_ was counted: a grid that showed the stretch from a guess moves its rows.
+void Table::baseCounted()
+{
+    countTicket_ = 0;
+    if (shown_ < 0 || base_ < 0)
+        return;
+    const int delta = base_ - shown_;
+    shown_ = -1;
+    if (curShown_ >= 0)
+        curShown_ += delta;
+    queueCorrection(delta);
+}
+
+void Table::askExactBase()
+{
+    if (base_ >= 0 || keys_.empty() || countTicket_ != 0)
+        return;
+    // The other connection does not see what this transaction wrote.
+    if (db_.transactionDepth() > 0) {
+        knownBase();
+        return;
+    }
+    // Counted a moment later, once for a run of jumps rather than for each.
+    if (!countTimer_) {
+        countTimer_ = new QTimer(this);
+        countTimer_->setSingleShot(true);
+        countTimer_->setInterval(kCountDelayMs);
+        connect(countTimer_, &QTimer::timeout, this, &Table::requestExactBase);
+    }
+    if (!countTimer_->isActive())
+        countTimer_->start();
+}
+
+void Table::requestExactBase()
+{
+    if (state_ == State::Inactive || !keysValid_ || base_ >= 0 || keys_.empty() || countTicket_ != 0)
+        return;
+    if (db_.transactionDepth() > 0) {
+        knownBase();
+        return;
+    }
+    const std::optional<Key> k = keyOf(keys_.front());
+    if (!k)
+        return;
+    BackgroundCount &c = db_.backgroundCount();
+    if (!countConnected_) {
+        connect(&c, &BackgroundCount::counted, this, &Table::counted);
+        countConnected_ = true;
+    }
+    countTicket_ = ++g_tickets;
+    frontShift_ = 0;
+    c.request(owner_, countTicket_, countBeforeSql(*k));
+}
+
+void Table::counted(quint64 owner, quint64 ticket, int rows)
+{
+    if (owner != owner_ || ticket != countTicket_ || !keysValid_ || base_ >= 0)
+        return;
+    countTicket_ = 0;
+    if (rows < 0) {
+        // No count in the background: the next exact call counts here.
+        return;
+    }
+    base_ = rows - frontShift_;
+    if (cur_ >= 0)
+        curAt_ = -1;
+    if (shown_ >= 0) {
+        const int delta = base_ - shown_;
+        shown_ = -1;
+        if (curShown_ >= 0)
+            curShown_ += delta;
+        if (delta != 0)
+            Q_EMIT placesCorrected(delta);
+    }
+}
+
+// The view index of keys_[0] as shown: counted when known, else guessed.
+int Table::shownBase()
+{
+    if (base_ >= 0)
+        return base_;
+    if (head_ || keys_.empty()) {
+        base_ = 0;
+        baseCounted();
+        return 0;
+    }
+    if (shown_ < 0) {
+        if (tail_ && count_ >= 0) {
+            base_ = count_ - int(keys_.size());
+            return base_;
+        }
+        const std::optional<Key> k = keyOf(keys_.front());
+        if (!k)
+            return knownBase();
+        shown_ = std::clamp(guessPlace(*k), 0, std::max(0, recordCount() - int(keys_.size())));
+    }
+    askExactBase();
+    return base_ >= 0 ? base_ : shown_;
+}
+
+int Table::shownRecNo()
+{
+    requireOpen();
+    if (state_ == State::Insert)
+        return 0;
+    ensureWindow();
+    if (keys_.empty() || curId_ == 0)
+        return 0;
+    if (cur_ < 0) {
+        if (curAt_ >= 0)
+            return curAt_ + 1;
+        if (curShown_ >= 0)
+            return curShown_ + 1;
+        if (!readAroundCurrent())
+            return 0;
+        if (cur_ < 0)
+            return recNo();
+    }
+    return shownBase() + cur_ + 1;
+}
+
+// A far place: the rows whose order values stand about there, placed there
+// until the count says where they are.
+void Table::farJump(int index)
+{
+    const int count = recordCount();
+    if (index < kNear) {
+        readEnd(true, index + kStep);
+        return;
+    }
+    if (count - index <= kNear) {
+        readEnd(false, count - index + kStep);
+        return;
+    }
+    const std::optional<Key> at = guessKey(index);
+    std::vector<qint64> ids;
+    if (at)
+        seekIds(buildWhere(), *at, true, 1, ids);
+    std::optional<Key> k = ids.empty() ? std::nullopt : keyOf(ids[0]);
+    if (!k) {
+        // Nothing past the guessed value: count the way in from the nearer end.
+        if (index <= count - index)
+            readEnd(true, index + kStep);
+        else
+            readEnd(false, count - index + kStep);
+        return;
+    }
+    readAround(*k);
+    if (base_ >= 0)
+        return;
+    const int offset = int(std::find(keys_.begin(), keys_.end(), k->id) - keys_.begin());
+    shown_ = std::clamp(index - offset, 0, std::max(0, count - int(keys_.size())));
+    askExactBase();
+}
+
+const Record &Table::shownRowAt(int index)
+{
+    requireOpen();
+    ensureWindow();
+    if (index < 0 || keys_.empty())
+        return empty_;
+    if (head_ && tail_ && index >= int(keys_.size()))
+        return empty_;
+    for (int round = 0; round < 3; ++round) {
+        const int n = int(keys_.size());
+        const int base = shownBase();
+        if (index >= base && index < base + n)
+            return rowRel(index - base);
+        const int fromStretch = index < base ? base - index : index - (base + n) + 1;
+        const int curShown = cur_ < 0 ? (curAt_ >= 0 ? curAt_ : curShown_) : -1;
+        if (curShown >= 0 && std::abs(index - curShown) <= kNear) {
+            // Near the current record shown away from the stretch.
+            if (!readAroundCurrent())
+                break;
+            continue;
+        }
+        if (fromStretch <= kNear) {
+            if (!extend(index >= base, fromStretch + kStep))
+                break;
+            continue;
+        }
+        farJump(index);
+    }
+    const int rel = index - shownBase();
+    if (rel < 0 || rel >= int(keys_.size()))
+        return empty_;
+    return rowRel(rel);
+}
+
+bool Table::moveToShown(int recNo)
+{
+    requireBrowse("przejściem");
+    ensureWindow();
+    if (recNo < 1 || keys_.empty())
+        return false;
+    if (recNo > recordCount())
+        return false;
+    (void)shownRowAt(recNo - 1);
+    const int rel = recNo - 1 - shownBase();
+    if (rel < 0 || rel >= int(keys_.size()))
+        return false;
+    setCurrent(rel);
+    eof_ = bof_ = false;
+    return true;
+}
+
+int Table::recNoOfShown(int shownRecNo)
+{
+    requireOpen();
+    ensureWindow();
+    if (base_ >= 0 || keys_.empty())
+        return shownRecNo;
+    const int rel = shownRecNo - 1 - shownBase();
+    return knownBase() + rel + 1;
+}
+
+bool Table::hasPrior()
+{
+    requireOpen();
+    if (state_ != State::Browse)
+        return false;
+    ensureCurrentInWindow();
+    if (cur_ == 0)
+        extend(false, kStep);
+    return cur_ > 0;
+}
+
+bool Table::hasNext()
+{
+    requireOpen();
+    if (state_ != State::Browse)
+        return false;
+    ensureCurrentInWindow();
+    if (cur_ >= 0 && cur_ + 1 >= int(keys_.size()))
+        extend(true, kStep);
+    return cur_ >= 0 && cur_ + 1 < int(keys_.size());
 }
 
 } // namespace store

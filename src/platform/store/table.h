@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+class QTimer;
+
 namespace store {
 
 enum class State { Inactive, Browse, Edit, Insert };
@@ -97,6 +99,20 @@ public:
     bool isEmpty(); // without counting
     using FieldReader::isEmpty;
     bool moveTo(int recNo);
+    // Whether a record comes before / after the current one, without counting.
+    bool hasPrior();
+    bool hasNext();
+
+    // For a grid over a large view: the current record's place and the rows
+    // as the grid shows them. Where counting would keep the clerk waiting the
+    // place is guessed from the order's values, and the exact count follows in
+    // the background (placesCorrected); the rows shown around the current
+    // record are the right ones at once. The calls above always count.
+    int shownRecNo();
+    const Record &shownRowAt(int index);
+    bool moveToShown(int recNo);
+    // The record number (exact) of a place as shown.
+    int recNoOfShown(int shownRecNo);
     bool locate(const QStringList &fields, const QVariantList &values, LocateOptions options = {});
     bool locate(const QString &field, const QVariant &value, LocateOptions options = {})
     {
@@ -148,6 +164,8 @@ Q_SIGNALS:
     void stateChanged(store::State state);
     void fieldChanged(const QString &field); // a value set in the record being edited
     void frozenChanged(bool frozen);
+    // The places shown were a guess: every shown row moves by `delta`.
+    void placesCorrected(int delta);
 
 protected:
     int findField(const QString &name) const override;
@@ -187,12 +205,23 @@ private:
     bool readAroundCurrent();
     bool extend(bool forward, int n);
     void reread();
-    void replaced(int curAt);
+    void replaced(int curAt, int curShown);
+    int shownPlaceOfCurrent() const;
     void seekIds(const Where &w, const Key &from, bool after, int limit, std::vector<qint64> &out);
     QString lexCondition(const QStringList &cols, const Key &k, int fromColumn, bool after, QVariantMap &params) const;
     std::optional<Key> keyOf(qint64 id, const Where *w = nullptr);
     int countBefore(const Key &k);
+    std::vector<std::pair<QString, QVariantMap>> countBeforeSql(const Key &k);
     void rememberAnchor();
+    // Places shown from a guess.
+    int shownBase();
+    int guessPlace(const Key &k);
+    std::optional<Key> guessKey(int index);
+    void askExactBase();
+    void counted(quint64 owner, quint64 ticket, int rows);
+    void correctShown();
+    void farJump(int index);
+    bool orderBounds();
     Key keyFrom(const Record &r) const;
 
     void reordered();
@@ -239,6 +268,21 @@ private:
     static constexpr int kFirstKeys = 1024;
     static constexpr int kStep = 256;
     static constexpr int kNear = 8192;
+    // While base_ is not counted, the view index of keys_[0] as shown: a guess
+    // that the background count corrects; -1 when nothing was shown from a guess.
+    int shown_ = -1;
+    int curShown_ = -1;        // the current record's place as shown, when outside the stretch
+    quint64 countTicket_ = 0;  // the background count asked for the stretch
+    quint64 owner_ = 0;        // this view, to the background count
+    QVariant boundLow_, boundHigh_; // the lowest and highest value of the order's first column
+    bool boundsRead_ = false;
+    int frontShift_ = 0;       // keys read before the stretch's front since the count was asked
+    bool countConnected_ = false;
+    QTimer *countTimer_ = nullptr;
+    static constexpr int kCountDelayMs = 200;
+    void requestExactBase();
+    void baseCounted();
+    void queueCorrection(int delta);
     int cur_ = -1;         // current record's place in keys_; -1 outside the stretch or none
     qint64 curId_ = 0;     // kept across a re-read of the keys
     int curAt_ = -1;       // its view index when the stretch does not say it
@@ -263,6 +307,12 @@ private:
     // The dialect's own way of inserting, when it has one; else insertQuery_.
     std::unique_ptr<RowInserter> inserter_;
     bool inserterAsked_ = false;
+    // New records held back inside a write transaction.
+    std::unique_ptr<BatchInserter> batch_;
+    quint64 batchCheckedIn_ = 0;
+    bool batchable_ = false;
+    bool batches(quint64 transaction);
+    void dropBatch();
     std::vector<QVariant> stored_; // the record being inserted, as stored
     Record blank_;                 // a new record's values, built once
     QHash<QString, int> setNames_; // names given to setValue, as written

@@ -10,6 +10,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace widgets {
 
@@ -79,6 +82,18 @@ void TableModel::setColumns(const QList<GridColumn> &columns)
     endResetModel();
 }
 
+void TableModel::shiftRows(int delta)
+{
+    // The same records, each `delta` rows further: what is selected stays selected.
+    Q_EMIT layoutAboutToBeChanged();
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    for (const QModelIndex &i : from)
+        to << index(std::clamp(i.row() + delta, 0, std::max(0, rows_ - 1)), i.column());
+    changePersistentIndexList(from, to);
+    Q_EMIT layoutChanged();
+}
+
 void TableModel::reset()
 {
     if (table_ && table_->controlsDisabled())
@@ -121,9 +136,9 @@ const store::Record *TableModel::recordAt(int row) const
         const int stored = table_->recordCount();
         if (row < stored) {
             // The record being edited shows its typed values.
-            if (table_->state() == store::State::Edit && row + 1 == table_->recNo())
+            if (table_->state() == store::State::Edit && row + 1 == table_->shownRecNo())
                 return nullptr;
-            return &table_->rowAt(row);
+            return &table_->shownRowAt(row);
         }
     } catch (const store::Error &) {
     }
@@ -253,7 +268,7 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
             return false;
         }
         if (table_->state() == store::State::Browse) {
-            table_->moveTo(index.row() + 1);
+            table_->moveToShown(index.row() + 1);
             table_->edit();
         }
         table_->setValue(columns_[index.column()].field, v);
@@ -297,6 +312,13 @@ void DBGrid::setTable(store::Table *table)
     model_ = new TableModel(table, this);
     setModel(model_);
     connect(table, &store::Table::currentChanged, this, &DBGrid::followTable);
+    // A place shown from a guess was counted: the rows move, the picture stays.
+    connect(table, &store::Table::placesCorrected, this, [this](int delta) {
+        syncing_ = true;
+        model_->shiftRows(delta);
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + delta);
+        syncing_ = false;
+    });
     connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::followTable);
     followTable();
 }
@@ -344,8 +366,9 @@ QList<int> DBGrid::selectedRecNos() const
     QList<int> rows;
     if (!selectionModel())
         return rows;
+    store::Table *t = table();
     for (const QModelIndex &i : selectionModel()->selectedRows())
-        rows << i.row() + 1;
+        rows << (t ? t->recNoOfShown(i.row() + 1) : i.row() + 1);
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -386,7 +409,7 @@ void DBGrid::followTable()
         return;
     int row = -1;
     try {
-        row = t->state() == store::State::Insert ? t->recordCount() : t->recNo() - 1;
+        row = t->state() == store::State::Insert ? t->recordCount() : t->shownRecNo() - 1;
     } catch (const store::Error &) {
         return;
     }
@@ -418,8 +441,8 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     try {
         if (t->state() != store::State::Browse)
             t->post(); // leaving an edited row keeps what was typed
-        if (t->recNo() != current.row() + 1)
-            t->moveTo(current.row() + 1);
+        if (t->shownRecNo() != current.row() + 1)
+            t->moveToShown(current.row() + 1);
     } catch (const std::exception &e) {
         syncing_ = false;
         showError(e);

@@ -45,6 +45,8 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
     void reset();
+    // The view's places were corrected: every row moves by `delta`.
+    void shiftRows(int delta);
 
 private:
     const store::Record *recordAt(int row) const;

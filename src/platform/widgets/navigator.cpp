@@ -112,11 +112,18 @@ void DBNavigator::updateButtons()
     bool any = false, atStart = true, atEnd = true;
     if (open) {
         try {
-            const int n = table_->recordCount();
-            any = n > 0;
-            const int at = table_->recNo();
-            atStart = at <= 1;
-            atEnd = at >= n;
+            if (browsing) {
+                // Asked without counting: a large view's place may not be counted yet.
+                any = !table_->isEmpty();
+                atStart = !any || !table_->hasPrior();
+                atEnd = !any || !table_->hasNext();
+            } else {
+                const int n = table_->recordCount();
+                any = n > 0;
+                const int at = table_->recNo();
+                atStart = at <= 1;
+                atEnd = at >= n;
+            }
         } catch (const store::Error &) {
         }
     }

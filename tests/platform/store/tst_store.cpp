@@ -42,10 +42,14 @@ private Q_SLOTS:
     void locateFollowsOrderAndFilter();
     void deleteMovesToNext();
     void largeViewReadsKeysOnDemand();
+    void shownPlacesGuessedThenCounted();
     void stretchesFollowTheWholeOrder();
     void locateInsideRangeAndMasterLink();
     void calcFieldsAndEvents();
     void cancelledAppendWritesNothing();
+    void appendsOfATransactionGoTogether();
+    void refusedAppendReportedByItsOwnPost_data();
+    void refusedAppendReportedByItsOwnPost();
     void lostUpdateRefused();
     void othersColumnsKept();
     void transactionsNest();
@@ -751,6 +755,61 @@ void TestStore::largeViewReadsKeysOnDemand()
     QCOMPARE(t.recNo(), 2699);
 }
 
+// A grid over a large view shows the rows around a located record at once,
+// from a guessed place; the count follows in the background and moves the
+// rows to their exact places. Exact calls never see a guess.
+void TestStore::shownPlacesGuessedThenCounted()
+{
+    fillGroups(30000);
+    auto open = [](Table &v) {
+        v.setIndexName(QStringLiteral("data1"));
+        v.setFilterExpression(QStringLiteral("anulowane<>true"));
+        v.setFiltered(true);
+        v.open();
+    };
+    Table t(*db_, kItems), exact(*db_, kItems);
+    open(t);
+    open(exact);
+    const int count = exact.recordCount();
+    QCOMPARE(t.recordCount(), count);
+    QSignalSpy corrected(&t, &Table::placesCorrected);
+
+    QVERIFY(t.locate(QStringLiteral("Id"), 15001));
+    QVERIFY(exact.locate(QStringLiteral("Id"), 15001));
+    const int place = exact.recNo();
+    const int guess = t.shownRecNo();
+    QVERIFY(guess >= 1 && guess <= count);
+    // The right rows around it, whatever the guess.
+    for (int k = -3; k <= 3; ++k)
+        QCOMPARE(t.shownRowAt(guess - 1 + k).id, exact.rowAt(place - 1 + k).id);
+    QTRY_COMPARE_WITH_TIMEOUT(t.shownRecNo(), place, 10000);
+    if (guess != place) {
+        QCOMPARE(corrected.size(), 1);
+        QCOMPARE(corrected.first().first().toInt(), place - guess);
+    }
+
+    // A far jump shows rows in order at once; their exact places follow.
+    corrected.clear();
+    const int far = count / 5;
+    const qint64 there = t.shownRowAt(far).id;
+    const qint64 next = t.shownRowAt(far + 1).id;
+    const int at = t.recNoOfShown(far + 1);
+    QCOMPARE(exact.rowAt(at - 1).id, there);
+    QCOMPARE(exact.rowAt(at).id, next);
+    QVERIFY(t.moveToShown(far + 1));
+    QCOMPARE(t.currentId(), there);
+    QCOMPARE(t.recNo(), at);
+
+    // Inside a write transaction the other connection could not see the
+    // transaction's rows: places are counted at once.
+    Transaction tx(*db_);
+    db_->execute(QStringLiteral("UPDATE tst_items SET anulowane = 1 WHERE id < 100"));
+    QVERIFY(t.locate(QStringLiteral("Id"), 20001));
+    QVERIFY(exact.locate(QStringLiteral("Id"), 20001));
+    QCOMPARE(t.shownRecNo(), exact.recNo());
+    tx.commit();
+}
+
 void TestStore::calcFieldsAndEvents()
 {
     fillItems({{"a", 100, QDate(), QVariant()}, {"b", 250, QDate(), QVariant()}});
@@ -793,6 +852,116 @@ void TestStore::cancelledAppendWritesNothing()
     t.cancel();
     QCOMPARE(t.recordCount(), 0);
     QVERIFY_THROWS_EXCEPTION(Error, t.setText(QStringLiteral("Nazwa"), QStringLiteral("y")));
+}
+
+// A long run of a view's new records inside a write transaction waits and goes
+// together; the transaction still reads what it wrote, a rollback forgets
+// them, and another desk sees them once committed.
+void TestStore::appendsOfATransactionGoTogether()
+{
+    Database other(QStringLiteral("other"), dir_->path());
+    auto count = [](Database &db) {
+        QSqlQuery q = db.run(QStringLiteral("SELECT COUNT(*) FROM tst_items"));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    Table t(*db_, kItems);
+    t.setIndexName(QStringLiteral("nazwa1"));
+    t.open();
+    auto add = [&](int id, const QString &name) {
+        t.append();
+        t.setInteger(QStringLiteral("Id"), id);
+        t.setText(QStringLiteral("Nazwa"), name);
+        t.post();
+        return t.currentId();
+    };
+    {
+        Transaction tx(*db_);
+        std::vector<qint64> ids;
+        for (int i = 1; i <= 150; ++i)
+            ids.push_back(add(i, QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0'))));
+        // Each record has its row id at its post, the one it is stored under.
+        QSqlQuery q = db_->run(QStringLiteral("SELECT id FROM tst_items WHERE _id = :r"), {{QStringLiteral("r"), ids[99]}});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 100);
+        QCOMPARE(t.recordCount(), 150);
+        QVERIFY(t.locate(QStringLiteral("Nazwa"), QStringLiteral("n150")));
+        QCOMPARE(t.currentId(), ids.back());
+        QCOMPARE(count(other), 0);
+        tx.commit();
+    }
+    QCOMPARE(count(other), 150);
+    {
+        Transaction tx(*db_);
+        for (int i = 151; i <= 180; ++i)
+            add(i, QStringLiteral("x"));
+    }
+    QCOMPARE(count(*db_), 150);
+    QCOMPARE(t.recordCount(), 150);
+    {
+        // Row ids go on after a rollback without meeting rows written meanwhile.
+        Transaction tx(*db_);
+        for (int i = 181; i <= 200; ++i)
+            add(i, QStringLiteral("z"));
+        db_->execute(QStringLiteral("INSERT INTO tst_items (id, nazwa) VALUES (201, 'w')"));
+        for (int i = 202; i <= 220; ++i)
+            add(i, QStringLiteral("v"));
+        tx.commit();
+    }
+    QCOMPARE(count(other), 190);
+    QSqlQuery q = other.run(QStringLiteral("SELECT COUNT(DISTINCT _id) FROM tst_items"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 190);
+}
+
+void TestStore::refusedAppendReportedByItsOwnPost_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("a rule of the table") << "rule";
+    QTest::newRow("a value the column cannot hold") << "range";
+}
+
+// The record the database refuses is refused by its own post(), whatever
+// waits with it; the view keeps it for correcting.
+void TestStore::refusedAppendReportedByItsOwnPost()
+{
+    QFETCH(QString, refusal);
+    qint64 bad = 2;
+    if (refusal == QLatin1String("range")) {
+        if (!db_->isServer())
+            QSKIP("the embedded database keeps any whole number");
+        bad = qint64(1) << 40;
+    } else if (db_->isServer()) {
+        db_->execute(QStringLiteral("ALTER TABLE tst_items ADD CONSTRAINT refuse CHECK (id <> 2)"));
+    } else {
+        db_->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tst_items WHEN NEW.id = 2 "
+                                    "BEGIN SELECT RAISE(ABORT, 'nie'); END"));
+    }
+    Table t(*db_, kItems);
+    t.open();
+    {
+        Transaction tx(*db_);
+        // Enough records before it that they wait to go together.
+        for (int i = 10; i < 30; ++i) {
+            t.append();
+            t.setInteger(QStringLiteral("Id"), i);
+            t.post();
+        }
+        t.append();
+        t.setInteger(QStringLiteral("Id"), bad);
+        try {
+            t.post();
+            QFAIL("the record was not refused");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Nie zapisano rekordu w tabeli \"tst_items\"")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(t.state(), State::Insert);
+        QCOMPARE(t.integer(QStringLiteral("Id")), bad);
+        t.cancel();
+    }
+    QSqlQuery q = db_->run(QStringLiteral("SELECT COUNT(*) FROM tst_items"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
 }
 
 void TestStore::lostUpdateRefused()

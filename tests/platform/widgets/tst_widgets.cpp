@@ -29,6 +29,7 @@ private Q_SLOTS:
     void gridFollowsViewBothWays();
     void gridFrozenWhileDisplayIs();
     void gridAsAScreenReaderReadsIt();
+    void gridOverALargeViewShowsAtOnce();
     void doubleClickChoosesAnyRow();
     void iconsNeverBlank();
     void gridMultiSelectionAndDelete();
@@ -137,6 +138,45 @@ void TestWidgets::gridAsAScreenReaderReadsIt()
     QCOMPARE(table->childCount(), (2 + 1) * (2 + 1)); // with the header row and the row headers' column
     for (int i = 0; i < table->childCount(); ++i)
         QVERIFY(table->child(i));
+}
+
+// A record located in a large view shows at once with its neighbours, at a
+// guessed row; the scroll bar moves to its exact row when the background
+// count arrives, the same record staying current.
+void TestWidgets::gridOverALargeViewShowsAtOnce()
+{
+    // Numbers spread unevenly, so that the guess from the order's values is off.
+    db_->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                "INSERT INTO ek (numer, nazwa) SELECT i * i, 'K' || i FROM n"));
+    Table big(*db_, QStringLiteral("ek"));
+    big.setIndexName(QStringLiteral("numer1"));
+    big.open();
+    widgets::DBGrid grid;
+    grid.setTable(&big);
+    grid.setColumns({{QStringLiteral("Numer"), QStringLiteral("Numer")}, {QStringLiteral("Nazwa"), QStringLiteral("Nazwa")}});
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCOMPARE(grid.model()->rowCount(), 20000);
+    auto shown = [&](int row) { return grid.model()->index(row, 1).data().toString(); };
+
+    QVERIFY(big.locate(QStringLiteral("Numer"), 10000 * 10000));
+    const int guessed = grid.currentIndex().row();
+    QCOMPARE(shown(guessed), QStringLiteral("K10000"));
+    QCOMPARE(shown(guessed + 1), QStringLiteral("K10001"));
+    QCOMPARE(shown(guessed - 1), QStringLiteral("K9999"));
+    // Rows 0-2 hold the numbers 1 to 3, then come 16, 25 ...
+    const int exact = 3 + 10000 - 4;
+    QVERIFY(guessed != exact);
+    QTRY_COMPARE_WITH_TIMEOUT(grid.currentIndex().row(), exact, 10000);
+    QCOMPARE(shown(exact), QStringLiteral("K10000"));
+    QCOMPARE(big.text(QStringLiteral("Nazwa")), QStringLiteral("K10000"));
+    QVERIFY(grid.viewport()->rect().intersects(grid.visualRect(grid.currentIndex())));
+    QCOMPARE(big.recNo(), exact + 1);
+
+    // A click on a far row makes its record current.
+    grid.setCurrentIndex(grid.model()->index(15000, 0));
+    QCOMPARE(big.text(QStringLiteral("Nazwa")), shown(15000));
 }
 
 void TestWidgets::doubleClickChoosesAnyRow()
