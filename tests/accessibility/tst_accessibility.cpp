@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QTabBar>
 #include <QTimer>
@@ -86,9 +87,14 @@ public:
         const QString where = describe(window);
         walked << where;
         QList<Mark> marks;
+        pages_.clear();
         if (QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window))
             walk(root, where, marks, 0);
         clashes(where, marks);
+        // A letter of a page of a stack (a tab) may repeat on another page, whose
+        // controls are hidden meanwhile; never on what is shown beside every page.
+        for (const QList<Mark> &page : std::as_const(pages_))
+            clashes(where, marks + page, marks.size());
         tabThrough(window, where);
     }
 
@@ -172,6 +178,7 @@ private:
         QString caption;
         QChar key;
     };
+    QList<QList<Mark>> pages_;
 
     static QString describe(QWidget *w)
     {
@@ -221,10 +228,12 @@ private:
             marks << Mark{caption, key};
     }
 
-    void clashes(const QString &where, const QList<Mark> &marks)
+    // Pairs of marks with one letter; with `from`, only pairs that take at
+    // least one mark from there on.
+    void clashes(const QString &where, const QList<Mark> &marks, qsizetype from = 0)
     {
         for (qsizetype i = 0; i < marks.size(); ++i)
-            for (qsizetype j = i + 1; j < marks.size(); ++j)
+            for (qsizetype j = std::max(i + 1, from); j < marks.size(); ++j)
                 if (marks[i].key == marks[j].key)
                     faults << QStringLiteral("%1: Alt+%2 both on \"%3\" and \"%4\"")
                                   .arg(where, marks[i].key.toUpper(), widgets::plainCaption(marks[i].caption),
@@ -295,6 +304,14 @@ private:
         }
         if (role == QAccessible::ComboBox)
             return;
+        if (qobject_cast<QStackedWidget *>(o)) {
+            for (int i = 0; i < iface->childCount(); ++i) {
+                QList<Mark> page;
+                walk(iface->child(i), where, page, depth + 1);
+                pages_ << page;
+            }
+            return;
+        }
         for (int i = 0; i < iface->childCount(); ++i)
             walk(iface->child(i), where, marks, depth + 1);
     }

@@ -205,9 +205,9 @@ ChartPanel::ChartPanel(const QString &title, QWidget *parent) : QWidget(parent)
     auto *buttons = new QHBoxLayout;
     print_ = widgets::addButton(QStringLiteral("&Drukuj"), this, buttons);
     print_->setObjectName(QStringLiteral("Drukuj"));
-    pdf_ = widgets::addButton(QStringLiteral("Zapisz P&DF"), this, buttons);
+    pdf_ = widgets::addButton(QStringLiteral("Zapisz PD&F"), this, buttons);
     pdf_->setObjectName(QStringLiteral("PDF"));
-    png_ = widgets::addButton(QStringLiteral("Zapisz P&NG"), this, buttons);
+    png_ = widgets::addButton(QStringLiteral("Zapisz PN&G"), this, buttons);
     png_->setObjectName(QStringLiteral("PNG"));
     widgets::addExportButton(table_, title, this, buttons);
     side->addLayout(buttons);
