@@ -50,10 +50,12 @@ QString monthRangeSql(const QString &dateExpression, const QDate &firstMonth, in
     return QStringLiteral("%1 >= :%2from AND %1 < :%2to").arg(dateExpression, prefix);
 }
 
-QString exactSum(const QString &expression)
+QString exactAmount(const QString &expression)
 {
-    return QStringLiteral("ROUND(CAST(SUM(%1) AS NUMERIC), 2)").arg(expression);
+    return QStringLiteral("ROUND(CAST(%1 AS NUMERIC), 2)").arg(expression);
 }
+
+QString exactSum(const QString &expression) { return exactAmount(QStringLiteral("SUM(%1)").arg(expression)); }
 
 QString monthLabel(const QDate &month)
 {

@@ -28,8 +28,11 @@ QString monthBandSql(const QString &dateExpression, const QDate &firstMonth, int
 QString monthRangeSql(const QString &dateExpression, const QDate &firstMonth, int months, QVariantMap &params,
                       const QString &prefix = QStringLiteral("mr"));
 
-// A sum of an amount column as the store keeps amounts: rounded to grosze
-// in SQL before it is read (text::Currency::fromVariant).
+// An amount worked out in SQL, rounded to grosze before it is read
+// (text::Currency::fromVariant): on SQLite a sum of doubles carries dust
+// (805,92 - 155,55 - 650,37 is 1.1e-13, not 0).
+QString exactAmount(const QString &expression);
+// The sum of an amount column, rounded the same way.
 QString exactSum(const QString &expression);
 
 // "12.2026": a month as the summaries label it.

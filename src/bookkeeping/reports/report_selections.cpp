@@ -1,22 +1,14 @@
 #include "bookkeeping/reports/report_selections.h"
 
+#include "common/summary_bands.h"
 #include "platform/store/query.h"
 
 namespace bookkeeping {
 
 namespace {
 
-// Amounts summed in SQL, rounded to grosze: on SQLite a sum of doubles
-// carries dust (805,92 - 155,55 - 650,37 is 1.1e-13, not 0).
-QString exactAmount(const QString &expression)
-{
-    return QStringLiteral("ROUND(CAST(%1 AS NUMERIC), 2)").arg(expression);
-}
-
-QString exactSum(const QString &column)
-{
-    return exactAmount(QStringLiteral("SUM(%1)").arg(column));
-}
+using common::exactAmount;
+using common::exactSum;
 
 // What an empty date box means: the date before every real one.
 QDate orZero(const QDate &d) { return d.isValid() ? d : QDate(1899, 12, 30); }
