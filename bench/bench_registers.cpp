@@ -180,6 +180,18 @@ static int measure(int argc, char **argv, int rows)
     const int rec = s->recNo();
     figure("... then recNo (ms)", num(ms(t)) + QLatin1Char(' ') + QString::number(rec));
 
+    // The clerk comes back to the register from another window: it reads again
+    // what other desks may have written, keeping the entry.
+    {
+        const QString before = s->text(QStringLiteral("IDENT_"));
+        t.restart();
+        windows().FBsfkrn->activate();
+        QApplication::processEvents();
+        const double shown = ms(t);
+        figure("register activated again, repainted (ms), entry before -> after",
+               QStringLiteral("%1 %2 -> %3").arg(num(shown), before, s->text(QStringLiteral("IDENT_"))));
+    }
+
     // A clerk sorts the register; the entry should stay the current one.
     for (int item : {4, 2, 5}) {
         const QString before = s->text(QStringLiteral("IDENT_"));

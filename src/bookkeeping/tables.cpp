@@ -52,10 +52,14 @@ QList<IndexDef> documentSortIndexes()
     };
 }
 
-// What the summary of the payments per month reads, whole in the index.
+// What the summary of the payments per month reads, whole in the index. A
+// column a view filters on by equality (approval and reversal, in the
+// settlement's view) must not lead this index or the next: with no
+// statistics SQLite would take the index for the view's filter and sort every
+// row of the view at each step instead of walking its order's index.
 IndexDef paymentsIndex()
 {
-    return index("Wplaty01", {"Rodzaj", "Zatwierdzony", "Ddatadow", "Storno", "Dsymbol", "Kparagraf", "Kwn", "Kma",
+    return index("Wplaty01", {"Ddatadow", "Rodzaj", "Zatwierdzony", "Storno", "Dsymbol", "Kparagraf", "Kwn", "Kma",
                               "Dkwotama"});
 }
 
@@ -64,8 +68,9 @@ TableDef ddkn()
 {
     TableDef t{"ddkn", documentColumns("Id_ddkn", true), documentSortIndexes()};
     t.indexes << paymentsIndex();
-    // What the summary of the open documents reads, whole in the index.
-    t.indexes << index("Otwarte01", {"Zatwierdzony", "Rodzaj", "Ddataplatnosci", "Ddatadow", "Storno", "Rozliczony",
+    // What the summary of the open documents reads, whole in the index; led
+    // by the kind, which no view filters on (and which has its own index).
+    t.indexes << index("Otwarte01", {"Rodzaj", "Zatwierdzony", "Ddataplatnosci", "Ddatadow", "Storno", "Rozliczony",
                                      "Kwota"});
     return t;
 }

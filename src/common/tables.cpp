@@ -48,9 +48,13 @@ TableDef sfkrn()
                  index("IDENT_1", {"IDENT_"}), index("DATDOK1", {"DATDOK"}),
                  index("DATPLA1", {"DATPLA"}), index("ID_KOP1", {"ID_KOP"}),
                  // What the summaries of the receivables read, whole in the
-                 // index: by due date and by contractor.
-                 index("NALZAP_DATPLA1", {"NALZAP", "DATPLA", "KWNDAT_1", "KWOTAW"}),
-                 index("NALZAP_ID_KOP1", {"NALZAP", "ID_KOP", "KWNDAT_1", "KWOTAW"})};
+                 // index: by due date and by contractor. The entry kind the
+                 // register filters on must not lead them: with no statistics
+                 // SQLite would take them for the register's filter and sort
+                 // the whole register at every step. (The names are those of
+                 // the first version, so that Upgrade rebuilds them in place.)
+                 index("NALZAP_DATPLA1", {"DATPLA", "NALZAP", "KWNDAT_1", "KWOTAW"}),
+                 index("NALZAP_ID_KOP1", {"ID_KOP", "NALZAP", "KWNDAT_1", "KWOTAW"})};
     return t;
 }
 

@@ -183,7 +183,7 @@ void TFBsfkrn::followEntry()
         store::Table *s = DM->Tsfkrn;
         if (s->state() != store::State::Browse)
             return;
-        if (s->recordCount() > 0 && DM->Tek->locate(QStringLiteral("Numer"), s->value(QStringLiteral("ID_KOP"))))
+        if (!s->isEmpty() && DM->Tek->locate(QStringLiteral("Numer"), s->value(QStringLiteral("ID_KOP"))))
             name_->setText(DM->Tek->text(QStringLiteral("Nazwa")));
         else
             name_->clear();
