@@ -25,6 +25,10 @@ using namespace dunning;
 
 using bench::ms;
 
+namespace {
+const int kTitlesMade = 200;
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -63,11 +67,18 @@ int main(int argc, char **argv)
         db.execute(QStringLiteral("INSERT INTO tytw (id_tytw, \"05_numerS\", \"31_rodzaj\", \"37_stopa_op\") "
                                   "VALUES (1, 'TW/', 'Faktura ', 'T')"));
         db.execute(QStringLiteral("UPDATE param SET opcje1 = '1', opcje2 = '1'"));
-        db.execute(QStringLiteral("INSERT INTO upn (id_upn, numer, koszty, k_nazwa) VALUES (1, 1, 16, 'Dłużnik')"));
+        // A position goes into one title only: every title below has a reminder of its own.
         db.execute(QStringLiteral(
-            "INSERT INTO upp (id_upp, id_upn, lp, faktura, data_fakt, kwota, odsetki_od) VALUES "
-            "(1, 1, 1, 'FV/1', '2016-01-10', 1234.56, '2016-02-01'), (2, 1, 2, 'FV/2', '2016-02-10', 200, '2016-03-01'),"
-            "(3, 1, 3, 'FV/3', '2016-03-10', 300.3, '2016-04-01'), (4, 1, 4, 'FV/4', '2016-04-10', 4000, '2016-05-01')"));
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :made) "
+                       "INSERT INTO upn (id_upn, numer, koszty, k_nazwa) SELECT i, i, 16, 'Dłużnik ' || i FROM n"),
+                   {{QStringLiteral("made"), kTitlesMade}});
+        db.execute(QStringLiteral(
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :made * 4) "
+                       "INSERT INTO upp (id_upp, id_upn, lp, faktura, data_fakt, kwota, odsetki_od) "
+                       "SELECT i, (i + 3) / 4, (i - 1) % 4 + 1, 'FV/' || i, "
+                       "date('2016-01-10', '+' || ((i - 1) % 4) || ' months'), 1000 * ((i - 1) % 4 + 1), "
+                       "date('2016-02-01', '+' || ((i - 1) % 4) || ' months') FROM n"),
+                   {{QStringLiteral("made"), kTitlesMade}});
         tx.commit();
     }
     std::printf("fill %d titles: %.0f ms\n", rows, ms(t));
@@ -137,14 +148,20 @@ int main(int argc, char **argv)
     store::Database &db = DM->DSP();
     Titles titles(db, DM->rates->rates());
     store::Table upn(db, QStringLiteral("upn"));
+    upn.setOrderFields({QStringLiteral("Id_upn")});
     upn.open();
-    QList<PositionForTitle> positions;
-    for (int k = 1; k <= 4; ++k)
-        positions << PositionForTitle{k, QStringLiteral("FV/%1").arg(k), QDate(2016, k, 10), 1000.0 * k, QDate(2016, k + 1, 1)};
-    const int made = 200;
+    const int made = kTitlesMade;
     t.restart();
-    for (int i = 0; i < made; ++i)
+    for (int i = 0; i < made; ++i) {
+        upn.moveTo(i + 1);
+        QList<PositionForTitle> positions;
+        for (int k = 1; k <= 4; ++k) {
+            const int id = i * 4 + k;
+            positions << PositionForTitle{id, QStringLiteral("FV/%1").arg(id), QDate(2016, k, 10), 1000.0 * k,
+                                          QDate(2016, k + 1, 1)};
+        }
         titles.createFromReminder(upn, positions, QDate(2026, 3, 1));
+    }
     std::printf("%d TYT-2 titles from four positions, ten years of interest each: %.1f ms (%.2f ms each)\n", made, ms(t),
                 ms(t) / made);
     const common::Rates &rates = DM->rates->rates();
