@@ -88,6 +88,8 @@ class TestQueryPlans : public QObject {
             return rivovo_->Tsfkrn;
         if (name == QLatin1String("Tupn"))
             return rivovo_->Tupn;
+        if (name == QLatin1String("Ttytn"))
+            return rivovo_->Ttytn;
         if (name == QLatin1String("Tddkn"))
             return dochody_->Tddkn;
         if (name == QLatin1String("Tddkn_r"))
@@ -118,6 +120,10 @@ private Q_SLOTS:
                 "SELECT i, i, date('2024-02-01', '+' || i || ' days'), 1 + i % 7, 10, 0 FROM n"));
             db.execute(QStringLiteral(
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+                "INSERT INTO tytn (id_tytn, \"05_numer\", \"06_data\", \"13_nip\", \"33_kwota\", us, anulowane) "
+                "SELECT i, i, date('2024-03-01', '+' || i || ' days'), '000-000-00-' || i, i, 1 + i % 2, 0 FROM n"));
+            db.execute(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
                 "INSERT INTO ddkn (id_ddkn, kkontrahent, ktyp, kparagraf, kwn, kma, dsymbol, dnumer, drok, diden, "
                 "ddatadok, ddataplatnosci, ddatadow, rodzaj, zatwierdzony, storno, kwota, rozliczony, dkwotawn) "
                 "SELECT i, 1 + i % 7, 1, 1, 1, 2, 'FA', i, 2024, 'D' || i, date('2024-01-01', '+' || i || ' days'), "
@@ -144,7 +150,11 @@ private Q_SLOTS:
         // The unsettled-entries register under each order it offers.
         for (const char *ix : {"SYMDOW1", "NUMDOW1", "IDENT_1", "DATDOK1", "DATPLA1", "ID_KOP1"})
             QTest::addRow("rivovo entries %s", ix) << "Tsfkrn" << ix;
-        QTest::newRow("rivovo reminders numer1") << "Tupn" << "numer1";
+        // The registers of reminders and of titles under their orders.
+        for (const char *ix : {"numer1", "data1", "k_nazwa1", "k_miasto1", "k_nip1"})
+            QTest::addRow("rivovo reminders %s", ix) << "Tupn" << ix;
+        for (const char *ix : {"5_numer1", "6_data1", "13_nip1", "32_okres1", "33_kwota1"})
+            QTest::addRow("rivovo titles %s", ix) << "Ttytn" << ix;
         // dochody's documents under the orders of the document grid, and the
         // receivables of the settlement (filtered on approval and reversal).
         for (const char *ix : {"Dsymbol_numer_rok01", "Diden01", "Ddatadow01", "Ddatadok01", "Ddataplatnosci01",
