@@ -1,5 +1,6 @@
 #include "database.h"
 #include "background_count.h"
+#include "checkpointer.h"
 
 #include "platform/text/currency.h"
 
@@ -17,6 +18,7 @@
 #include <QTextStream>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -111,7 +113,9 @@ Database::Database(const QString &connectionName, const QString &directory, bool
     }
     try {
         dialect_->configure(*this);
+        startCheckpoints();
     } catch (const Error &) {
+        checkpointer_.reset();
         db_.close();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName_);
@@ -247,12 +251,26 @@ void Database::openServer()
 
 void Database::reconnect()
 {
+    checkpointer_.reset();
     db_.close();
     if (!db_.open())
         throw Error(QStringLiteral("%1 (%2)").arg(lostText(), db_.lastError().text().trimmed()));
     lost_ = false;
     dialect_->configure(*this);
+    startCheckpoints();
     Q_EMIT reconnected();
+}
+
+void Database::startCheckpoints()
+{
+    if (isServer())
+        return;
+    const QVariant h = db_.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(h.data());
+    if (handle)
+        checkpointer_ = std::make_unique<Checkpointer>(handle, fileName());
 }
 
 Database::~Database()
@@ -283,6 +301,9 @@ void Database::close()
         return;
     Q_EMIT closing();
     counter_.reset();
+    // Before the connection it watches; the last connection to close copies
+    // what is left of the log, as SQLite always does.
+    checkpointer_.reset();
     while (depth_ > 0) {
         try {
             rollback();

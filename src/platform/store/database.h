@@ -19,6 +19,7 @@ class QSqlQuery;
 namespace store {
 
 class BackgroundCount;
+class Checkpointer;
 
 // Every failure of the store carries a message fit to show the user.
 class Error : public std::runtime_error {
@@ -142,6 +143,9 @@ public:
     // Counts on a connection of its own, made on first use (see BackgroundCount).
     BackgroundCount &backgroundCount();
     BackgroundCount *backgroundCountIfAny() const { return counter_.get(); }
+    // Copies the log of an embedded database into its file in the background
+    // (see Checkpointer); null on a server.
+    Checkpointer *checkpointer() const { return checkpointer_.get(); }
 
     // Told to the views of this connection after a write, so that they read again.
     void notifyWritten(const QString &table, const QObject *writer);
@@ -161,6 +165,7 @@ private:
     void openFile(bool create);
     void openServer();
     void reconnect();
+    void startCheckpoints();
     void flushPending();
     void exec(const QString &statement);
 
@@ -177,6 +182,7 @@ private:
     int codePoint_ = -1;
     std::vector<HeldRows *> bulk_;
     std::unique_ptr<BackgroundCount> counter_;
+    std::unique_ptr<Checkpointer> checkpointer_;
 };
 
 // Scoped transaction: rolls back unless committed.

@@ -1,9 +1,11 @@
 #include "common/tables.h"
 #include "engines.h"
+#include "platform/store/checkpointer.h"
 #include "platform/store/query.h"
 #include "platform/store/schemasync.h"
 #include "platform/store/table.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -57,6 +59,7 @@ private Q_SLOTS:
     void storeNumbersCountOnInOneTransaction();
     void twoProcessesAppendDistinctNumbers();
     void killedTransactionLeavesNothing();
+    void logCopiedInTheBackground();
     void lostConnectionWritesNothingHalf();
     void localSqlWithParamsAndJoin();
     void notificationsAndFreeze();
@@ -1160,6 +1163,47 @@ void TestStore::killedTransactionLeavesNothing()
     s.append(); // and the database takes writes again
     s.post();
     QCOMPARE(s.recordCount(), 1);
+}
+
+// A long step fills the embedded database's log; the copy into the file is
+// made by a connection of its own, and nothing is lost or hidden meanwhile.
+void TestStore::logCopiedInTheBackground()
+{
+    if (db_->isServer())
+        QSKIP("A server keeps its own log.");
+    QVERIFY(db_->checkpointer());
+    Database other(QStringLiteral("other"), dir_->path());
+    const qint64 before = QFileInfo(db_->fileName()).size();
+    {
+        Transaction tx(*db_);
+        db_->execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+            "INSERT INTO sfkrn (id_fkrn, nalzap, ident_, tresc_, kwotaw) "
+            "SELECT i, 78, 'FV/' || i, 'Należność nr ' || i, i / 100.0 FROM n"));
+        tx.commit();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(db_->checkpointer()->done() > 0, 10000);
+    QVERIFY2(QFileInfo(db_->fileName()).size() > before + Checkpointer::kPages * 1024,
+             "the pages of the step are in the database file");
+    {
+        Table seen(other, QStringLiteral("sfkrn"));
+        seen.open();
+        QCOMPARE(seen.recordCount(), 40000);
+        Table s(*db_, QStringLiteral("sfkrn"));
+        s.open();
+        s.append();
+        s.setText(QStringLiteral("IDENT_"), QStringLiteral("po kopii"));
+        s.post();
+        seen.refresh();
+        QCOMPARE(seen.recordCount(), 40001);
+    }
+
+    delete db_;
+    db_ = nullptr;
+    QSqlQuery q = other.run(QStringLiteral("PRAGMA integrity_check"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+    QCOMPARE(other.run(QStringLiteral("SELECT COUNT(*) FROM sfkrn WHERE ident_ = 'po kopii'")).next(), true);
 }
 
 // The server ends the connection in the middle of a save of two records.
