@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAccessible>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -559,6 +560,23 @@ void TestRegisters::sortKeepsTheClerksEntry()
     QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/8"));
     QVERIFY(DM->Tsfkrn->prior() && DM->Tsfkrn->prior());
     QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/60"));
+
+    // A screen reader ticks "Wg daty płatności" through its action, without a click.
+    QRadioButton *byDue = nullptr;
+    for (QRadioButton *b : windows().FBsfkrn->findChildren<QRadioButton *>())
+        if (testing::plain(b->text()) == QStringLiteral("Wg daty płatności"))
+            byDue = b;
+    QVERIFY(byDue);
+    QAccessibleInterface *radio = QAccessible::queryAccessibleInterface(byDue);
+    QVERIFY(radio && radio->actionInterface());
+    radio->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QApplication::processEvents();
+    QVERIFY(byDue->isChecked());
+    // FV/60 is due first (day 0), FV/13 next (13 × 37 = 481: day 1).
+    QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/60"));
+    QCOMPARE(DM->Tsfkrn->recNo(), 1);
+    QVERIFY(DM->Tsfkrn->next());
+    QCOMPARE(DM->Tsfkrn->text(QStringLiteral("IDENT_")), QStringLiteral("FV/13"));
     windows().FBsfkrn->hide();
 }
 

@@ -21,6 +21,7 @@
 #include "platform/widgets/prompt.h"
 #include "platform/widgets/grid_export.h"
 
+#include <QSignalBlocker>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -216,7 +217,8 @@ QWidget *TFMenu::buildBook()
         sort_[i] = r;
     }
     sort_[4]->setChecked(true); // "Numer", though the book starts by symbol, number and year
-    connect(buttons, &QButtonGroup::idClicked, this, [this](int id) { setSort(id); });
+    sortGroup_ = buttons;
+    widgets::onChosen(buttons, this, [this](int id) { setSort(id); });
     foot->addWidget(sort, 1);
     mode_ = new QLabel(s("Bieżący rok"), page);
     mode_->setObjectName(QStringLiteral("mode"));
@@ -386,8 +388,10 @@ void TFMenu::setSort(int item)
         } catch (const store::Error &e) {
             widgets::showError(e.message());
         }
-        if (!sort_[item]->isChecked())
+        if (!sort_[item]->isChecked()) {
+            const QSignalBlocker quiet(sortGroup_);
             sort_[item]->setChecked(true);
+        }
     }
     refreshGrid();
 }

@@ -113,6 +113,7 @@ private:
     widgets::DBGrid *grid_ = nullptr;
     widgets::DBNavigator *navigator_ = nullptr;
     QRadioButton *sort_[15] = {};
+    QButtonGroup *sortGroup_ = nullptr;
     QLabel *mode_ = nullptr;
     QLabel *dbPanel_ = nullptr, *yearPanel_ = nullptr;
     std::map<QString, QToolButton *> buttons_;

@@ -84,7 +84,7 @@ TFBek::TFBek(ContractorViews views, ContractorOptions options, QWidget *parent)
         sortRow->addWidget(r);
     }
     sortGroup->button(0)->setChecked(true);
-    connect(sortGroup, &QButtonGroup::idClicked, this, &TFBek::setSortOrder);
+    widgets::onChosen(sortGroup, this, [this](int id) { setSortOrder(id); });
     // The list opens in the order shown as chosen.
     try {
         v_.ek->setIndexName(QStringLiteral("numer1"));

@@ -24,6 +24,7 @@
 #include "platform/widgets/prompt.h"
 #include "platform/widgets/grid_export.h"
 
+#include <QSignalBlocker>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -227,7 +228,8 @@ QWidget *TFMenu::buildTab(int tab)
         sort_[tab][i] = r;
     }
     sort_[tab][0]->setChecked(true);
-    connect(group, &QButtonGroup::idClicked, this, [this, tab](int id) { setSort(tab, id); });
+    sortGroup_[tab] = group;
+    widgets::onChosen(group, this, [this, tab](int id) { setSort(tab, id); });
     foot->addWidget(sort);
     foot->addStretch();
     col->addLayout(foot);
@@ -323,8 +325,10 @@ void TFMenu::setSort(int tab, int item)
     } catch (const store::Error &e) {
         widgets::showError(e.message());
     }
-    if (sort_[tab][item] && !sort_[tab][item]->isChecked())
+    if (sort_[tab][item] && !sort_[tab][item]->isChecked()) {
+        const QSignalBlocker quiet(sortGroup_[tab]);
         sort_[tab][item]->setChecked(true);
+    }
 }
 
 void TFMenu::search(int tab)

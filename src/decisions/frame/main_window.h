@@ -10,6 +10,7 @@
 #include <memory>
 
 class QAction;
+class QButtonGroup;
 class QLabel;
 class QTabWidget;
 class QToolButton;
@@ -106,6 +107,7 @@ private:
     QTabWidget *tabs_ = nullptr;
     widgets::DBGrid *grids_[2] = {};
     QRadioButton *sort_[2][5] = {};
+    QButtonGroup *sortGroup_[2] = {};
     std::map<QString, QToolButton *> buttons_;
     QDialog *about_ = nullptr, *info_ = nullptr;
     TFEred *editor_ = nullptr;

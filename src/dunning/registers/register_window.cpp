@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 namespace dunning {
 
@@ -33,7 +34,7 @@ QGroupBox *RegisterWindow::sortGroup(const Sorting &sorting)
         grid->addWidget(r, i % rows, i / rows);
     }
     sort_->button(0)->setChecked(true);
-    connect(sort_, &QButtonGroup::idClicked, this, &RegisterWindow::setSortOrder);
+    widgets::onChosen(sort_, this, [this](int id) { setSortOrder(id); });
     return box;
 }
 
@@ -96,8 +97,10 @@ void RegisterWindow::setSortOrder(int item)
 {
     if (!sort_ || item < 0 || item >= sortIndexes_.size())
         return;
-    if (sort_->checkedId() != item)
+    if (sort_->checkedId() != item) {
+        const QSignalBlocker quiet(sort_);
         sort_->button(item)->setChecked(true);
+    }
     try {
         if (table_->state() != store::State::Browse)
             return;

@@ -109,7 +109,7 @@ TFBsfkrn::TFBsfkrn(QWidget *parent) : QDialog(parent)
     }
     // Shown as chosen, though the view keeps the table's order until a click.
     sort_->button(0)->setChecked(true);
-    connect(sort_, &QButtonGroup::idClicked, this, &TFBsfkrn::setSortOrder);
+    widgets::onChosen(sort_, this, [this](int id) { setSortOrder(id); });
     col->addWidget(sort);
 
     auto *buttons = new QHBoxLayout;

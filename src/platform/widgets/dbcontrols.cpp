@@ -92,7 +92,7 @@ bool FieldLink::write(const QVariant &value)
         // refreshed from the record while the view goes into edit.
         updating_ = true;
         if (table_->state() == store::State::Browse) {
-            if (table_->recordCount() == 0) {
+            if (table_->isEmpty()) {
                 updating_ = false;
                 return false;
             }
@@ -304,7 +304,8 @@ DBRadioGroup::DBRadioGroup(const QString &caption, const QStringList &items, con
         group_->addButton(b, i);
         grid->addWidget(b, i % qMax(perColumn, 1), i / qMax(perColumn, 1));
     }
-    connect(group_, &QButtonGroup::idClicked, this, [this](int id) { link_.write(values_.value(id)); });
+    // The record's own values are shown with writing switched off (FieldLink).
+    onChosen(group_, this, [this](int id) { link_.write(values_.value(id)); });
 }
 
 void DBRadioGroup::bind(store::Table *table, const QString &field) { link_.bind(table, field); }

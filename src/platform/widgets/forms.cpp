@@ -6,12 +6,16 @@
 #include "navigator.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
+
+#include <memory>
 
 namespace widgets {
 
@@ -111,6 +115,29 @@ bool parseNumber(const QString &text, double *value)
     if (value)
         *value = c.toDouble();
     return true;
+}
+
+void onChosen(QButtonGroup *group, QObject *context, std::function<void(int)> chosen)
+{
+    // A click ticks the button (toggled) and then says so (clicked); a click on
+    // the button already ticked only says so; a screen reader's action only
+    // ticks. Each runs `chosen` once: the click that follows its own tick is
+    // skipped.
+    auto fn = std::make_shared<std::function<void(int)>>(std::move(chosen));
+    auto ticked = std::make_shared<int>(-1);
+    QObject::connect(group, &QButtonGroup::idToggled, context, [fn, ticked, context](int id, bool on) {
+        if (!on)
+            return;
+        *ticked = id;
+        QTimer::singleShot(0, context, [ticked] { *ticked = -1; });
+        (*fn)(id);
+    });
+    QObject::connect(group, &QButtonGroup::idClicked, context, [fn, ticked](int id) {
+        const bool justTicked = *ticked == id;
+        *ticked = -1;
+        if (!justTicked)
+            (*fn)(id);
+    });
 }
 
 } // namespace widgets

@@ -3,10 +3,13 @@
 #include "platform/store/table.h"
 
 #include <QString>
+#include <functional>
 #include <utility>
 
 class QAction;
 class QBoxLayout;
+class QButtonGroup;
+class QObject;
 class QMenuBar;
 class QDialog;
 class QPushButton;
@@ -34,6 +37,12 @@ std::pair<QPushButton *, QPushButton *> addOkCancel(QDialog *dialog, QBoxLayout 
 QPushButton *addClosingOk(QDialog *dialog, QBoxLayout *layout);
 // The navigator of a register: first, prior, next, last, refresh.
 DBNavigator *browseNavigator(store::Table *table, DBGrid *grid, QWidget *parent);
+// Runs `chosen` with the id of the button chosen in `group`, however it was
+// chosen: a click (also on the button already ticked), the keyboard, or a
+// screen reader's action (which ticks a radio button without clicking it).
+// Code that ticks a button itself blocks the group's signals unless it wants
+// `chosen` to run.
+void onChosen(QButtonGroup *group, QObject *context, std::function<void(int)> chosen);
 
 // The item of a menu of the bar by their captions (the menu itself when it
 // has no items); nullptr when there is none.

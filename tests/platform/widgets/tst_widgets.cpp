@@ -293,6 +293,17 @@ void TestWidgets::checkAndRadioStoreTheirValues()
     QCOMPARE(ek_->text(QStringLiteral("Rodzaj")), QStringLiteral("2"));
     ek_->last(); // Rodzaj empty: no item chosen
     QCOMPARE(kind.itemIndex(), -1);
+    ek_->first(); // showing a record's values writes nothing
+    ek_->last();
+    QCOMPARE(ek_->state(), State::Browse);
+
+    // A screen reader ticks a radio button through its action, without a click.
+    QAccessibleInterface *first = QAccessible::queryAccessibleInterface(kind.findChildren<QRadioButton *>().at(0));
+    QVERIFY(first && first->actionInterface());
+    first->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(ek_->state(), State::Edit);
+    ek_->post();
+    QCOMPARE(ek_->text(QStringLiteral("Rodzaj")), QStringLiteral("1"));
 }
 
 void TestWidgets::lookupWritesKey()
