@@ -740,6 +740,35 @@ void Table::readAll(const Where &w)
     count_ = int(keys_.size());
 }
 
+void Table::forEachRow(const std::function<void(const Record &row)> &row)
+{
+    requireBrowse("odczytem wszystkich wierszy");
+    const Where w = buildWhere();
+    if (w.none)
+        return;
+    const bool inCpp = filterInCpp();
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), layout_->sqlTable()) + whereSql(w);
+    sql += QLatin1String(" ORDER BY ") + orderClause(!w.parts.isEmpty());
+    QSqlQuery q = db_.run(sql, w.params);
+    Record r;
+    while (q.next()) {
+        r = readRow(q, 0);
+        calculate(r);
+        if (inCpp) {
+            RowRef ref(*layout_, calc_, r);
+            bool accept = false;
+            try {
+                accept = recordFilter_(ref);
+            } catch (...) {
+                accept = false;
+            }
+            if (!accept)
+                continue;
+        }
+        row(r);
+    }
+}
+
 // After the stretch was read anew: where the current record is in it.
 void Table::replaced(int curAt, int curShown)
 {

@@ -113,6 +113,11 @@ public:
     bool moveToShown(int recNo);
     // The record number (exact) of a place as shown.
     int recNoOfShown(int shownRecNo);
+    // Every row the view shows, in its order and with its calculated fields,
+    // handed to `row` one by one from a single statement: an export of a large
+    // view reads it once instead of page by page. The current record and the
+    // rows read for display stay as they are. Only in browse.
+    void forEachRow(const std::function<void(const Record &row)> &row);
     bool locate(const QStringList &fields, const QVariantList &values, LocateOptions options = {});
     bool locate(const QString &field, const QVariant &value, LocateOptions options = {})
     {
