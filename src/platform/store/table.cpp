@@ -740,19 +740,37 @@ void Table::readAll(const Where &w)
     count_ = int(keys_.size());
 }
 
-void Table::forEachRow(const std::function<void(const Record &row)> &row)
+void Table::forEachRow(const std::function<void(const Record &row)> &row, const QList<int> &fields)
 {
     requireBrowse("odczytem wszystkich wierszy");
     const Where w = buildWhere();
     if (w.none)
         return;
     const bool inCpp = filterInCpp();
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), layout_->sqlTable()) + whereSql(w);
+    const int stored = layout_->fieldCount();
+    // The columns read: all of them where calculated fields or the filter may look at any.
+    std::vector<int> read;
+    if (fields.isEmpty() || inCpp || !calc_.isEmpty()) {
+        for (int i = 0; i < stored; ++i)
+            read.push_back(i);
+    } else {
+        for (int i : fields)
+            if (i >= 0 && i < stored && std::find(read.begin(), read.end(), i) == read.end())
+                read.push_back(i);
+    }
+    QStringList cols{QStringLiteral("_id"), QStringLiteral("_ver")};
+    for (int i : read)
+        cols << layout_->sqlColumn(i);
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1String(", ")), layout_->sqlTable()) + whereSql(w);
     sql += QLatin1String(" ORDER BY ") + orderClause(!w.parts.isEmpty());
     QSqlQuery q = db_.run(sql, w.params);
     Record r;
+    r.values.resize(stored + int(calc_.size()));
     while (q.next()) {
-        r = readRow(q, 0);
+        r.id = q.value(0).toLongLong();
+        r.ver = q.value(1).toLongLong();
+        for (int k = 0; k < int(read.size()); ++k)
+            r.values[read[k]] = Database::fromStorage(layout_->field(read[k]), q.value(2 + k));
         calculate(r);
         if (inCpp) {
             RowRef ref(*layout_, calc_, r);

@@ -53,6 +53,7 @@ bool streamRows(const QAbstractItemModel &model, sheet::Sheet &s)
         std::vector<QVariant> cells(fields.size());
         // An empty value is the empty text the grid shows for it.
         const QVariant shownEmpty{QString()};
+        const QList<int> read(fields.begin(), fields.end());
         view->forEachRow([&](const store::Record &r) {
             for (size_t c = 0; c < fields.size(); ++c) {
                 const int fi = fields[c];
@@ -64,7 +65,7 @@ bool streamRows(const QAbstractItemModel &model, sheet::Sheet &s)
                 cells[c] = v.isValid() ? v : shownEmpty;
             }
             row(cells.data());
-        });
+        }, read);
     };
     return true;
 }
