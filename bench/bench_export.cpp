@@ -89,6 +89,7 @@ int main(int argc, char **argv)
     std::printf("register rows: %d, columns: %d; best of %d runs\n", model.rowCount(), model.columnCount(), runs);
     QString error;
     bool ok = true;
+    if (qEnvironmentVariableIsSet("CSVONLY")) { for (int i = 0; i < 15; ++i) widgets::exportRows(model, title, csv, &error); return 0; }
     const double toXlsx = bench::bestOfMs(runs, [&] { ok = widgets::exportRows(model, title, xlsx, &error) && ok; });
     const double toCsv = bench::bestOfMs(runs, [&] { ok = widgets::exportRows(model, title, csv, &error) && ok; });
     double tool = -1;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 #include <xlsxwriter.h>
 
@@ -51,11 +52,16 @@ void eachRow(const Sheet &sheet, Each &&each)
 {
     const int columns = int(sheet.columns.size());
     if (sheet.stream) {
-        sheet.stream([&](const QVariant *values) { each(values, columns); });
+        sheet.stream([&](const QVariant *const *values) { each(values, columns); });
         return;
     }
-    for (const QVariantList &row : sheet.rows)
-        each(row.constData(), std::min(int(row.size()), columns));
+    std::vector<const QVariant *> values(static_cast<size_t>(columns));
+    for (const QVariantList &row : sheet.rows) {
+        const int n = std::min(int(row.size()), columns);
+        for (int c = 0; c < n; ++c)
+            values[size_t(c)] = &row[c];
+        each(values.data(), n);
+    }
 }
 
 text::Currency exactAmount(const QVariant &v)
@@ -117,9 +123,9 @@ bool writeXlsx(const Sheet &sheet, const QString &file, QString *error)
     lxw_row_t r = 1;
     QByteArray utf8;
     try {
-        eachRow(sheet, [&](const QVariant *row, int n) {
+        eachRow(sheet, [&](const QVariant *const *row, int n) {
             for (int c = 0; c < n; ++c) {
-                const QVariant &v = row[c];
+                const QVariant &v = *row[c];
                 if (v.isNull() || !v.isValid())
                     continue;
                 const Column &col = sheet.columns[c];
@@ -189,21 +195,32 @@ bool writeXlsx(const Sheet &sheet, const QString &file, QString *error)
 
 namespace {
 
+// Digits of `v`, at least `width` of them.
 void appendDigits(QByteArray &out, qint64 v, int width = 0)
 {
     char digits[24];
-    int n = 0;
+    char *end = digits + sizeof digits;
+    char *p = end;
     quint64 u = v < 0 ? quint64(0) - quint64(v) : quint64(v);
     do {
-        digits[n++] = char('0' + u % 10);
+        *--p = char('0' + u % 10);
         u /= 10;
     } while (u);
-    while (n < width)
-        digits[n++] = '0';
+    while (end - p < width)
+        *--p = '0';
     if (v < 0)
-        out += '-';
-    while (n)
-        out += digits[--n];
+        *--p = '-';
+    out.append(p, end - p);
+}
+
+// Text as UTF-8, without a buffer of its own.
+void appendUtf8(QByteArray &out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size() * 3);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    char *end = utf8.appendToBuffer(out.data() + at, text);
+    out.resize(end - out.constData());
 }
 
 // Text as a CSV field: quoted where a separator, a quote or a line break is in it.
@@ -216,14 +233,14 @@ void appendText(QByteArray &out, const QString &text)
             break;
         }
     if (!quote) {
-        out += text.toUtf8();
+        appendUtf8(out, text);
         return;
     }
     QString t = text;
     t.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    out += '"';
-    out += t.toUtf8();
-    out += '"';
+    out.append('"');
+    appendUtf8(out, t);
+    out.append('"');
 }
 
 // One value as the CSV holds it, onto the line.
@@ -238,9 +255,9 @@ void appendField(QByteArray &out, const Column &column, const QVariant &value)
         const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
         const quint64 perZloty = quint64(text::Currency::UnitsPerZloty);
         if (units < 0)
-            out += '-';
+            out.append('-');
         appendDigits(out, qint64(magnitude / perZloty));
-        out += ',';
+        out.append(',');
         appendDigits(out, qint64(magnitude % perZloty / (perZloty / 100)), 2);
         break;
     }
@@ -254,15 +271,17 @@ void appendField(QByteArray &out, const Column &column, const QVariant &value)
         const QDate d = value.toDate();
         if (!d.isValid())
             break;
-        if (d.year() < 1000 || d.year() > 9999) {
+        int year = 0, month = 0, day = 0;
+        d.getDate(&year, &month, &day);
+        if (year < 1000 || year > 9999) {
             out += d.toString(QStringLiteral("d.MM.yyyy")).toUtf8();
             break;
         }
-        appendDigits(out, d.day());
-        out += '.';
-        appendDigits(out, d.month(), 2);
-        out += '.';
-        appendDigits(out, d.year());
+        appendDigits(out, day);
+        out.append('.');
+        appendDigits(out, month, 2);
+        out.append('.');
+        appendDigits(out, year);
         break;
     }
     case Column::Kind::Text:
@@ -292,7 +311,7 @@ bool writeCsv(const Sheet &sheet, const QString &file, QString *error)
     const Column textColumn;
     for (int c = 0; c < sheet.columns.size(); ++c) {
         if (c > 0)
-            lines += ';';
+            lines.append(';');
         appendField(lines, textColumn, sheet.columns[c].caption);
     }
     lines += "\r\n";
@@ -300,12 +319,12 @@ bool writeCsv(const Sheet &sheet, const QString &file, QString *error)
     constexpr qsizetype kChunk = 1 << 16;
     bool written = true;
     const int columns = int(sheet.columns.size());
-    eachRow(sheet, [&](const QVariant *row, int n) {
+    eachRow(sheet, [&](const QVariant *const *row, int n) {
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
-                lines += ';';
+                lines.append(';');
             if (c < n)
-                appendField(lines, sheet.columns[c], row[c]);
+                appendField(lines, sheet.columns[c], *row[c]);
         }
         lines += "\r\n";
         if (lines.size() >= kChunk) {

@@ -763,14 +763,13 @@ void Table::forEachRow(const std::function<void(const Record &row)> &row, const 
         cols << layout_->sqlColumn(i);
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1String(", ")), layout_->sqlTable()) + whereSql(w);
     sql += QLatin1String(" ORDER BY ") + orderClause(!w.parts.isEmpty());
-    QSqlQuery q = db_.run(sql, w.params);
     Record r;
     r.values.resize(stored + int(calc_.size()));
-    while (q.next()) {
-        r.id = q.value(0).toLongLong();
-        r.ver = q.value(1).toLongLong();
+    db_.readRows(sql, w.params, [&](const QVariant *values) {
+        r.id = values[0].toLongLong();
+        r.ver = values[1].toLongLong();
         for (int k = 0; k < int(read.size()); ++k)
-            r.values[read[k]] = Database::fromStorage(layout_->field(read[k]), q.value(2 + k));
+            r.values[read[k]] = Database::fromStorage(layout_->field(read[k]), values[2 + k]);
         calculate(r);
         if (inCpp) {
             RowRef ref(*layout_, calc_, r);
@@ -781,10 +780,10 @@ void Table::forEachRow(const std::function<void(const Record &row)> &row, const 
                 accept = false;
             }
             if (!accept)
-                continue;
+                return;
         }
         row(r);
-    }
+    });
 }
 
 // After the stretch was read anew: where the current record is in it.

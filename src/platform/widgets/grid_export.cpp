@@ -50,19 +50,16 @@ bool streamRows(const QAbstractItemModel &model, sheet::Sheet &s)
     s.stream = [view, fields](const sheet::Sheet::RowSink &row) {
         if (!view)
             throw store::Error(QStringLiteral("Tabela została zamknięta."));
-        std::vector<QVariant> cells(fields.size());
+        std::vector<const QVariant *> cells(fields.size());
         // An empty value is the empty text the grid shows for it.
         const QVariant shownEmpty{QString()};
+        const QVariant none;
         const QList<int> read(fields.begin(), fields.end());
         view->forEachRow([&](const store::Record &r) {
             for (size_t c = 0; c < fields.size(); ++c) {
                 const int fi = fields[c];
-                if (fi < 0) {
-                    cells[c] = QVariant();
-                    continue;
-                }
-                const QVariant &v = fi < r.values.size() ? r.values.at(fi) : shownEmpty;
-                cells[c] = v.isValid() ? v : shownEmpty;
+                const QVariant *v = fi < 0 ? &none : fi < r.values.size() ? &r.values.at(fi) : &shownEmpty;
+                cells[c] = v->isValid() || fi < 0 ? v : &shownEmpty;
             }
             row(cells.data());
         }, read);
