@@ -725,19 +725,23 @@ void Table::readAll(const Where &w)
     while (q.next()) {
         Record r = readRow(q, 0);
         calculate(r);
-        RowRef ref(*layout_, calc_, r);
-        bool accept = false;
-        try {
-            accept = recordFilter_(ref);
-        } catch (...) {
-            accept = false;
-        }
-        if (accept)
+        if (passesFilter(r))
             keys_.push_back(r.id);
     }
     head_ = tail_ = true;
     base_ = 0;
     count_ = int(keys_.size());
+}
+
+// Whether the record filter takes a row; a filter that fails takes none.
+bool Table::passesFilter(Record &r) const
+{
+    RowRef ref(*layout_, calc_, r);
+    try {
+        return recordFilter_(ref);
+    } catch (...) {
+        return false;
+    }
 }
 
 void Table::forEachRow(const std::function<void(const Record &row)> &row, const QList<int> &fields)
@@ -771,18 +775,8 @@ void Table::forEachRow(const std::function<void(const Record &row)> &row, const 
         for (int k = 0; k < int(read.size()); ++k)
             r.values[read[k]] = Database::fromStorage(layout_->field(read[k]), values[2 + k]);
         calculate(r);
-        if (inCpp) {
-            RowRef ref(*layout_, calc_, r);
-            bool accept = false;
-            try {
-                accept = recordFilter_(ref);
-            } catch (...) {
-                accept = false;
-            }
-            if (!accept)
-                return;
-        }
-        row(r);
+        if (!inCpp || passesFilter(r))
+            row(r);
     });
 }
 

@@ -200,6 +200,7 @@ private:
     QStringList orderSqlColumns(bool scan = false) const;
     QString selectList() const;
     bool filterInCpp() const;
+    bool passesFilter(Record &r) const;
     QString whereSql(const Where &w, const QString &extra = QString()) const;
 
     // The stretch of keys.
