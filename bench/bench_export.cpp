@@ -91,7 +91,6 @@ int main(int argc, char **argv)
     std::printf("register rows: %d, columns: %d; best of %d runs\n", model.rowCount(), model.columnCount(), runs);
     QString error;
     bool ok = true;
-    if (qEnvironmentVariableIsSet("CSVONLY")) { for (int i = 0; i < 15; ++i) widgets::exportRows(model, title, csv, &error); return 0; }
     // The first export walks the register for the first time: shown apart.
     const auto toXlsxOnce = [&] { ok = widgets::exportRows(model, title, xlsx, &error) && ok; };
     const double firstXlsx = bench::timeMs(toXlsxOnce);
