@@ -1,6 +1,7 @@
 // "Eksport" of the unsettled-entries register of rivovo on 100,000 entries,
 // to XLSX and to CSV, as the button writes it (the rows the grid shows, in its
-// order), beside the sqlite3 tool writing the same rows with `-csv`.
+// order), beside the sqlite3 tool writing the same rows with `-csv`. The
+// first export is shown apart: it is the first walk of the register.
 //   bench_export [entries] [runs]   (default 100000 3)
 #include "dunning/frame/startup.h"
 #include "dunning/frame/windows.h"
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace dunning;
@@ -89,7 +91,10 @@ int main(int argc, char **argv)
     std::printf("register rows: %d, columns: %d; best of %d runs\n", model.rowCount(), model.columnCount(), runs);
     QString error;
     bool ok = true;
-    const double toXlsx = bench::bestOfMs(runs, [&] { ok = widgets::exportRows(model, title, xlsx, &error) && ok; });
+    // The first export walks the register for the first time: shown apart.
+    const auto toXlsxOnce = [&] { ok = widgets::exportRows(model, title, xlsx, &error) && ok; };
+    const double firstXlsx = bench::timeMs(toXlsxOnce);
+    const double toXlsx = runs > 1 ? std::min(firstXlsx, bench::bestOfMs(runs - 1, toXlsxOnce)) : firstXlsx;
     const double toCsv = bench::bestOfMs(runs, [&] { ok = widgets::exportRows(model, title, csv, &error) && ok; });
     double tool = -1;
     for (int i = 0; i < runs; ++i) {
@@ -101,8 +106,9 @@ int main(int argc, char **argv)
         std::printf("failed: %s\n", qPrintable(error));
 
     bench::FigureTable table(QStringLiteral("Eksport"), QStringLiteral("sqlite3 -csv"));
+    table.add(QStringLiteral("%1 rows to XLSX, first export (ms)").arg(rows), firstXlsx, tool);
     table.add(QStringLiteral("%1 rows to XLSX (ms)").arg(rows), toXlsx, tool);
-    table.add(QStringLiteral("%1 rows to CSV (ms)").arg(rows), toCsv, tool);
+    table.add(QStringLiteral("%1 rows to CSV (ms)").arg(rows), toCsv, tool, QStringLiteral("<= 2x"));
     table.addText(QStringLiteral("file size XLSX / CSV"), size(xlsx) + QStringLiteral(" / ") + size(csv), size(toolCsv));
     table.print(QStringLiteral("Export of the unsettled-entries register"));
     return ok && tool >= 0 ? 0 : 1;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
 
 #include <xlsxwriter.h>
 
@@ -42,6 +43,30 @@ QByteArray sheetName(const QString &title)
         t.replace(bad, u' ');
     t = t.left(31).trimmed();
     return (t.isEmpty() ? QStringLiteral("Arkusz1") : t).toUtf8();
+}
+
+// Hands every row of the sheet, held or streamed, to `each` with the number
+// of values it has.
+template <class Each>
+void eachRow(const Sheet &sheet, Each &&each)
+{
+    const int columns = int(sheet.columns.size());
+    if (sheet.stream) {
+        sheet.stream([&](const QVariant *const *values) { each(values, columns); });
+        return;
+    }
+    std::vector<const QVariant *> values(static_cast<size_t>(columns));
+    for (const QVariantList &row : sheet.rows) {
+        const int n = std::min(int(row.size()), columns);
+        for (int c = 0; c < n; ++c)
+            values[size_t(c)] = &row[c];
+        each(values.data(), n);
+    }
+}
+
+text::Currency exactAmount(const QVariant &v)
+{
+    return v.userType() == qMetaTypeId<text::Currency>() ? v.value<text::Currency>() : text::Currency::fromDouble(v.toDouble());
 }
 
 } // namespace
@@ -93,38 +118,49 @@ bool writeXlsx(const Sheet &sheet, const QString &file, QString *error)
     worksheet_freeze_panes(ws, 1, 0);
 
     std::vector<double> sums(size_t(columns), 0.0);
+    // Amounts are totalled exactly for the cached result of their SUM.
+    std::vector<text::Currency> exact(static_cast<size_t>(columns));
     lxw_row_t r = 1;
-    for (const QVariantList &row : sheet.rows) {
-        for (int c = 0; c < columns && c < row.size(); ++c) {
-            const QVariant &v = row[c];
-            if (v.isNull() || !v.isValid())
-                continue;
-            const Column &col = sheet.columns[c];
-            const lxw_col_t cc = lxw_col_t(c);
-            switch (col.kind) {
-            case Column::Kind::Money:
-            case Column::Kind::Integer:
-            case Column::Kind::Number: {
-                const double d = asDouble(v);
-                worksheet_write_number(ws, r, cc, d, col.kind == Column::Kind::Money ? money
-                                                     : col.kind == Column::Kind::Number ? number : nullptr);
-                sums[size_t(c)] += d;
-                break;
-            }
-            case Column::Kind::Date: {
-                const QDate d = v.toDate();
-                if (!d.isValid())
+    QByteArray utf8;
+    try {
+        eachRow(sheet, [&](const QVariant *const *row, int n) {
+            for (int c = 0; c < n; ++c) {
+                const QVariant &v = *row[c];
+                if (v.isNull() || !v.isValid())
+                    continue;
+                const Column &col = sheet.columns[c];
+                const lxw_col_t cc = lxw_col_t(c);
+                switch (col.kind) {
+                case Column::Kind::Money:
+                case Column::Kind::Integer:
+                case Column::Kind::Number: {
+                    const double d = asDouble(v);
+                    worksheet_write_number(ws, r, cc, d, col.kind == Column::Kind::Money ? money
+                                                         : col.kind == Column::Kind::Number ? number : nullptr);
+                    sums[size_t(c)] += d;
+                    if (col.kind == Column::Kind::Money)
+                        exact[size_t(c)] += exactAmount(v);
                     break;
-                lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
-                worksheet_write_datetime(ws, r, cc, &dt, date);
-                break;
+                }
+                case Column::Kind::Date: {
+                    const QDate d = v.toDate();
+                    if (!d.isValid())
+                        break;
+                    lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
+                    worksheet_write_datetime(ws, r, cc, &dt, date);
+                    break;
+                }
+                case Column::Kind::Text:
+                    utf8 = v.toString().toUtf8();
+                    worksheet_write_string(ws, r, cc, utf8.constData(), nullptr);
+                    break;
+                }
             }
-            case Column::Kind::Text:
-                worksheet_write_string(ws, r, cc, v.toString().toUtf8().constData(), nullptr);
-                break;
-            }
-        }
-        ++r;
+            ++r;
+        });
+    } catch (...) {
+        lxw_workbook_free(book); // never closed, so the file is not written
+        throw;
     }
 
     if (std::any_of(sheet.columns.begin(), sheet.columns.end(), isSummed)) {
@@ -137,17 +173,7 @@ bool writeXlsx(const Sheet &sheet, const QString &file, QString *error)
                 const QByteArray formula = "=SUM(" + name + "2:" + name + QByteArray::number(qulonglong(std::max<lxw_row_t>(last, 2))) + ")";
                 // The exact total goes in as the cached result, so readers
                 // that do not recalculate show it too.
-                double total = 0;
-                if (col.kind == Column::Kind::Money) {
-                    text::Currency exact;
-                    for (const QVariantList &row : sheet.rows)
-                        if (c < row.size() && row[c].isValid() && !row[c].isNull())
-                            exact += row[c].userType() == qMetaTypeId<text::Currency>() ? row[c].value<text::Currency>()
-                                                                                         : text::Currency::fromDouble(row[c].toDouble());
-                    total = exact.toDouble();
-                } else {
-                    total = sums[size_t(c)];
-                }
+                const double total = col.kind == Column::Kind::Money ? exact[size_t(c)].toDouble() : sums[size_t(c)];
                 worksheet_write_formula_num(ws, r, lxw_col_t(c), formula.constData(),
                                             col.kind == Column::Kind::Money ? totalMoney : totalPlain, total);
             } else if (!captioned && c == 0) {
@@ -167,38 +193,110 @@ bool writeXlsx(const Sheet &sheet, const QString &file, QString *error)
     return true;
 }
 
-QString csvField(const Column &column, const QVariant &value)
+namespace {
+
+// Digits of `v`, at least `width` of them.
+void appendDigits(QByteArray &out, qint64 v, int width = 0)
+{
+    char digits[24];
+    char *end = digits + sizeof digits;
+    char *p = end;
+    quint64 u = v < 0 ? quint64(0) - quint64(v) : quint64(v);
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    while (end - p < width)
+        *--p = '0';
+    if (v < 0)
+        *--p = '-';
+    out.append(p, end - p);
+}
+
+// Text as UTF-8, without a buffer of its own.
+void appendUtf8(QByteArray &out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size() * 3);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    char *end = utf8.appendToBuffer(out.data() + at, text);
+    out.resize(end - out.constData());
+}
+
+// Text as a CSV field: quoted where a separator, a quote or a line break is in it.
+void appendText(QByteArray &out, const QString &text)
+{
+    bool quote = false;
+    for (const QChar ch : text)
+        if (ch == u';' || ch == u'"' || ch == u'\n' || ch == u'\r') {
+            quote = true;
+            break;
+        }
+    if (!quote) {
+        appendUtf8(out, text);
+        return;
+    }
+    QString t = text;
+    t.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    out.append('"');
+    appendUtf8(out, t);
+    out.append('"');
+}
+
+// One value as the CSV holds it, onto the line.
+void appendField(QByteArray &out, const Column &column, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
-        return QString();
-    QString text;
+        return;
     switch (column.kind) {
     case Column::Kind::Money: {
-        const text::Currency c = value.userType() == qMetaTypeId<text::Currency>() ? value.value<text::Currency>()
-                                                                                   : text::Currency::fromDouble(value.toDouble());
-        text = c.rounded(2).toPlainString(2).replace(u'.', u',');
+        // Rounded to grosze: sign, złoty, a comma and two digits.
+        const qint64 units = exactAmount(value).rounded(2).units();
+        const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
+        const quint64 perZloty = quint64(text::Currency::UnitsPerZloty);
+        if (units < 0)
+            out.append('-');
+        appendDigits(out, qint64(magnitude / perZloty));
+        out.append(',');
+        appendDigits(out, qint64(magnitude % perZloty / (perZloty / 100)), 2);
         break;
     }
     case Column::Kind::Integer:
-        text = QString::number(value.toLongLong());
+        appendDigits(out, value.toLongLong());
         break;
     case Column::Kind::Number:
-        text = QString::number(value.toDouble(), 'g', 15).replace(u'.', u',');
+        out += QByteArray::number(value.toDouble(), 'g', 15).replace('.', ',');
         break;
     case Column::Kind::Date: {
         const QDate d = value.toDate();
-        text = d.isValid() ? d.toString(QStringLiteral("d.MM.yyyy")) : QString();
+        if (!d.isValid())
+            break;
+        int year = 0, month = 0, day = 0;
+        d.getDate(&year, &month, &day);
+        if (year < 1000 || year > 9999) {
+            out += d.toString(QStringLiteral("d.MM.yyyy")).toUtf8();
+            break;
+        }
+        appendDigits(out, day);
+        out.append('.');
+        appendDigits(out, month, 2);
+        out.append('.');
+        appendDigits(out, year);
         break;
     }
     case Column::Kind::Text:
-        text = value.toString();
+        appendText(out, value.toString());
         break;
     }
-    if (text.contains(u';') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r')) {
-        text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        text = u'"' + text + u'"';
-    }
-    return text;
+}
+
+} // namespace
+
+QString csvField(const Column &column, const QVariant &value)
+{
+    QByteArray out;
+    appendField(out, column, value);
+    return QString::fromUtf8(out);
 }
 
 bool writeCsv(const Sheet &sheet, const QString &file, QString *error)
@@ -209,19 +307,33 @@ bool writeCsv(const Sheet &sheet, const QString &file, QString *error)
             *error = QStringLiteral("Nie można utworzyć pliku %1.").arg(file);
         return false;
     }
-    out.write("\xEF\xBB\xBF");
-    QStringList line;
+    QByteArray lines("\xEF\xBB\xBF");
     const Column textColumn;
-    for (const Column &c : sheet.columns)
-        line << csvField(textColumn, c.caption);
-    out.write((line.join(u';') + QStringLiteral("\r\n")).toUtf8());
-    for (const QVariantList &row : sheet.rows) {
-        line.clear();
-        for (int c = 0; c < sheet.columns.size(); ++c)
-            line << csvField(sheet.columns[c], c < row.size() ? row[c] : QVariant());
-        out.write((line.join(u';') + QStringLiteral("\r\n")).toUtf8());
+    for (int c = 0; c < sheet.columns.size(); ++c) {
+        if (c > 0)
+            lines.append(';');
+        appendField(lines, textColumn, sheet.columns[c].caption);
     }
-    if (!out.commit()) {
+    lines += "\r\n";
+    // Written in large pieces: a line at a time costs more than its fields.
+    constexpr qsizetype kChunk = 1 << 16;
+    bool written = true;
+    const int columns = int(sheet.columns.size());
+    eachRow(sheet, [&](const QVariant *const *row, int n) {
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                lines.append(';');
+            if (c < n)
+                appendField(lines, sheet.columns[c], *row[c]);
+        }
+        lines += "\r\n";
+        if (lines.size() >= kChunk) {
+            written = out.write(lines) == lines.size() && written;
+            lines.resize(0);
+        }
+    });
+    written = out.write(lines) == lines.size() && written;
+    if (!written || !out.commit()) {
         if (error)
             *error = QStringLiteral("Nie można zapisać pliku %1.").arg(file);
         return false;

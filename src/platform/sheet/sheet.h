@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 namespace sheet {
@@ -25,6 +26,12 @@ struct Sheet {
     QString title;               // the worksheet's name (cut to what the format allows)
     QList<Column> columns;
     std::vector<QVariantList> rows; // one value per column: QString, qint64, text::Currency, double, QDate or null
+    // Instead of `rows`, for a sheet too large to hold: the writer calls it
+    // once and it hands over the rows in order, each as one value per column
+    // (pointed to, so that a row is passed on without copying its values).
+    // What it throws leaves the file as it was and goes on to the caller.
+    using RowSink = std::function<void(const QVariant *const *values)>;
+    std::function<void(const RowSink &row)> stream;
     QString totalsCaption = QStringLiteral("Razem");
 };
 

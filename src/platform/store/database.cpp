@@ -442,6 +442,25 @@ void Database::readIds(const QString &sql, const QVariantMap &params, std::vecto
     dialect_->readIds(*this, sql, params, out);
 }
 
+void Database::readRows(const QString &sql, const QVariantMap &params, const Dialect::RowValues &row)
+{
+    ready();
+    dialect_->readRows(*this, sql, params, row);
+}
+
+void Dialect::readRows(Database &db, const QString &sql, const QVariantMap &params, const RowValues &row) const
+{
+    QSqlQuery q = db.run(sql, params);
+    std::vector<QVariant> values;
+    while (q.next()) {
+        if (values.empty())
+            values.resize(size_t(q.record().count()));
+        for (int i = 0; i < int(values.size()); ++i)
+            values[size_t(i)] = q.value(i);
+        row(values.data());
+    }
+}
+
 QList<qint64> Database::drawCounters(const QString &table, const QStringList &counters,
                                      const QList<qint64> &howMany)
 {

@@ -92,6 +92,9 @@ public:
     // Runs a query whose first column is a row id and appends the ids: the one
     // statement that reads a million rows, so it skips the per-row variants.
     void readIds(const QString &sql, const QVariantMap &params, std::vector<qint64> &out);
+    // Runs a query and hands every row to `row` as its stored values: for
+    // reading many rows, without the driver's copy of each where it can.
+    void readRows(const QString &sql, const QVariantMap &params, const Dialect::RowValues &row);
     // Before a statement of the caller's own QSqlQuery: connects again after a
     // lost connection (outside a transaction) and writes held-back bulk rows.
     void ready();

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -120,6 +121,11 @@ public:
     // Reads the first column of every row as a row id.
     virtual void readIds(Database &db, const QString &sql, const QVariantMap &params,
                          std::vector<qint64> &out) const = 0;
+    // Hands every row of a query to `row` as its values the way QSqlQuery gives
+    // them (integer, double, text, null). A dialect may read them from its
+    // library directly; by default through the driver. Throws Error.
+    using RowValues = std::function<void(const QVariant *values)>;
+    virtual void readRows(Database &db, const QString &sql, const QVariantMap &params, const RowValues &row) const;
     virtual std::unique_ptr<BulkWriter> bulkWriter(Database &db, const TableLayout &table) const = 0;
     // A faster way to insert single records than a QSqlQuery, or none. Throws Error.
     virtual std::unique_ptr<RowInserter> rowInserter(Database &, const TableLayout &) const { return nullptr; }

@@ -77,6 +77,40 @@ int bindStored(sqlite3_stmt *stmt, int i, const QVariant &v, QByteArray &keep)
     return sqlite3_bind_text(stmt, i, keep.isNull() ? "" : keep.constData(), int(keep.size()), SQLITE_STATIC);
 }
 
+// A statement of the library's own with its parameters bound (their texts
+// kept in `keep`), finalized when it goes.
+struct BoundStatement {
+    sqlite3 *handle = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    std::vector<QByteArray> keep;
+
+    BoundStatement(sqlite3 *h, const QByteArray &text, const QVariantMap &params) : handle(h), keep(params.size())
+    {
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+            throw Error(QStringLiteral("Błąd bazy danych: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+        int k = 0;
+        for (auto it = params.cbegin(); it != params.cend(); ++it, ++k) {
+            const QByteArray name = ':' + it.key().toUtf8();
+            if (const int i = sqlite3_bind_parameter_index(stmt, name.constData()))
+                bindStored(stmt, i, it.value(), keep[size_t(k)]);
+        }
+    }
+    ~BoundStatement() { sqlite3_finalize(stmt); }
+    BoundStatement(const BoundStatement &) = delete;
+    BoundStatement &operator=(const BoundStatement &) = delete;
+
+    // After the last step: throws unless the statement ran to its end.
+    void finished(int rc) const
+    {
+        if (rc == SQLITE_DONE)
+            return;
+        const int code = sqlite3_errcode(handle);
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            throw Error(Database::busyText());
+        throw Error(QStringLiteral("Błąd bazy danych: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+    }
+};
+
 // The SQLite library's own statement: Qt's driver costs about twice the
 // insert itself per row. Nothing is held back.
 class SqliteBulkWriter : public BulkWriter {
@@ -376,30 +410,55 @@ public:
                 out.push_back(q.value(0).toLongLong());
             return;
         }
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
-            throw Error(QStringLiteral("Błąd bazy danych: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
-        struct Finalize {
-            sqlite3_stmt *s;
-            ~Finalize() { sqlite3_finalize(s); }
-        } finalize{stmt};
-        std::vector<QByteArray> keep(params.size());
-        int k = 0;
-        for (auto it = params.cbegin(); it != params.cend(); ++it, ++k) {
-            const QByteArray name = ':' + it.key().toUtf8();
-            if (const int i = sqlite3_bind_parameter_index(stmt, name.constData()))
-                bindStored(stmt, i, it.value(), keep[k]);
-        }
+        BoundStatement q(handle, sql.toUtf8(), params);
         int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-            out.push_back(sqlite3_column_int64(stmt, 0));
-        if (rc != SQLITE_DONE) {
-            const int code = sqlite3_errcode(handle);
-            if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-                throw Error(Database::busyText());
-            throw Error(QStringLiteral("Błąd bazy danych: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+        while ((rc = sqlite3_step(q.stmt)) == SQLITE_ROW)
+            out.push_back(sqlite3_column_int64(q.stmt, 0));
+        q.finished(rc);
+    }
+
+    // Many rows at once: straight from the library, text from its UTF-8,
+    // without the driver's cache of every value.
+    void readRows(Database &db, const QString &sql, const QVariantMap &params, const RowValues &row) const override
+    {
+        sqlite3 *handle = handleOf(db);
+        if (!handle) {
+            Dialect::readRows(db, sql, params, row);
+            return;
         }
+        BoundStatement q(handle, rewriteSql(sql).toUtf8(), params);
+        sqlite3_stmt *stmt = q.stmt;
+        const int columns = sqlite3_column_count(stmt);
+        std::vector<QVariant> values(static_cast<size_t>(columns));
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                QVariant &v = values[size_t(c)];
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    v = QVariant(qint64(sqlite3_column_int64(stmt, c)));
+                    break;
+                case SQLITE_FLOAT:
+                    v = QVariant(sqlite3_column_double(stmt, c));
+                    break;
+                case SQLITE_TEXT: {
+                    const char *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                    v = QVariant(QString::fromUtf8(t, sqlite3_column_bytes(stmt, c)));
+                    break;
+                }
+                case SQLITE_BLOB: {
+                    const char *b = static_cast<const char *>(sqlite3_column_blob(stmt, c));
+                    v = QVariant(QByteArray(b, sqlite3_column_bytes(stmt, c)));
+                    break;
+                }
+                default:
+                    v = QVariant();
+                    break;
+                }
+            }
+            row(values.data());
+        }
+        q.finished(rc);
     }
 
     std::unique_ptr<BulkWriter> bulkWriter(Database &db, const TableLayout &table) const override

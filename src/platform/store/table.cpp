@@ -725,19 +725,59 @@ void Table::readAll(const Where &w)
     while (q.next()) {
         Record r = readRow(q, 0);
         calculate(r);
-        RowRef ref(*layout_, calc_, r);
-        bool accept = false;
-        try {
-            accept = recordFilter_(ref);
-        } catch (...) {
-            accept = false;
-        }
-        if (accept)
+        if (passesFilter(r))
             keys_.push_back(r.id);
     }
     head_ = tail_ = true;
     base_ = 0;
     count_ = int(keys_.size());
+}
+
+// Whether the record filter takes a row; a filter that fails takes none.
+bool Table::passesFilter(Record &r) const
+{
+    RowRef ref(*layout_, calc_, r);
+    try {
+        return recordFilter_(ref);
+    } catch (...) {
+        return false;
+    }
+}
+
+void Table::forEachRow(const std::function<void(const Record &row)> &row, const QList<int> &fields)
+{
+    requireBrowse("odczytem wszystkich wierszy");
+    const Where w = buildWhere();
+    if (w.none)
+        return;
+    const bool inCpp = filterInCpp();
+    const int stored = layout_->fieldCount();
+    // The columns read: all of them where calculated fields or the filter may look at any.
+    std::vector<int> read;
+    if (fields.isEmpty() || inCpp || !calc_.isEmpty()) {
+        for (int i = 0; i < stored; ++i)
+            read.push_back(i);
+    } else {
+        for (int i : fields)
+            if (i >= 0 && i < stored && std::find(read.begin(), read.end(), i) == read.end())
+                read.push_back(i);
+    }
+    QStringList cols{QStringLiteral("_id"), QStringLiteral("_ver")};
+    for (int i : read)
+        cols << layout_->sqlColumn(i);
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1String(", ")), layout_->sqlTable()) + whereSql(w);
+    sql += QLatin1String(" ORDER BY ") + orderClause(!w.parts.isEmpty());
+    Record r;
+    r.values.resize(stored + int(calc_.size()));
+    db_.readRows(sql, w.params, [&](const QVariant *values) {
+        r.id = values[0].toLongLong();
+        r.ver = values[1].toLongLong();
+        for (int k = 0; k < int(read.size()); ++k)
+            r.values[read[k]] = Database::fromStorage(layout_->field(read[k]), values[2 + k]);
+        calculate(r);
+        if (!inCpp || passesFilter(r))
+            row(r);
+    });
 }
 
 // After the stretch was read anew: where the current record is in it.

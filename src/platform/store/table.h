@@ -113,6 +113,14 @@ public:
     bool moveToShown(int recNo);
     // The record number (exact) of a place as shown.
     int recNoOfShown(int shownRecNo);
+    // Every row the view shows, in its order and with its calculated fields,
+    // handed to `row` one by one from a single statement: an export of a large
+    // view reads it once instead of page by page. The current record and the
+    // rows read for display stay as they are. Only in browse. `fields` (by
+    // fieldIndex) are those the caller reads: unless calculated fields or a
+    // record filter need the whole row, only they are read, the others
+    // staying empty.
+    void forEachRow(const std::function<void(const Record &row)> &row, const QList<int> &fields = {});
     bool locate(const QStringList &fields, const QVariantList &values, LocateOptions options = {});
     bool locate(const QString &field, const QVariant &value, LocateOptions options = {})
     {
@@ -192,6 +200,7 @@ private:
     QStringList orderSqlColumns(bool scan = false) const;
     QString selectList() const;
     bool filterInCpp() const;
+    bool passesFilter(Record &r) const;
     QString whereSql(const Where &w, const QString &extra = QString()) const;
 
     // The stretch of keys.

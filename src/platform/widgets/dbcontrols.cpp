@@ -125,12 +125,14 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), link_(this, [this] { show()
 
 void DBEdit::bind(store::Table *table, const QString &field)
 {
-    link_.bind(table, field);
+    // The width first: cutting a longer stored text to it afterwards would
+    // read as typing and put the record into edit with the cut text.
     if (table) {
         const int i = table->layout().indexOf(field);
         if (i >= 0 && table->layout().field(i).type == store::FieldType::Alpha)
             setMaxLength(table->layout().field(i).width);
     }
+    link_.bind(table, field);
 }
 
 void DBEdit::show()

@@ -217,6 +217,8 @@ QVariant TableModel::headerData(int section, Qt::Orientation o, int role) const
     if (o == Qt::Horizontal && role == SheetKindRole && section < columns_.size() && table_) {
         try {
             const int fi = table_->fieldIndex(columns_[section].field);
+            if (fi >= table_->layout().fieldCount())
+                return int(sheet::Column::Kind::Text); // a calculated column
             const store::FieldDef &f = table_->layout().field(fi);
             using K = sheet::Column::Kind;
             switch (f.type) {
@@ -234,7 +236,7 @@ QVariant TableModel::headerData(int section, Qt::Orientation o, int role) const
                 return int(K::Text);
             }
         } catch (const store::Error &) {
-            return int(sheet::Column::Kind::Text); // a calculated column
+            return int(sheet::Column::Kind::Text); // no such field
         }
     }
     return QAbstractTableModel::headerData(section, o, role);

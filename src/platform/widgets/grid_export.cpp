@@ -1,5 +1,6 @@
 #include "platform/widgets/grid_export.h"
 
+#include "platform/widgets/dbgrid.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/prompt.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 
@@ -22,6 +24,47 @@ sheet::Column::Kind kindOf(const QAbstractItemModel &model, int column)
 {
     const QVariant k = model.headerData(column, Qt::Horizontal, SheetKindRole);
     return k.isValid() ? sheet::Column::Kind(k.toInt()) : sheet::Column::Kind::Text;
+}
+
+// A grid over a view in browse reads the view's rows in one pass as the sheet
+// is written, rather than cell by cell through the model: on a large register
+// that is the whole difference. The values are those the model gives for the
+// export. A record being added or changed shows what was typed: those grids
+// go cell by cell.
+bool streamRows(const QAbstractItemModel &model, sheet::Sheet &s)
+{
+    const auto *grid = qobject_cast<const TableModel *>(&model);
+    store::Table *table = grid ? grid->table() : nullptr;
+    if (!table || !table->isOpen() || table->state() != store::State::Browse || table->controlsDisabled())
+        return false;
+    std::vector<int> fields; // of the grid's columns; -1 where the view has no such field
+    for (const GridColumn &c : grid->columns()) {
+        int fi = -1;
+        try {
+            fi = table->fieldIndex(c.field);
+        } catch (const store::Error &) {
+        }
+        fields.push_back(fi);
+    }
+    QPointer<store::Table> view(table);
+    s.stream = [view, fields](const sheet::Sheet::RowSink &row) {
+        if (!view)
+            throw store::Error(QStringLiteral("Tabela została zamknięta."));
+        std::vector<const QVariant *> cells(fields.size());
+        // An empty value is the empty text the grid shows for it.
+        const QVariant shownEmpty{QString()};
+        const QVariant none;
+        const QList<int> read(fields.begin(), fields.end());
+        view->forEachRow([&](const store::Record &r) {
+            for (size_t c = 0; c < fields.size(); ++c) {
+                const int fi = fields[c];
+                const QVariant *v = fi < 0 ? &none : fi < r.values.size() ? &r.values.at(fi) : &shownEmpty;
+                cells[c] = v->isValid() || fi < 0 ? v : &shownEmpty;
+            }
+            row(cells.data());
+        }, read);
+    };
+    return true;
 }
 
 } // namespace
@@ -74,6 +117,8 @@ sheet::Sheet sheetOf(const QAbstractItemModel &model, const QString &title, cons
         col.total = col.kind == sheet::Column::Kind::Money;
         s.columns << col;
     }
+    if (streamRows(model, s))
+        return s;
     const int rows = model.rowCount();
     s.rows.reserve(size_t(rows));
     for (int r = 0; r < rows; ++r) {

@@ -23,7 +23,9 @@ inline constexpr int SheetKindRole = Qt::UserRole + 41;
 void setSheetKinds(QAbstractItemView *view, const QList<sheet::Column::Kind> &kinds);
 
 // The rows a grid shows, in its order, as a sheet; amount columns get a
-// totals line. `charWidths` from the view's column widths.
+// totals line. `charWidths` from the view's column widths. A grid over a
+// view in browse gives a sheet that reads the view's rows as it is written
+// (sheet::Sheet::stream): write it while the view is open.
 sheet::Sheet sheetOf(const QAbstractItemModel &model, const QString &title, const QList<int> &charWidths = {});
 
 // Writes the rows to `file`: XLSX, or CSV when the name ends in ".csv".

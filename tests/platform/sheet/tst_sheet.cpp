@@ -111,7 +111,10 @@ void TestSheet::csvFields_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("money") << Column::Kind::Money << QVariant::fromValue(Currency::fromDouble(-1234.5)) << "-1234,50";
     QTest::newRow("money from a double") << Column::Kind::Money << QVariant(0.1 + 0.2) << "0,30";
+    QTest::newRow("money below a złoty") << Column::Kind::Money << QVariant::fromValue(Currency::fromDouble(-0.5)) << "-0,50";
     QTest::newRow("integer") << Column::Kind::Integer << QVariant(qint64(42)) << "42";
+    QTest::newRow("negative integer") << Column::Kind::Integer << QVariant(qint64(-1203)) << "-1203";
+    QTest::newRow("large number") << Column::Kind::Number << QVariant(1e20) << "1e+20";
     QTest::newRow("rate") << Column::Kind::Number << QVariant(11.25) << "11,25";
     QTest::newRow("date") << Column::Kind::Date << QVariant(QDate(2026, 3, 1)) << "1.03.2026";
     QTest::newRow("no date") << Column::Kind::Date << QVariant(QDate()) << "";

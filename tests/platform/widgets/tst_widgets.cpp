@@ -34,6 +34,7 @@ private Q_SLOTS:
     void iconsNeverBlank();
     void gridMultiSelectionAndDelete();
     void editsWriteThroughEditState();
+    void boundEditLeavesALongTextAlone();
     void checkAndRadioStoreTheirValues();
     void lookupWritesKey();
     void navigatorButtons();
@@ -275,6 +276,26 @@ void TestWidgets::editsWriteThroughEditState()
     ek_->cancel();
     QCOMPARE(name.text(), QStringLiteral("Bogdan Ćwik"));
     QCOMPARE(saldo.text(), QString());
+}
+
+// A text stored longer than its field (written by another program) shows cut
+// to the field's width; binding the edit leaves the record as it was.
+void TestWidgets::boundEditLeavesALongTextAlone()
+{
+    const QString stored = QStringLiteral("ABCDEFGHIJKLMNOPQRST"); // "Symbol" holds 15
+    try {
+        db_->execute(QStringLiteral("UPDATE ek SET symbol = :s WHERE numer = 1"), {{QStringLiteral("s"), stored}});
+    } catch (const store::Error &) {
+        QSKIP("the server keeps every text to its field's width");
+    }
+    ek_->first();
+    widgets::DBEdit symbol;
+    symbol.bind(ek_, QStringLiteral("Symbol"));
+    QCOMPARE(symbol.text(), QStringLiteral("ABCDEFGHIJKLMNO"));
+    QCOMPARE(ek_->state(), State::Browse);
+    ek_->next();
+    ek_->first();
+    QCOMPARE(ek_->text(QStringLiteral("Symbol")), stored);
 }
 
 void TestWidgets::checkAndRadioStoreTheirValues()
