@@ -168,7 +168,7 @@ constexpr int kPromptPosts = 8;
 }
 
 Table::Table(Database &db, const QString &tableName, QObject *parent)
-    : QObject(parent), db_(db), layout_(db.layout(tableName)), owner_(++g_views)
+    : QObject(parent), db_(db), database_(&db), layout_(db.layout(tableName)), owner_(++g_views)
 {
     connect(&db_, &Database::tableWritten, this, &Table::invalidateFromOutside);
     connect(&db_, &Database::closing, this, &Table::close);
@@ -191,8 +191,13 @@ Table::~Table()
 {
     if (master_)
         clearMaster();
-    dropBatch();
     g_posts.remove(this);
+    // A view may outlive its database (a data module's members go before its
+    // children): the database closed it, and nothing of the database is left
+    // to tell.
+    if (!database_)
+        return;
+    dropBatch();
     if (BackgroundCount *c = db_.backgroundCountIfAny())
         c->forget(owner_);
 }

@@ -251,6 +251,7 @@ private:
     QVariant masterValue(int i);
 
     Database &db_;
+    QPointer<Database> database_; // null once the database is gone
     std::shared_ptr<const TableLayout> layout_;
     State state_ = State::Inactive;
 

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void twoProcessesAppendDistinctNumbers();
     void killedTransactionLeavesNothing();
     void logCopiedInTheBackground();
+    void viewOutlivesItsDatabase();
     void lostConnectionWritesNothingHalf();
     void localSqlWithParamsAndJoin();
     void notificationsAndFreeze();
@@ -1204,6 +1205,20 @@ void TestStore::logCopiedInTheBackground()
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
     QCOMPARE(other.run(QStringLiteral("SELECT COUNT(*) FROM sfkrn WHERE ident_ = 'po kopii'")).next(), true);
+}
+
+// A data module's views are its children and go after its database: the
+// database closes them, and they touch nothing of it when they go.
+void TestStore::viewOutlivesItsDatabase()
+{
+    fillItems({{"a", 1, QDate(), QVariant()}, {"b", 2, QDate(), QVariant()}});
+    auto *other = new Database(QStringLiteral("other"), dir_->path());
+    Table t(*other, kItems);
+    t.open();
+    QCOMPARE(t.shownRecNo(), 1); // the background count made
+    QCOMPARE(t.recordCount(), 2);
+    delete other;
+    QVERIFY(!t.isOpen());
 }
 
 // The server ends the connection in the middle of a save of two records.
