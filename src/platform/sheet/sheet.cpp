@@ -195,24 +195,6 @@ bool writeXlsx(const Sheet &sheet, const QString &file, QString *error)
 
 namespace {
 
-// Digits of `v`, at least `width` of them.
-void appendDigits(QByteArray &out, qint64 v, int width = 0)
-{
-    char digits[24];
-    char *end = digits + sizeof digits;
-    char *p = end;
-    quint64 u = v < 0 ? quint64(0) - quint64(v) : quint64(v);
-    do {
-        *--p = char('0' + u % 10);
-        u /= 10;
-    } while (u);
-    while (end - p < width)
-        *--p = '0';
-    if (v < 0)
-        *--p = '-';
-    out.append(p, end - p);
-}
-
 // Text as UTF-8, without a buffer of its own.
 void appendUtf8(QByteArray &out, QStringView text)
 {
@@ -249,39 +231,21 @@ void appendField(QByteArray &out, const Column &column, const QVariant &value)
     if (!value.isValid() || value.isNull())
         return;
     switch (column.kind) {
-    case Column::Kind::Money: {
-        // Rounded to grosze: sign, złoty, a comma and two digits.
-        const qint64 units = exactAmount(value).rounded(2).units();
-        const quint64 magnitude = units < 0 ? quint64(0) - quint64(units) : quint64(units);
-        const quint64 perZloty = quint64(text::Currency::UnitsPerZloty);
-        if (units < 0)
-            out.append('-');
-        appendDigits(out, qint64(magnitude / perZloty));
-        out.append(',');
-        appendDigits(out, qint64(magnitude % perZloty / (perZloty / 100)), 2);
+    case Column::Kind::Money:
+        out += exactAmount(value).rounded(2).toPlainString(2).toUtf8().replace('.', ',');
         break;
-    }
     case Column::Kind::Integer:
-        appendDigits(out, value.toLongLong());
+        out += QByteArray::number(value.toLongLong());
         break;
     case Column::Kind::Number:
         out += QByteArray::number(value.toDouble(), 'g', 15).replace('.', ',');
         break;
     case Column::Kind::Date: {
+        // d.MM.yyyy, made by hand: QDate::toString reads its format anew for every date.
         const QDate d = value.toDate();
-        if (!d.isValid())
-            break;
-        int year = 0, month = 0, day = 0;
-        d.getDate(&year, &month, &day);
-        if (year < 1000 || year > 9999) {
-            out += d.toString(QStringLiteral("d.MM.yyyy")).toUtf8();
-            break;
-        }
-        appendDigits(out, day);
-        out.append('.');
-        appendDigits(out, month, 2);
-        out.append('.');
-        appendDigits(out, year);
+        if (d.isValid())
+            out += QByteArray::number(d.day()) + (d.month() < 10 ? ".0" : ".") + QByteArray::number(d.month()) + '.'
+                   + QByteArray::number(d.year()).rightJustified(4, '0');
         break;
     }
     case Column::Kind::Text:
