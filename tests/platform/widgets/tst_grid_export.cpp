@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QIdentityProxyModel>
 #include <QProcess>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -193,11 +195,16 @@ void TestGridExport::exportWritesTheRowsShown()
 // "Eksport" writes it there too, and the record stays open for typing.
 void TestGridExport::exportWhileAppendingWritesTheNewRow()
 {
-    widgets::DBGrid grid;
-    grid.setTable(ek_);
-    grid.setColumns({{QStringLiteral("Numer"), QStringLiteral("Numer")},
-                     {QStringLiteral("Nazwa"), QStringLiteral("Nazwa")},
-                     {QStringLiteral("Saldo"), QStringLiteral("Saldo")}});
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *grid = new widgets::DBGrid(&window);
+    layout->addWidget(grid);
+    grid->setTable(ek_);
+    grid->setColumns({{QStringLiteral("Numer"), QStringLiteral("Numer")},
+                      {QStringLiteral("Nazwa"), QStringLiteral("Nazwa")},
+                      {QStringLiteral("Saldo"), QStringLiteral("Saldo")}});
+    QPushButton *exportButton = widgets::addExportButton(grid, QStringLiteral("Kontrahenci"), &window, layout);
+    window.show();
     ek_->append();
     ek_->setInteger(QStringLiteral("Numer"), 9);
     ek_->setText(QStringLiteral("Nazwa"), QStringLiteral("Nowy Nabywca"));
@@ -214,7 +221,7 @@ void TestGridExport::exportWhileAppendingWritesTheNewRow()
         testing::fill(dlg, QStringLiteral("fileNameEdit"), file);
         return testing::DialogScript::clickButton(dlg, QStringLiteral("Zapisz"));
     });
-    widgets::exportView(&grid, QStringLiteral("Kontrahenci"), &grid);
+    QTest::mouseClick(exportButton, Qt::LeftButton);
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(csvLines(file), QStringList({QStringLiteral("Numer;Nazwa;Saldo"), QStringLiteral("1;Żaneta Łoś;1234,50"),
                                           QStringLiteral("2;Bogdan Ćwik;-20,05"), QStringLiteral("3;Anna Ślęzak;7,00"),
