@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void dataModuleFailureStartsUpgradeOnly();
     void logIn_data();
     void logIn();
+    void logInWaitHoldsAcrossStarts();
     void firstLogInChangesInitialPassword_data();
     void firstLogInChangesInitialPassword();
     void changePassword_data();
@@ -209,7 +211,13 @@ void TestRivovo::logIn()
     s.sql(QStringLiteral("UPDATE param SET checkauth = 'T'"));
     ownPassword(s);
     QList<int> waited;
-    common::setPasswordWaitForTests([&](std::chrono::milliseconds ms) { waited << int(ms.count() / 1000); });
+    // The clock moves on by what was waited.
+    QDateTime clock(QDate(2026, 12, 14), QTime(8, 0), QTimeZone::UTC);
+    common::setPasswordClockForTests([&] { return clock; });
+    common::setPasswordWaitForTests([&](std::chrono::milliseconds ms) {
+        waited << int(ms.count() / 1000);
+        clock = clock.addMSecs(ms.count());
+    });
     ScriptedPrompter p;
     for (const QString &a : attempts)
         if (!a.isEmpty() && a != QLatin1String("Tajne123"))
@@ -231,6 +239,7 @@ void TestRivovo::logIn()
     windows().FMenu->onActivate();
     VERIFY_SCRIPTS(p, d);
     common::setPasswordWaitForTests({});
+    common::setPasswordClockForTests({});
     QCOMPARE(waited, waits);
     QCOMPARE(windows().FMenu->isVisible(), runs);
     QCOMPARE(flags().loginDone, runs);
@@ -238,6 +247,56 @@ void TestRivovo::logIn()
     windows().FMenu->close();
     s.end();
     QCOMPARE(s.started, runs ? QStringList{QStringLiteral("Sejfo.exe")} : QStringList());
+}
+
+// A script that starts the program again after each wrong password still
+// waits: the failures are kept with the account, so the next start waits what
+// is left before it checks. A right password clears them.
+void TestRivovo::logInWaitHoldsAcrossStarts()
+{
+    Session s;
+    s.sql(QStringLiteral("UPDATE param SET checkauth = 'T'"));
+    ownPassword(s);
+    QList<int> waited;
+    // The script ends the program during the wait: no time passes between starts.
+    const QDateTime clock(QDate(2026, 12, 14), QTime(8, 0), QTimeZone::UTC);
+    common::setPasswordClockForTests([&] { return clock; });
+    common::setPasswordWaitForTests([&](std::chrono::milliseconds ms) { waited << int(ms.count() / 1000); });
+    const auto start = [&](const QString &typed) {
+        s.app.reset();
+        s.app = std::make_unique<dunning::Rivovo>();
+        ScriptedPrompter p;
+        if (typed != QLatin1String("Tajne123"))
+            p.expectInfo(QStringLiteral("Błędny użytkownik lub hasło ! "));
+        DialogScript d;
+        d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
+        d.expect(QStringLiteral("TFLogin"), [&](QDialog *dlg) {
+            testing::fill(dlg, QStringLiteral("password"), typed);
+            if (DialogScript::clickButton(dlg, QStringLiteral("OK")) == QDialog::Accepted)
+                return int(QDialog::Accepted);
+            return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+        });
+        const bool in = s.app->startUp();
+        VERIFY_SCRIPTS(p, d);
+        return in;
+    };
+    QVERIFY(!start(QStringLiteral("zgadniete1")));
+    QCOMPARE(waited, QList<int>({1}));
+    QVERIFY(!start(QStringLiteral("zgadniete2")));
+    QCOMPARE(waited, QList<int>({1, 1, 2}));
+    QVERIFY(!start(QStringLiteral("zgadniete3")));
+    QCOMPARE(waited, QList<int>({1, 1, 2, 2, 4}));
+    QCOMPARE(s.read(QStringLiteral("SELECT bledne_hasla FROM user WHERE login = 'admin'")).toInt(), 3);
+    QVERIFY(start(QStringLiteral("Tajne123")));
+    QCOMPARE(waited, QList<int>({1, 1, 2, 2, 4, 4}));
+    QCOMPARE(s.read(QStringLiteral("SELECT bledne_hasla FROM user WHERE login = 'admin'")).toInt(), 0);
+    s.app.reset();
+    waited.clear();
+    QVERIFY(!start(QStringLiteral("zgadniete4")));
+    QCOMPARE(waited, QList<int>({1}));
+    s.app.reset();
+    common::setPasswordWaitForTests({});
+    common::setPasswordClockForTests({});
 }
 
 // The account comes with the initial password: the first log-in goes on only

@@ -1,5 +1,7 @@
 #include "engines.h"
 #include "scripted.h"
+#include "common/passwords.h"
+#include "platform/store/database.h"
 #include "tools/programs.h"
 #include "tools/upgrade/upgrade.h"
 #include "tools/tool_windows.h"
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -119,6 +122,65 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(file));
         QCOMPARE(run(QStringLiteral("Sejfo"), {QStringLiteral("--restore"), file}, &out), 0);
         QVERIFY2(out.endsWith(QStringLiteral("Odtworzono bazę danych z kopii: %1\n").arg(file)), qPrintable(out));
+    }
+
+    // A backup brings back old passwords and the log-in switched off: where the
+    // database in use checks users, Sejfo --restore wants its administrator's
+    // password first, and without it nothing changes.
+    void restoreAsksForTheAdministrator_data() { testing::addEngineRows(); }
+
+    void restoreAsksForTheAdministrator()
+    {
+        QFETCH(testing::Engine, engine);
+        ORDAX_REQUIRE_ENGINE(engine);
+        testing::TestLocation location(engine);
+        QTemporaryDir backups;
+        auto run = [&](const QStringList &arguments, const QByteArray &input, QString *err) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KW_RIVOVO"), location.path());
+            env.insert(QStringLiteral("ORDAX_BACKUP_DIR"), backups.path());
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(ORDAX_BIN_DIR "/Sejfo"), arguments);
+            p.write(input);
+            p.closeWriteChannel();
+            p.waitForFinished(120000);
+            *err = QString::fromLocal8Bit(p.readAllStandardError());
+            return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        };
+        tools::upgradeDatabase(location.path());
+        QString err;
+        QProcess backup;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KW_RIVOVO"), location.path());
+        env.insert(QStringLiteral("ORDAX_BACKUP_DIR"), backups.path());
+        backup.setProcessEnvironment(env);
+        backup.start(QStringLiteral(ORDAX_BIN_DIR "/Sejfo"), {QStringLiteral("--batch")});
+        QVERIFY(backup.waitForFinished(120000));
+        const QString file = QString::fromLocal8Bit(backup.readAllStandardOutput()).trimmed();
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        // Since that copy the office has switched the log-in on and set a password.
+        const auto checkAuth = [&] {
+            store::Database db(QStringLiteral("check"), location.path());
+            QSqlQuery q = db.run(QStringLiteral("SELECT checkauth FROM param"));
+            return q.next() ? q.value(0).toString() : QString();
+        };
+        {
+            store::Database db(QStringLiteral("setup"), location.path());
+            db.execute(QStringLiteral("UPDATE param SET checkauth = 'T'"));
+            db.execute(QStringLiteral("UPDATE \"user\" SET password_hash = :h, zmien_haslo = 0 WHERE login = 'admin'"),
+                       {{QStringLiteral("h"), common::hashPassword(QStringLiteral("Tajne123"))}});
+        }
+        const QStringList restore{QStringLiteral("--restore"), file};
+        QCOMPARE(run(restore, QByteArray(), &err), 1);
+        QCOMPARE(err, QStringLiteral("Baza danych w użyciu sprawdza użytkowników: odtworzenie kopii wymaga hasła "
+                                     "administratora (admin). Kopia nie została odtworzona.\n"));
+        QCOMPARE(checkAuth(), QStringLiteral("T"));
+        QCOMPARE(run(restore, "wefro\n", &err), 1);
+        QCOMPARE(err, QStringLiteral("Błędne hasło administratora (admin). Kopia nie została odtworzona.\n"));
+        QCOMPARE(checkAuth(), QStringLiteral("T"));
+        QCOMPARE(run(restore, "Tajne123\n", &err), 0);
+        QCOMPARE(checkAuth(), QStringLiteral("N"));
     }
 
     void commandLine_data()
