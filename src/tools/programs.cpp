@@ -106,6 +106,7 @@ std::optional<QString> administratorPassword()
 // refusal, or an empty text.
 QString restoreLogIn(const QString &directory)
 {
+    declareAllTables();
     std::unique_ptr<store::Database> db;
     try {
         db = std::make_unique<store::Database>(QStringLiteral("Sejfo-logowanie"), directory, false);
