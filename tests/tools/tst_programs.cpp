@@ -14,6 +14,29 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace {
+
+// Runs a built program on the alias, with `input` on its standard input;
+// returns its exit code (-1 when it crashed).
+int runProgram(const QString &alias, const QString &backups, const QString &program, const QStringList &arguments,
+               const QByteArray &input, QString *out, QString *err)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KW_RIVOVO"), alias);
+    env.insert(QStringLiteral("ORDAX_BACKUP_DIR"), backups);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ORDAX_BIN_DIR "/") + program, arguments);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    *out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    *err = QString::fromLocal8Bit(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace
+
 class TestPrograms : public QObject
 {
     Q_OBJECT
@@ -97,18 +120,11 @@ private Q_SLOTS:
         testing::TestLocation location(engine);
         QTemporaryDir backups;
         auto run = [&](const QString &program, const QStringList &arguments, QString *out) {
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("KW_RIVOVO"), location.path());
-            env.insert(QStringLiteral("ORDAX_BACKUP_DIR"), backups.path());
-            p.setProcessEnvironment(env);
-            p.start(QStringLiteral(ORDAX_BIN_DIR "/") + program, arguments);
-            p.waitForFinished(120000);
-            *out = QString::fromLocal8Bit(p.readAllStandardOutput());
-            const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-            if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            QString err;
+            const int code = runProgram(location.path(), backups.path(), program, arguments, {}, out, &err);
+            if (code != 0)
                 qWarning("%s", qPrintable(program + QLatin1String(": ") + err));
-            return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+            return code;
         };
         QString out;
         QCOMPARE(run(QStringLiteral("Upgrade"), {QStringLiteral("--batch"), QStringLiteral("--demo")}, &out), 0);
@@ -136,28 +152,15 @@ private Q_SLOTS:
         testing::TestLocation location(engine);
         QTemporaryDir backups;
         auto run = [&](const QStringList &arguments, const QByteArray &input, QString *err) {
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("KW_RIVOVO"), location.path());
-            env.insert(QStringLiteral("ORDAX_BACKUP_DIR"), backups.path());
-            p.setProcessEnvironment(env);
-            p.start(QStringLiteral(ORDAX_BIN_DIR "/Sejfo"), arguments);
-            p.write(input);
-            p.closeWriteChannel();
-            p.waitForFinished(120000);
-            *err = QString::fromLocal8Bit(p.readAllStandardError());
-            return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+            QString out;
+            return runProgram(location.path(), backups.path(), QStringLiteral("Sejfo"), arguments, input, &out, err);
         };
         tools::upgradeDatabase(location.path());
-        QString err;
-        QProcess backup;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KW_RIVOVO"), location.path());
-        env.insert(QStringLiteral("ORDAX_BACKUP_DIR"), backups.path());
-        backup.setProcessEnvironment(env);
-        backup.start(QStringLiteral(ORDAX_BIN_DIR "/Sejfo"), {QStringLiteral("--batch")});
-        QVERIFY(backup.waitForFinished(120000));
-        const QString file = QString::fromLocal8Bit(backup.readAllStandardOutput()).trimmed();
+        QString out, err;
+        QCOMPARE(runProgram(location.path(), backups.path(), QStringLiteral("Sejfo"), {QStringLiteral("--batch")}, {},
+                            &out, &err),
+                 0);
+        const QString file = out.trimmed();
         QVERIFY2(QFileInfo::exists(file), qPrintable(file));
         // Since that copy the office has switched the log-in on and set a password.
         const auto checkAuth = [&] {
