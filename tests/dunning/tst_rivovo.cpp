@@ -212,7 +212,7 @@ void TestRivovo::logIn()
     ownPassword(s);
     QList<int> waited;
     // The clock moves on by what was waited.
-    QDateTime clock(QDate(2026, 12, 14), QTime(8, 0), QTimeZone::UTC);
+    QDateTime clock(QDate(2026, 12, 14), QTime(8, 0), Qt::UTC);
     common::setPasswordClockForTests([&] { return clock; });
     common::setPasswordWaitForTests([&](std::chrono::milliseconds ms) {
         waited << int(ms.count() / 1000);
@@ -259,7 +259,7 @@ void TestRivovo::logInWaitHoldsAcrossStarts()
     ownPassword(s);
     QList<int> waited;
     // The script ends the program during the wait: no time passes between starts.
-    const QDateTime clock(QDate(2026, 12, 14), QTime(8, 0), QTimeZone::UTC);
+    const QDateTime clock(QDate(2026, 12, 14), QTime(8, 0), Qt::UTC);
     common::setPasswordClockForTests([&] { return clock; });
     common::setPasswordWaitForTests([&](std::chrono::milliseconds ms) { waited << int(ms.count() / 1000); });
     const auto start = [&](const QString &typed) {

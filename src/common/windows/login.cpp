@@ -89,7 +89,7 @@ Failures storedFailures(store::Table &users, const QString &login)
     f.known = true;
     f.count = q.value(0).toInt();
     if (!q.value(1).isNull())
-        f.last = QDateTime::fromMSecsSinceEpoch(qint64(q.value(1).toDouble()), QTimeZone::UTC);
+        f.last = QDateTime::fromMSecsSinceEpoch(qint64(q.value(1).toDouble()), Qt::UTC);
     return f;
 }
 

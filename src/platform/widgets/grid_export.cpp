@@ -91,6 +91,8 @@ void setSheetKinds(QAbstractItemView *view, const QList<sheet::Column::Kind> &ki
         view->model()->setHeaderData(c, Qt::Horizontal, int(kinds[c]), SheetKindRole);
 }
 
+// Where the file to be written (or a link) already stands, asks before
+// replacing it; "Nie" goes back to the dialog.
 QString askSaveFile(QWidget *parent, const QString &caption, const QString &suggestedName, const QList<FileKind> &kinds)
 {
     QFileDialog dialog(parent, caption, QDir::home().filePath(suggestedName));

@@ -40,8 +40,7 @@ struct FileKind {
 // The program's own save dialog, named `caption` (its title and object name):
 // Polish captions, the kinds offered in a list. Returns the file chosen, with
 // the chosen kind's suffix added unless the name ends in one of the kinds'
-// suffixes; empty when the clerk cancels. Where that file (or a link) already
-// stands, asks before replacing it, and "Nie" goes back to the dialog.
+// suffixes; empty when the clerk cancels.
 QString askSaveFile(QWidget *parent, const QString &caption, const QString &suggestedName,
                     const QList<FileKind> &kinds);
 
