@@ -222,7 +222,7 @@ void Database::openServer()
     if (const auto known = rememberedPassword(account))
         db_.setPassword(*known);
     bool open = db_.open();
-    QString certificate = open ? QString() : certificateProblem(server_, db_.lastError().text().trimmed());
+    QString certificate = open ? QString() : certificateProblem(server_, db_.lastError().databaseText().trimmed());
     // A server that has not proved who it is gets no second connection.
     if (!open && certificate.isEmpty() && needsPassword(server_, db_.password())) {
         if (const auto typed = askPassword(server_.display())) {
@@ -234,7 +234,7 @@ void Database::openServer()
     }
     if (!open) {
         if (certificate.isEmpty())
-            certificate = certificateProblem(server_, db_.lastError().text().trimmed());
+            certificate = certificateProblem(server_, db_.lastError().databaseText().trimmed());
         const QString why = certificate.isEmpty() ? db_.lastError().text().trimmed() : certificate;
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName_);

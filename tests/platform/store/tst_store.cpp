@@ -1624,7 +1624,8 @@ void TestStore::unprovenServerGetsNoPassword()
                                      "certyfikat serwera nie przeszedł sprawdzenia (sslmode=verify-full): serwer nie "
                                      "ma certyfikatu wystawionego przez urząd certyfikacji biura na nazwę 127.0.0.2 "
                                      "albo nie szyfruje połączeń; hasło nie zostało wysłane "
-                                     "(server does not support SSL, but SSL was required)")
+                                     "(connection to server at \"127.0.0.2\", port %1 failed: server does not "
+                                     "support SSL, but SSL was required)")
                           .arg(server.port()));
 }
 
