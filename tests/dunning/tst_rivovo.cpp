@@ -262,38 +262,50 @@ void TestRivovo::logInWaitHoldsAcrossStarts()
     const QDateTime clock(QDate(2026, 12, 14), QTime(8, 0), Qt::UTC);
     common::setPasswordClockForTests([&] { return clock; });
     common::setPasswordWaitForTests([&](std::chrono::milliseconds ms) { waited << int(ms.count() / 1000); });
-    const auto start = [&](const QString &typed) {
+    const auto start = [&](const QString &typed, ScriptedPrompter &p, DialogScript &d) {
         s.app.reset();
         s.app = std::make_unique<dunning::Rivovo>();
-        ScriptedPrompter p;
         if (typed != QLatin1String("Tajne123"))
             p.expectInfo(QStringLiteral("Błędny użytkownik lub hasło ! "));
-        DialogScript d;
         d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
-        d.expect(QStringLiteral("TFLogin"), [&](QDialog *dlg) {
+        d.expect(QStringLiteral("TFLogin"), [typed](QDialog *dlg) {
             testing::fill(dlg, QStringLiteral("password"), typed);
             if (DialogScript::clickButton(dlg, QStringLiteral("OK")) == QDialog::Accepted)
                 return int(QDialog::Accepted);
             return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
         });
-        const bool in = s.app->startUp();
-        VERIFY_SCRIPTS(p, d);
+        if (!s.app->startUp())
+            return false;
+        windows().FMenu->show();
+        windows().FMenu->onActivate();
+        const bool in = flags().loginDone;
+        windows().FMenu->close();
         return in;
     };
-    QVERIFY(!start(QStringLiteral("zgadniete1")));
-    QCOMPARE(waited, QList<int>({1}));
-    QVERIFY(!start(QStringLiteral("zgadniete2")));
-    QCOMPARE(waited, QList<int>({1, 1, 2}));
-    QVERIFY(!start(QStringLiteral("zgadniete3")));
-    QCOMPARE(waited, QList<int>({1, 1, 2, 2, 4}));
-    QCOMPARE(s.read(QStringLiteral("SELECT bledne_hasla FROM user WHERE login = 'admin'")).toInt(), 3);
-    QVERIFY(start(QStringLiteral("Tajne123")));
-    QCOMPARE(waited, QList<int>({1, 1, 2, 2, 4, 4}));
-    QCOMPARE(s.read(QStringLiteral("SELECT bledne_hasla FROM user WHERE login = 'admin'")).toInt(), 0);
+    const QList<std::tuple<QString, bool, QList<int>>> starts{
+        {QStringLiteral("zgadniete1"), false, {1}},
+        {QStringLiteral("zgadniete2"), false, {1, 1, 2}},
+        {QStringLiteral("zgadniete3"), false, {1, 1, 2, 2, 4}},
+        {QStringLiteral("Tajne123"), true, {1, 1, 2, 2, 4, 4}},
+    };
+    for (const auto &[typed, in, waits] : starts) {
+        ScriptedPrompter p;
+        DialogScript d;
+        QCOMPARE(start(typed, p, d), in);
+        VERIFY_SCRIPTS(p, d);
+        QCOMPARE(waited, waits);
+        QCOMPARE(s.read(QStringLiteral("SELECT bledne_hasla FROM user WHERE login = 'admin'")).toInt(),
+                 in ? 0 : int(waits.size() + 1) / 2);
+    }
     s.app.reset();
     waited.clear();
-    QVERIFY(!start(QStringLiteral("zgadniete4")));
-    QCOMPARE(waited, QList<int>({1}));
+    {
+        ScriptedPrompter p;
+        DialogScript d;
+        QVERIFY(!start(QStringLiteral("zgadniete4"), p, d));
+        VERIFY_SCRIPTS(p, d);
+        QCOMPARE(waited, QList<int>({1}));
+    }
     s.app.reset();
     common::setPasswordWaitForTests({});
     common::setPasswordClockForTests({});
