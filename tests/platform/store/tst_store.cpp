@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
 #include <set>
 #include <atomic>
 #include <mutex>
@@ -1604,6 +1605,11 @@ void TestStore::unprovenServerGetsNoPassword()
         QFile f(rootCert);
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
+    // The test run's own server may need these: put back as they were.
+    const char *const names[] = {"PGPASSFILE", "PGPASSWORD", "PGSSLROOTCERT"};
+    QList<std::optional<QByteArray>> before;
+    for (const char *name : names)
+        before << (qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
     qputenv("PGPASSFILE", passFile.toLocal8Bit());
     qputenv("PGPASSWORD", "haslo-ze-srodowiska");
     qputenv("PGSSLROOTCERT", rootCert.toLocal8Bit());
@@ -1613,9 +1619,12 @@ void TestStore::unprovenServerGetsNoPassword()
     } catch (const Error &e) {
         message = e.message();
     }
-    qunsetenv("PGPASSFILE");
-    qunsetenv("PGPASSWORD");
-    qunsetenv("PGSSLROOTCERT");
+    for (int i = 0; i < before.size(); ++i) {
+        if (before[i])
+            qputenv(names[i], *before[i]);
+        else
+            qunsetenv(names[i]);
+    }
     const QByteArray received = server.received();
     QVERIFY2(!received.contains("haslo"), received.constData());
     // Nothing but the request for encryption: no start-up without it.
