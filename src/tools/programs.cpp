@@ -196,6 +196,9 @@ int upgradeMain(int argc, char **argv)
         for (const QString &line : report.lines)
             out << line << '\n';
         out << upgradeDoneText() << '\n';
+        out.flush();
+        for (const QString &w : report.warnings)
+            QTextStream(stderr) << w << '\n';
     } catch (const store::Error &e) {
         out.flush();
         QTextStream(stderr) << QStringLiteral("Nie udało się uaktualnić bazy danych: %1").arg(e.message()) << '\n';

@@ -300,6 +300,11 @@ private Q_SLOTS:
         QTest::newRow("fraction in a whole-number column")
             << "fraction" << "Plik SFKRN.DB, rekord 1, kolumna \"NUMDOW\": wartość 12.5 nie mieści się w kolumnie "
                              "bazy danych (liczba całkowita).";
+        // Paradox 3.0 and 3.5 keep the password's mark at 0x25, later versions at 0x5C.
+        const QString locked = QStringLiteral("Plik SFKRN.DB: tabela jest zaszyfrowana; zdejmij z niej hasło w "
+                                              "programie, który ją utworzył, i wczytaj ją ponownie.");
+        QTest::newRow("password, Paradox 3.5") << "password35" << locked;
+        QTest::newRow("password, Paradox 7") << "password7" << locked;
         QTest::newRow("memo file missing")
             << "memo" << "Plik EK.DB, rekord 1, kolumna \"Opis\": brak pliku notatek .MB.";
     }
@@ -335,6 +340,18 @@ private Q_SLOTS:
         }
         if (fault == QLatin1String("memo"))
             QVERIFY(QFile::remove(QDir(folder).filePath(QStringLiteral("EK.MB"))));
+        if (fault.startsWith(QLatin1String("password"))) {
+            QFile f(sfkrn);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray head = f.read(0x60);
+            const bool old = fault == QLatin1String("password35");
+            head[0x39] = char(old ? 4 : 12);
+            const int mark = old ? 0x25 : 0x5C;
+            for (int i = 0; i < 4; ++i)
+                head[mark + i] = char(0x5A + i);
+            f.seek(0);
+            f.write(head);
+        }
 
         Database db(QStringLiteral("fault"), dir);
         const QStringList before = dump(db);

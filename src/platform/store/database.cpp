@@ -1,6 +1,7 @@
 #include "database.h"
 #include "background_count.h"
 #include "checkpointer.h"
+#include "durability.h"
 
 #include "platform/text/currency.h"
 
@@ -125,6 +126,8 @@ Database::Database(const QString &connectionName, const QString &directory, bool
 
 void Database::openFile(bool create)
 {
+    if (const QString problem = networkFolderProblem(directory_); !problem.isEmpty())
+        throw Error(problem);
     const QString file = Alias::databaseFile(directory_);
     if (!create && !QFileInfo::exists(file))
         throw Error(QStringLiteral("Nie znaleziono bazy danych: %1").arg(file));

@@ -1,6 +1,8 @@
 #include "common/tables.h"
 #include "engines.h"
+#include "platform/store/background_count.h"
 #include "platform/store/checkpointer.h"
+#include "platform/store/durability.h"
 #include "platform/store/query.h"
 #include "platform/store/schemasync.h"
 #include "platform/store/table.h"
@@ -70,6 +72,9 @@ private Q_SLOTS:
     void twoProcessesAppendDistinctNumbers();
     void killedTransactionLeavesNothing();
     void logCopiedInTheBackground();
+    void everyConnectionSyncsItsCommits();
+    void networkFileSystemsRefused_data();
+    void networkFileSystemsRefused();
     void viewOutlivesItsDatabase();
     void lostConnectionWritesNothingHalf();
     void localSqlWithParamsAndJoin();
@@ -1216,6 +1221,67 @@ void TestStore::logCopiedInTheBackground()
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
     QCOMPARE(other.run(QStringLiteral("SELECT COUNT(*) FROM sfkrn WHERE ident_ = 'po kopii'")).next(), true);
+}
+
+// A step reported as done survives a power cut only when every connection
+// that writes syncs the log at commit: the program's own, the log copier's,
+// and (so that none is the exception) the counter's and another program's.
+void TestStore::everyConnectionSyncsItsCommits()
+{
+    if (db_->isServer())
+        QSKIP("The server's settings are its administrator's.");
+    const auto synchronous = [](Database &db) {
+        QSqlQuery q = db.run(QStringLiteral("PRAGMA synchronous"));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    const auto journal = [](Database &db) {
+        QSqlQuery q = db.run(QStringLiteral("PRAGMA journal_mode"));
+        return q.next() ? q.value(0).toString() : QString();
+    };
+    constexpr int full = 2;
+    QCOMPARE(synchronous(*db_), full);
+    QCOMPARE(journal(*db_), QStringLiteral("wal"));
+    QVERIFY(db_->checkpointer());
+    QCOMPARE(db_->checkpointer()->synchronous(), full);
+
+    BackgroundCount &counter = db_->backgroundCount();
+    QSignalSpy counted(&counter, &BackgroundCount::counted);
+    counter.request(1, 1, {{QStringLiteral("SELECT COUNT(*) FROM sfkrn"), {}}});
+    QTRY_COMPARE_WITH_TIMEOUT(counted.size(), 1, 10000);
+    QCOMPARE(counter.synchronous(), full);
+
+    Database other(QStringLiteral("other"), dir_->path());
+    QCOMPARE(synchronous(other), full);
+    QCOMPARE(other.checkpointer()->synchronous(), full);
+}
+
+// Types as statfs reports them.
+void TestStore::networkFileSystemsRefused_data()
+{
+    QTest::addColumn<qint64>("type");
+    QTest::addColumn<QString>("refusedAs");
+    QTest::newRow("ext4") << qint64(0xEF53) << QString();
+    QTest::newRow("xfs") << qint64(0x58465342) << QString();
+    QTest::newRow("btrfs") << qint64(0x9123683E) << QString();
+    QTest::newRow("tmpfs") << qint64(0x01021994) << QString();
+    QTest::newRow("overlay") << qint64(0x794C7630) << QString();
+    QTest::newRow("nfs") << qint64(0x6969) << QStringLiteral("NFS");
+    QTest::newRow("smb") << qint64(0x517B) << QStringLiteral("SMB");
+    QTest::newRow("cifs") << qint64(0xFF534D42) << QStringLiteral("CIFS");
+    QTest::newRow("cifs as a signed long") << qint64(qint32(0xFF534D42)) << QStringLiteral("CIFS");
+    QTest::newRow("smb2") << qint64(0xFE534D42) << QStringLiteral("SMB2");
+    QTest::newRow("fuse (sshfs)") << qint64(0x65735546) << QStringLiteral("FUSE");
+}
+
+void TestStore::networkFileSystemsRefused()
+{
+    QFETCH(qint64, type);
+    QFETCH(QString, refusedAs);
+    QCOMPARE(networkFileSystemName(type), refusedAs);
+    // The test's own folder is local, and so is one not made yet beneath it.
+    QCOMPARE(networkFolderProblem(QDir::tempPath()), QString());
+    QCOMPARE(networkFolderProblem(QDir::tempPath() + QStringLiteral("/nie/ma/jeszcze")), QString());
+    QCOMPARE(networkFolderProblem(QStringLiteral("postgresql://ordax@dbhost/ordax")), QString());
 }
 
 // A data module's views are its children and go after its database: the
