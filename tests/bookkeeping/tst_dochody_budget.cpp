@@ -250,9 +250,7 @@ void TestDochodyBudget::reportFromTheMenuToPdfAndXlsx()
                 return true;
         return false;
     };
-    const QString nb = QString(QChar(0x00A0));
-    auto amount = [&nb](const char *t) { return QString::fromUtf8(t).replace(u'_', QLatin1Char(' ')); };
-    Q_UNUSED(nb);
+    auto amount = [](const char *t) { return QString::fromUtf8(t).replace(u'_', QLatin1Char(' ')); };
     QVERIFY2(line({"756", "75615", "0310", amount("10_000,00"), amount("1_500,00"), "500,25", "999,75", "999,75",
                    "0,00"}),
              qPrintable(text));

@@ -278,11 +278,16 @@ void TestPlanExecution::identityOverRandomBooks()
                              && a.arrears == b.arrears && a.overpaid == b.overpaid,
                          qPrintable(where));
             };
+            // A sum line, less the paragraphs under it, comes to nothing by the next one.
             switch (l.kind) {
             case PlanLine::Kind::Section:
+                same(section, PlanLine{});
+                same(chapter, PlanLine{});
                 section = l;
+                chapter = {};
                 break;
             case PlanLine::Kind::Chapter:
+                same(chapter, PlanLine{});
                 chapter = l;
                 break;
             case PlanLine::Kind::Paragraph:
@@ -302,7 +307,6 @@ void TestPlanExecution::identityOverRandomBooks()
                 break;
             }
             if (l.kind == PlanLine::Kind::Total || l.kind == PlanLine::Kind::Unclassified) {
-                // Each sum line, less its paragraphs, comes to nothing.
                 same(section, PlanLine{});
                 same(chapter, PlanLine{});
             }

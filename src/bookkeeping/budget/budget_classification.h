@@ -18,7 +18,15 @@ struct Classification {
     // Read from the columns of the current record, trimmed.
     static Classification of(const store::Table &t);
     friend bool operator==(const Classification &, const Classification &) = default;
-    friend auto operator<=>(const Classification &, const Classification &) = default;
+    // By dział, rozdział, paragraf: the order of the report.
+    friend bool operator<(const Classification &a, const Classification &b)
+    {
+        if (a.section != b.section)
+            return a.section < b.section;
+        if (a.chapter != b.chapter)
+            return a.chapter < b.chapter;
+        return a.paragraph < b.paragraph;
+    }
 };
 
 // What is wrong with a classification typed, in Polish; empty when it is
