@@ -22,21 +22,6 @@ using bookkeeping::PlanExecution;
 
 namespace {
 
-// The statement with its parameters written in, as the tool takes it.
-QString withValues(QString sql, const QVariantMap &params)
-{
-    QStringList names = params.keys();
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &name : names) {
-        const QVariant v = params.value(name);
-        const QString literal = v.typeId() == QMetaType::QDate
-                                    ? QStringLiteral("'%1'").arg(v.toDate().toString(Qt::ISODate))
-                                    : v.toString();
-        sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(name)), literal);
-    }
-    return sql;
-}
-
 void fill(store::Database &db, int rows)
 {
     store::Transaction tx(db);
@@ -97,7 +82,7 @@ int main(int argc, char **argv)
         QVariantMap params;
         const QString figures = PlanExecution::figuresSql(2026, PlanExecution::periodEnd(2026, month), params);
         const QString plan = PlanExecution::planSql(2026, params);
-        statements << withValues(figures, params) << withValues(plan, params);
+        statements << bench::withValues(figures, params) << bench::withValues(plan, params);
     }
     const bench::ToolRun tool = bench::runSqlite3(store::Alias::databaseFile(path), bench::script(statements), true);
     if (!tool.ok)

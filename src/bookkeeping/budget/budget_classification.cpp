@@ -24,6 +24,14 @@ const QString kSection = QStringLiteral("Kl_dzial");
 const QString kChapter = QStringLiteral("Kl_rozdzial");
 const QString kParagraph = QStringLiteral("Kl_paragraf");
 
+// The three codes as the lookups below bind them.
+void bind(store::Query &q, const Classification &c)
+{
+    q.bind(QStringLiteral("d"), c.section);
+    q.bind(QStringLiteral("r"), c.chapter);
+    q.bind(QStringLiteral("p"), c.paragraph);
+}
+
 } // namespace
 
 QString Classification::text() const
@@ -62,9 +70,7 @@ void checkParagraphClassification(store::Table &t)
     store::Query q(t.database());
     q.setSql(QStringLiteral("SELECT Numer FROM depar WHERE Kl_dzial = :d AND Kl_rozdzial = :r AND Kl_paragraf = :p "
                             "AND _id <> :id ORDER BY Numer LIMIT 1"));
-    q.bind(QStringLiteral("d"), c.section);
-    q.bind(QStringLiteral("r"), c.chapter);
-    q.bind(QStringLiteral("p"), c.paragraph);
+    bind(q, c);
     q.bind(QStringLiteral("id"), t.currentId());
     q.open();
     if (!q.isEmpty())
@@ -89,9 +95,7 @@ void checkPlanRecord(store::Table &t)
     q.setSql(QStringLiteral("SELECT 1 AS found FROM dplan WHERE Rok = :y AND Kl_dzial = :d AND Kl_rozdzial = :r "
                             "AND Kl_paragraf = :p AND _id <> :id LIMIT 1"));
     q.bind(QStringLiteral("y"), year);
-    q.bind(QStringLiteral("d"), c.section);
-    q.bind(QStringLiteral("r"), c.chapter);
-    q.bind(QStringLiteral("p"), c.paragraph);
+    bind(q, c);
     q.bind(QStringLiteral("id"), t.currentId());
     q.open();
     if (!q.isEmpty())
