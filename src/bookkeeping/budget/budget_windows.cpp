@@ -154,10 +154,10 @@ TFRb27s::TFRb27s(store::Database &db, QWidget *parent) : QDialog(parent), db_(db
     grid_ = new QTableWidget(0, 11, this);
     grid_->setObjectName(QStringLiteral("linie"));
     grid_->setAccessibleName(s("Linie sprawozdania"));
-    QStringList headings{s("Dział"), s("Rozdział"), s("Paragraf"), s("Treść")};
-    for (const char *h : kAmountHeadings)
-        headings << s(h);
-    headings << s("Kontrola");
+    // The long headings in two lines, so that the amounts keep their width.
+    const QStringList headings{s("Dział"), s("Rozdział"), s("Paragraf"), s("Treść"), s("Plan"), s("Należności"),
+                               s("Dochody\nwykonane"), s("Należności pozostałe\ndo zapłaty"),
+                               s("w tym zaległości\nnetto"), s("Nadpłaty"), s("Kontrola")};
     grid_->setHorizontalHeaderLabels(headings);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
