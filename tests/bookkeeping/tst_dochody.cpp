@@ -180,6 +180,7 @@ private Q_SLOTS:
     void postedDocumentChangesOnlyItsIdentifier_data();
     void postedDocumentChangesOnlyItsIdentifier();
     void refusedIdentifierChangeIsShown();
+    void emptyIdentifierRefusedOnChange();
     void anotherDeskPostedBeforeChange();
     void anotherDeskPostedWhileEditing();
     void anotherDeskSettledWhileIdentifierTyped();
@@ -562,6 +563,31 @@ void TestDochody::anotherDeskSettledWhileIdentifierTyped()
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(s.row("SELECT diden, rozliczony FROM ddkn"), QStringLiteral("FV/7|R"));
     QCOMPARE(s.dm()->Tddkn->state(), store::State::Browse);
+}
+
+// Settlement pairs by identifier: spaces typed over it are refused and the
+// window stays with the clerk.
+void TestDochody::emptyIdentifierRefusedOnChange()
+{
+    Session s;
+    s.addDocument(7, QStringLiteral("K"));
+    QVERIFY(s.start());
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Dokument zatwierdzony !"))
+        .expectQuestion(QStringLiteral("Zmienić identyfikator ?"), prompt::Answer::Yes)
+        .expectInfo(QStringLiteral("Brak identyfikatora dokumentu."));
+    DialogScript d;
+    bool stayed = false;
+    d.expect(QStringLiteral("TFZmianaIden"), [&stayed](QDialog *dlg) {
+        testing::fill(dlg, QStringLiteral("Diden"), QStringLiteral("   "));
+        DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        stayed = dlg->isVisible();
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    s.click(QStringLiteral("Zmień"));
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(stayed);
+    QCOMPARE(s.row("SELECT diden FROM ddkn"), QStringLiteral("FV/7"));
 }
 
 void TestDochody::refusedIdentifierChangeIsShown()
