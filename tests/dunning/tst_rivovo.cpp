@@ -79,6 +79,7 @@ private Q_SLOTS:
     void statisticsFollowFilters();
     void parametersCancelDropsNumbering();
     void titleParametersStartEmptyAndCancel();
+    void titleAccountTakenWholeAndChecked();
     void untickingLogInWritesN();
     void controlsRouteToActions();
     void logInThatCannotBeDoneEndsTheProgram();
@@ -557,6 +558,36 @@ void TestRivovo::titleParametersStartEmptyAndCancel()
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(DM->Ttytw->recordCount(), 1);
     QCOMPARE(DM->Ttytw->text(QStringLiteral("05_numerS")), QStringLiteral("TW/"));
+}
+
+// The creditor's bank and account as long as they are written; an account
+// whose check digits are wrong is refused and the window stays.
+void TestRivovo::titleAccountTakenWholeAndChecked()
+{
+    Session s;
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Błędny numer rachunku: podaj 26 cyfr z poprawnymi cyframi kontrolnymi."));
+    DialogScript d;
+    QVERIFY(s.app->startUp());
+    d.expect(QStringLiteral("TFopcje"), [](QDialog *dlg) {
+        static_cast<TFopcje *>(dlg)->titlePrintParameters();
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    bool stayed = false;
+    d.expect(QStringLiteral("TFopcje2"), [&stayed](QDialog *dlg) {
+        testing::fill(dlg, QStringLiteral("43_bank"), QStringLiteral("Bank Spółdzielczy w Przykładowie"));
+        testing::fill(dlg, QStringLiteral("44_numer"), QStringLiteral("61 1090 1014 0000 0712 1981 2875"));
+        DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        stayed = dlg->isVisible();
+        testing::fill(dlg, QStringLiteral("44_numer"), QStringLiteral("61 1090 1014 0000 0712 1981 2874"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    windows().FMenu->runAction(61);
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(stayed);
+    DM->Ttytw->refresh();
+    QCOMPARE(DM->Ttytw->text(QStringLiteral("43_bank")), QStringLiteral("Bank Spółdzielczy w Przykładowie"));
+    QCOMPARE(DM->Ttytw->text(QStringLiteral("44_numer")), QStringLiteral("61 1090 1014 0000 0712 1981 2874"));
 }
 
 void TestRivovo::untickingLogInWritesN()

@@ -155,6 +155,7 @@ private Q_SLOTS:
     void emptyKindOpensNoSection();
     void typedValuesThatDoNotConvert_data();
     void typedValuesThatDoNotConvert();
+    void foreignTaxNumberReachesTheRegister_data();
     void foreignTaxNumberReachesTheRegister();
     void computeInterestOfRowAndOffice();
     void refusedPostIsShown();
@@ -385,18 +386,31 @@ void TestTitleWindows::typedValuesThatDoNotConvert()
     QCOMPARE(w.value(QStringLiteral("SELECT \"33_kwota\" || ' ' || \"13_nip\" FROM tytn WHERE \"05_numer\" = 42")), before);
 }
 
-// A German debtor: section A takes the number, and its "OK" copies the name
+void TestTitleWindows::foreignTaxNumberReachesTheRegister_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("German") << "DE 123456789";
+    // Fourteen characters and more: the field must take them whole.
+    QTest::newRow("Dutch") << "NL123456789B01";
+    QTest::newRow("German, spaced") << "DE 123 456 789";
+    QTest::newRow("Swedish") << "SE123456789012";
+    QTest::newRow("British, twelve digits") << "GB123456789012";
+    QTest::newRow("Lithuanian, spaced") << "LT 1234 5678 9012";
+}
+
+// A foreign debtor: section A takes the number, and its "OK" copies the name
 // and the number for the register.
 void TestTitleWindows::foreignTaxNumberReachesTheRegister()
 {
+    QFETCH(QString, typed);
     Fixture w;
     w.on(42);
     ScriptedPrompter p;
     DialogScript d;
     d.expect(QStringLiteral("TFEtytn"), [&d](QDialog *dlg) {
-        d.expect(QStringLiteral("TFEtytn_a"), [](QDialog *a) {
+        d.expect(QStringLiteral("TFEtytn_a"), [typed](QDialog *a) {
             type(a, QStringLiteral("10_nazwa"), QStringLiteral("Müller GmbH"));
-            type(a, QStringLiteral("13_nip"), QStringLiteral("DE 123456789"));
+            type(a, QStringLiteral("13_nip"), typed);
             return pressOk(a);
         });
         section(dlg, 'A');
@@ -406,7 +420,7 @@ void TestTitleWindows::foreignTaxNumberReachesTheRegister()
     VERIFY_ALL(p, d);
     QCOMPARE(w.value(QStringLiteral("SELECT \"10_nazwa\" || '|' || a10_nazwa || '|' || \"13_nip\" || '|' || a13_nip "
                                     "FROM tytn WHERE \"05_numer\" = 42")).toString(),
-             QStringLiteral("Müller GmbH|Müller GmbH|DE 123456789|DE 123456789"));
+             QStringLiteral("Müller GmbH|Müller GmbH|%1|%1").arg(typed));
 }
 
 void TestTitleWindows::computeInterestOfRowAndOffice()

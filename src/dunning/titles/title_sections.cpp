@@ -167,7 +167,7 @@ TFEtytn_a::TFEtytn_a(QWidget *parent)
     ids->addLayout(birth);
     auto *nip = new QFormLayout;
     nip->setRowWrapPolicy(QFormLayout::WrapAllRows);
-    nip->addRow(QStringLiteral("13.NIP"), edit(t, QStringLiteral("13_nip"), this, 13));
+    nip->addRow(QStringLiteral("13.NIP"), edit(t, QStringLiteral("13_nip"), this, 20));
     ids->addLayout(nip);
     auto *regon = new QFormLayout;
     regon->setRowWrapPolicy(QFormLayout::WrapAllRows);
@@ -400,7 +400,7 @@ TFEtytn_n::TFEtytn_n(int variant, QWidget *parent)
     pages->setObjectName(QStringLiteral("pages"));
     struct Item { const char *label; const char *suffix; int chars; };
     static const Item items[] = {
-        {"Numer Identyfikacji Podatkowej", "NIP", 13}, {"Nazwisko i imię", "nazwisko", 40}, {"Kraj", "kraj", 10},
+        {"Numer Identyfikacji Podatkowej", "NIP", 20}, {"Nazwisko i imię", "nazwisko", 40}, {"Kraj", "kraj", 10},
         {"Województwo", "wojewodztwo", 25}, {"Powiat", "powiat", 20}, {"Gmina", "gmina", 15}, {"Ulica", "ulica", 30},
         {"Nr domu", "dom", 5}, {"Nr lokalu", "lokal", 5}, {"Miejscowość", "miejscowosc", 25},
         {"Kod pocztowy", "kod", 6}, {"Poczta", "poczta", 20}};
