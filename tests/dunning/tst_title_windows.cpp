@@ -148,6 +148,8 @@ private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
     void addTyt1FromMainWindow();
     void editorCancelLeavesNoTrace();
+    void debtorKindTranslatedForTheTitle_data();
+    void debtorKindTranslatedForTheTitle();
     void choicesOfTheCreationCancel_data();
     void choicesOfTheCreationCancel();
     void sectionVariants_data();
@@ -253,6 +255,55 @@ void TestTitleWindows::editorCancelLeavesNoTrace()
     QCOMPARE(w.counters(), QStringLiteral("103 203 44")); // the numbers stay used
     QCOMPARE(DM->Ttytn->state(), store::State::Browse);
     QCOMPARE(DM->Ttytn_n->state(), store::State::Browse);
+}
+
+void TestTitleWindows::debtorKindTranslatedForTheTitle_data()
+{
+    QTest::addColumn<QString>("contractor"); // "Rodzaj" of "ek"
+    QTest::addColumn<QString>("title");      // "09_rodzaj" of the title
+    QTest::addColumn<QString>("shown");      // the choice section A shows
+    QTest::newRow("partnership") << "1" << "3" << "3.spółka nieposiadająca osobowości prawnej";
+    QTest::newRow("other entity") << "2" << "4" << "4.inny podmiot niebędący osobą fizyczną";
+    QTest::newRow("person with spouse") << "3" << "1" << "1.małżeństwo";
+    QTest::newRow("other person") << "4" << "2" << "2.inna osoba fizyczna";
+}
+
+// The contractor's kinds are numbered otherwise than the title's: a private
+// person must not come out as a partnership.
+void TestTitleWindows::debtorKindTranslatedForTheTitle()
+{
+    QFETCH(QString, contractor);
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    Fixture w;
+    // The titles made from the reminder of a person ("4").
+    QCOMPARE(w.value(QStringLiteral("SELECT MIN(\"09_rodzaj\") || MAX(\"09_rodzaj\") FROM tytn")).toString(),
+             QStringLiteral("22"));
+    w.sql(QStringLiteral("UPDATE ek SET rodzaj = '%1', _ver = _ver + 1").arg(contractor));
+    ScriptedPrompter p;
+    DialogScript d;
+    d.expect(QStringLiteral("TFBek"), pressOk);
+    d.expect(QStringLiteral("TFctype_add"), [](QDialog *dlg) {
+        QRadioButton *tyt2 = dlg->findChild<QRadioButton *>(QStringLiteral("TYT-2"));
+        QTest::mouseClick(tyt2, Qt::LeftButton, {}, QPoint(8, tyt2->height() / 2));
+        return pressOk(dlg);
+    });
+    d.expect(QStringLiteral("TFEtytn"), [&d, shown](QDialog *dlg) {
+        d.expect(QStringLiteral("TFEtytn_a"), [shown](QDialog *a) {
+            QStringList checked;
+            for (QRadioButton *r : a->findChildren<QRadioButton *>())
+                if (r->isChecked())
+                    checked << r->text().remove(QLatin1Char('&'));
+            if (!checked.contains(shown))
+                return fail(checked.join(QLatin1Char('|')));
+            return pressOk(a);
+        });
+        section(dlg, 'A');
+        return pressOk(dlg);
+    });
+    windows().FBtytul->addTitle();
+    VERIFY_ALL(p, d);
+    QCOMPARE(w.value(QStringLiteral("SELECT \"09_rodzaj\" FROM tytn WHERE \"05_numer\" = 43")).toString(), title);
 }
 
 void TestTitleWindows::choicesOfTheCreationCancel_data()
