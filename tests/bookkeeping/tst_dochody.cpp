@@ -869,7 +869,7 @@ void TestDochody::newContractorAddsAPlace()
         inner.expect(QStringLiteral("TFEek"), [](QDialog *e) {
             testing::fill(e, QStringLiteral("Symbol"), QStringLiteral("KOWAL"));
             testing::fill(e, QStringLiteral("Nazwa"), QStringLiteral("Żaneta Kowalczyk"));
-            testing::fill(e, QStringLiteral("NIP"), QStringLiteral("725-111-22-33"));
+            testing::fill(e, QStringLiteral("NIP"), QStringLiteral("725-111-22-37"));
             testing::fill(e, QStringLiteral("Miasto"), QStringLiteral("Łódź"));
             testing::fill(e, QStringLiteral("Miasto_kod"), QStringLiteral("90-001"));
             testing::fill(e, QStringLiteral("Miasto_poczta"), QStringLiteral("Łódź"));
@@ -974,7 +974,7 @@ void TestDochody::refusedNewContractorStoresNothing()
         inner.expect(QStringLiteral("TFEek"), [](QDialog *e) {
             testing::fill(e, QStringLiteral("Symbol"), QStringLiteral("KOWAL"));
             testing::fill(e, QStringLiteral("Nazwa"), QStringLiteral("Żaneta Kowalczyk"));
-            testing::fill(e, QStringLiteral("NIP"), QStringLiteral("725-111-22-33"));
+            testing::fill(e, QStringLiteral("NIP"), QStringLiteral("725-111-22-37"));
             testing::fill(e, QStringLiteral("Miasto"), QStringLiteral("Łódź"));
             testing::fill(e, QStringLiteral("Miasto_kod"), QStringLiteral("90-001"));
             testing::fill(e, QStringLiteral("Miasto_poczta"), QStringLiteral("Łódź"));
