@@ -32,22 +32,22 @@ int contractorsWithNumber(store::Database &db, const QVariant &number, const QVa
 
 int contractorsWithNip(store::Database &db, const QString &nip, const QVariant &ownId)
 {
-    return countOthers(db, QStringLiteral("WHERE (UPPER(REPLACE(REPLACE(ek.NIP, '-', ''), ' ', '')) = :Pdata1) "),
-                       nipKey(nip), ownId);
+    const QString key = QStringLiteral("UPPER(REPLACE(REPLACE(ek.NIP, '-', ''), ' ', ''))");
+    return countOthers(db, QStringLiteral("WHERE (%1 = :Pdata1 OR %1 = 'PL' || :Pdata1) ").arg(key), nipKey(nip), ownId);
 }
 
 QString nipKey(const QString &nip)
 {
     QString key = nip.toUpper();
     key.remove(QLatin1Char('-')).remove(QLatin1Char(' '));
+    if (key.startsWith(QLatin1String("PL")))
+        key = key.mid(2);
     return key;
 }
 
 bool nipControlDigitOk(const QString &nip)
 {
-    QString key = nipKey(nip);
-    if (key.startsWith(QLatin1String("PL")))
-        key = key.mid(2);
+    const QString key = nipKey(nip);
     if (std::any_of(key.cbegin(), key.cend(), [](QChar c) { return !c.isDigit(); }))
         return true;
     if (key.size() != 10)
