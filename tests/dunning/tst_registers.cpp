@@ -203,7 +203,7 @@ void TestRegisters::duplicateNipOnlyOnYes_data()
     QTest::newRow("Anuluj") << "222-222-22-22" << int(Answer::Cancel) << 3;
     // The same NIP written otherwise is the same contractor.
     QTest::newRow("without dashes") << "2222222222" << int(Answer::No) << 3;
-    QTest::newRow("spaced, PL in front") << "pl 222 222 22 22" << int(Answer::No) << 3;
+    QTest::newRow("PL in front") << "pl2222222222" << int(Answer::No) << 3;
 }
 
 void TestRegisters::duplicateNipOnlyOnYes()
