@@ -323,6 +323,13 @@ QStringList addBook(Database &db, const QList<qint64> &contractors, int year)
             symbols.post();
         }
     }
+    // A bank statement books its payments as "WB" documents, coded as the
+    // payments typed by hand below; an office's own settings stay.
+    if (db.execute(QStringLiteral("UPDATE dparam SET W_symbol = 'WB', W_Kwn = 133, W_Kma = 221, W_Ktyp = 0, "
+                                  "W_Kparagraf = 0, W_Kmiejscowosc = 1, W_Koddzial = 1, W_Kplacowka = 0, "
+                                  "_ver = _ver + 1 WHERE W_symbol = ''"))
+        > 0)
+        lines << QStringLiteral("Wpisano ustawienia dokumentu zapłaty z wyciągu bankowego (symbol WB).");
     Table ek(db, QStringLiteral("ek"));
     ek.open();
     if (!ek.locate(QStringLiteral("Numer"), 0)) {
