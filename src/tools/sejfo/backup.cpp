@@ -479,6 +479,31 @@ QList<DumpEntry> checkDumpContents(const QString &contents, const QString &file,
     return data;
 }
 
+// The newest data version in the text `pg_restore --data-only` gives of
+// the version table; empty when it names none.
+QString dumpedVersion(const QString &script)
+{
+    static const QRegularExpression copy(QStringLiteral("^COPY public\\.\"?ver\"? \\((.*)\\) FROM stdin;$"));
+    int column = -1;
+    QString newest;
+    for (const QString &line : script.split(QLatin1Char('\n'))) {
+        if (column < 0) {
+            const auto m = copy.match(line);
+            if (m.hasMatch())
+                column = int(m.captured(1).remove(QLatin1Char('"')).split(QStringLiteral(", ")).indexOf(QStringLiteral("data_version")));
+            if (m.hasMatch() && column < 0)
+                break;
+            continue;
+        }
+        if (line == QLatin1String("\\."))
+            break;
+        const QString v = line.split(QLatin1Char('\t')).value(column).trimmed();
+        if (!v.isEmpty() && v != QLatin1String("\\N") && (newest.isEmpty() || compareDataVersions(v, newest) > 0))
+            newest = v;
+    }
+    return newest;
+}
+
 // Reads the output of `pg_restore --data-only` a line at a time.
 class ScriptReader {
 public:
@@ -631,6 +656,28 @@ QStringList restoreServerDatabase(const QString &location, const QString &backup
     }
     QStringList missing;
     const QList<DumpEntry> data = checkDumpContents(contents, backupFile, &missing);
+    // The version first, before anything is written: a newer backup is refused.
+    {
+        QTemporaryDir work;
+        const QString listFile = work.filePath(QStringLiteral("wersja"));
+        QFile f(listFile);
+        if (!work.isValid() || !f.open(QIODevice::WriteOnly))
+            throw Error(QStringLiteral("Nie można zapisać pliku tymczasowego: %1").arg(listFile));
+        for (const DumpEntry &e : data)
+            if (e.words.value(1) == kVersionTable)
+                f.write(e.line.toUtf8() + '\n');
+        f.close();
+        QProcess p;
+        runList({QStringLiteral("--data-only"), QStringLiteral("--file=-"), QStringLiteral("--use-list=") + listFile,
+                 backupFile},
+                p);
+        p.waitForFinished(-1);
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            throw Error(QStringLiteral("%1: nie jest to kopia serwera bazy danych albo jest ona uszkodzona.").arg(bad));
+        const QString version = dumpedVersion(QString::fromUtf8(p.readAllStandardOutput()));
+        if (compareDataVersions(version, currentDataVersion()) > 0)
+            throw Error(newerBackup(backupFile, version));
+    }
 
     QStringList lines;
     lines << QStringLiteral("Kopia bieżącej bazy przed odtworzeniem: %1")
@@ -705,13 +752,6 @@ QStringList restoreServerDatabase(const QString &location, const QString &backup
             if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
                 throw Error(QStringLiteral("%1: %2").arg(bad, QString::fromLocal8Bit(p.readAllStandardError()).trimmed()));
             restored = int(loaded.size());
-            QString version;
-            for (QSqlQuery q = db.run(QStringLiteral("SELECT data_version FROM ver")); q.next();)
-                if (const QString v = q.value(0).toString().trimmed();
-                    !v.isEmpty() && (version.isEmpty() || compareDataVersions(v, version) > 0))
-                    version = v;
-            if (compareDataVersions(version, currentDataVersion()) > 0)
-                throw Error(newerBackup(backupFile, version));
             for (const QString &table : std::as_const(missing))
                 addedByUpgrade(*db.layout(table), true, {}, added);
             lines << added;
