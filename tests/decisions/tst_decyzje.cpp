@@ -585,6 +585,10 @@ void TestDecyzje::registersPrinted()
     QVERIFY(texts.contains(QStringLiteral("Do daty:")));
     QVERIFY(texts.contains(QStringLiteral("31.12.2007")));
     QVERIFY(texts.contains(QStringLiteral("1 334,50").replace(QLatin1Char(' '), QChar(0x00A0))));
+    // The rows in the money format of the total.
+    QVERIFY(texts.contains(QStringLiteral("1 234,50").replace(QLatin1Char(' '), QChar(0x00A0))));
+    QVERIFY(texts.contains(QStringLiteral("100,00")));
+    QVERIFY(!texts.contains(QStringLiteral("100")));
     QVERIFY(!texts.contains(QStringLiteral("13/2006")));
     QVERIFY(!texts.contains(QStringLiteral("14/2006")));
     QVERIFY(texts.indexOf(QStringLiteral("11/2006")) < texts.indexOf(QStringLiteral("12/2006")));
