@@ -664,11 +664,14 @@ void TestRivovo::controlsRouteToActions()
     QVERIFY(windows().FMenu->toolButton(5)->isEnabled()); // "Tytuły"
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(testing::plain(windows().FMenu->toolButton(12)->text()), QStringLiteral("Wyjście"));
-    // The register lists receivables only; the window gives no contact data nobody answers.
+    // The register lists receivables only, loaded or added by hand; the window
+    // gives no contact data nobody answers.
     QCOMPARE(description, QStringLiteral(
         "Ewidencja zapisów nie rozliczonych zawiera faktury i inne należności, które czekają na zapłatę.\n\n"
         "Zapisy można wczytać z programów zewnętrznych (Narzędzia – Aktualizacja danych); wczytanie zastępuje "
         "wszystkie dotychczasowe zapisy.\n\n"
+        "Zapis można też dopisać ręcznie: przyciskiem „Dodaj” w oknie ewidencji albo z menu głównego: Zapisy nie "
+        "rozl. – Dodaj nowy. Przyciskiem „Zmień” poprawia się zapis, a przyciskiem „Usuń” usuwa.\n\n"
         "Upomnienia tworzy się z tych zapisów przez menu główne: Upomnienia – Utwórz z nie rozliczonych."));
     QCOMPARE(information, QStringLiteral(
         "Ordax — zespół programistów\n\nProgram chroniony prawem autorskim; używanie na warunkach licencji.\n\n"
