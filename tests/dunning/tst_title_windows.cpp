@@ -405,6 +405,9 @@ void TestTitleWindows::typedValuesThatDoNotConvert_data()
     QTest::newRow("debtor's NIP") << 'A' << "13_nip" << "725-000" << nip;
     QTest::newRow("person's NIP") << 'N' << "S431_NIP" << "72A-000-00-01" << nip;
     QTest::newRow("German NIP a digit short") << 'A' << "13_nip" << "DE12345678" << nip;
+    QTest::newRow("creditor's account, a digit wrong")
+        << 'C' << "44_numer" << "61 1090 1014 0000 0712 1981 2875"
+        << "Błędny numer rachunku: podaj 26 cyfr z poprawnymi cyframi kontrolnymi.";
 }
 
 void TestTitleWindows::typedValuesThatDoNotConvert()

@@ -2,6 +2,7 @@
 
 #include "titles.h"
 
+#include "common/individual_account.h"
 #include "dunning/frame/data_module.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/forms.h"
@@ -96,6 +97,11 @@ QString typedValueProblem(QWidget *form, store::Table *)
         if (e->objectName().endsWith(QStringLiteral("nip"), Qt::CaseInsensitive) && !taxNumberAccepted(e->text()))
             return QStringLiteral("Błędny numer NIP: podaj dziesięć cyfr albo kod kraju i numer w postaci tego kraju "
                                   "(myślniki i spacje są dozwolone).");
+        // The creditor's account the debtor pays to: its check digits must hold.
+        const QString account = e->text().trimmed();
+        if (e->objectName() == QLatin1String("44_numer") && !account.isEmpty()
+            && !common::accountChecksumOk(QString(account).remove(QLatin1Char('-'))))
+            return QStringLiteral("Błędny numer rachunku: podaj 26 cyfr z poprawnymi cyframi kontrolnymi.");
     }
     return QString();
 }
