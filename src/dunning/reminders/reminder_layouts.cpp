@@ -306,12 +306,10 @@ report::Document reminderForm(store::Table &headers, store::Table &positions, co
     // and costs, titled with the reminder's number and its first receivable.
     // The same on every print of the reminder, and printed beside the code so
     // that the paper and the code agree.
+    QuietCursor keep(positions);
     QString first;
-    {
-        QuietCursor keep(positions);
-        for (bool more = positions.first(); more && first.isEmpty(); more = positions.next())
-            first = positions.text(QStringLiteral("Faktura")).trimmed();
-    }
+    for (bool more = positions.first(); more && first.isEmpty(); more = positions.next())
+        first = positions.text(QStringLiteral("Faktura")).trimmed();
     const text::Currency due = dueWithInterest(headers, positions, rates);
     const QString code = paymentCode(body, headers.integer(QStringLiteral("K_numer")), due,
                                      joined({QStringLiteral("Upomnienie ") + body.prefix + headers.text(QStringLiteral("Numer")),
