@@ -398,10 +398,15 @@ void TestPrintouts::paymentCodeScansFromOriginalAndCopy()
     QCOMPARE(pr.jobs.size(), 2);
     const report::Document round = roundPrintout(DM->DSP(), {DM->Tupn->integer(QStringLiteral("Id_upn"))},
                                                  BodyTexts::fromParam(*DM->Tparam), DM->rates->rates(), f.today);
-    for (const report::Document *doc : {&pr.jobs[0], &pr.jobs[1], &shown, &round}) {
+    const QList<const report::Document *> docs{&pr.jobs[0], &pr.jobs[1], &shown, &round};
+    for (const report::Document *doc : docs) {
         const report::Page &page = doc->pages.first();
         QCOMPARE(page.find(QStringLiteral("bank"))->text, bankLine);
-        QCOMPARE(page.find(QStringLiteral("paymentCode"))->text, code);
+        QString qr;
+        for (const report::Item &i : page.items)
+            if (i.kind == report::Item::Kind::QrCode)
+                qr = i.text;
+        QCOMPARE(qr, code);
         QCOMPARE(page.find(QStringLiteral("paymentDue"))->text, due);
         QCOMPARE(page.find(QStringLiteral("paymentDueTyped")) != nullptr, typed);
     }
