@@ -461,7 +461,7 @@ void TestTitleWindows::foreignTaxNumberReachesTheRegister()
     w.on(42);
     ScriptedPrompter p;
     DialogScript d;
-    d.expect(QStringLiteral("TFEtytn"), [&d](QDialog *dlg) {
+    d.expect(QStringLiteral("TFEtytn"), [&d, typed](QDialog *dlg) {
         d.expect(QStringLiteral("TFEtytn_a"), [typed](QDialog *a) {
             type(a, QStringLiteral("10_nazwa"), QStringLiteral("Müller GmbH"));
             type(a, QStringLiteral("13_nip"), typed);
