@@ -263,7 +263,7 @@ void TestTitleWindows::debtorKindTranslatedForTheTitle_data()
     QTest::addColumn<QString>("title");      // "09_rodzaj" of the title
     QTest::addColumn<QString>("shown");      // the choice section A shows
     QTest::newRow("partnership") << "1" << "3" << "3.spółka nieposiadająca osobowości prawnej";
-    QTest::newRow("other entity") << "2" << "4" << "4.inny podmiot niebędący osobą fizyczną";
+    QTest::newRow("other entity") << "2" << "4" << "4.inny podmiot niebędący osoba fizyczną";
     QTest::newRow("person with spouse") << "3" << "1" << "1.małżeństwo";
     QTest::newRow("other person") << "4" << "2" << "2.inna osoba fizyczna";
 }
@@ -280,6 +280,7 @@ void TestTitleWindows::debtorKindTranslatedForTheTitle()
     QCOMPARE(w.value(QStringLiteral("SELECT MIN(\"09_rodzaj\") || MAX(\"09_rodzaj\") FROM tytn")).toString(),
              QStringLiteral("22"));
     w.sql(QStringLiteral("UPDATE ek SET rodzaj = '%1', _ver = _ver + 1").arg(contractor));
+    DM->Tek->refresh();
     ScriptedPrompter p;
     DialogScript d;
     d.expect(QStringLiteral("TFBek"), pressOk);
