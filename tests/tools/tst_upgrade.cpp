@@ -214,6 +214,9 @@ private Q_SLOTS:
                            "id_tytw INTEGER, \"43_bank\" VARCHAR(30) NOT NULL DEFAULT '', "
                            "\"44_numer\" VARCHAR(30) NOT NULL DEFAULT '')"),
             QStringLiteral("INSERT INTO tytw (id_tytw, \"43_bank\") VALUES (1, 'Bank Spółdzielczy w Przykładow')"),
+            QStringLiteral("CREATE TABLE ver (%ID, _ver INTEGER NOT NULL DEFAULT 1, "
+                           "data_version VARCHAR(6) NOT NULL DEFAULT '')"),
+            QStringLiteral("INSERT INTO ver (data_version) VALUES ('8.00')"),
         });
         const tools::UpgradeReport report = tools::upgradeDatabase(tmp.path());
         if (tmp.engine() == testing::Engine::Postgres) {
