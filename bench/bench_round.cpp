@@ -83,7 +83,7 @@ int main(int argc, char **argv)
 
     t.restart();
     const dunning::BodyTexts body = dunning::bodyTexts(db);
-    const report::Document doc = dunning::roundPrintout(db, made, body, c.date);
+    const report::Document doc = dunning::roundPrintout(db, made, body, rates, c.date);
     const double layoutMs = ms(t);
     t.restart();
     QString error;

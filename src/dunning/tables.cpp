@@ -65,6 +65,10 @@ QList<FieldDef> receivableRow(const QString &prefix, int first)
 
 constexpr int kRowStarts[] = {31, 41, 51, 61};
 
+// A debtor's tax number: ten digits, or a foreign one with its country code
+// and the spaces or dashes the title editor allows.
+constexpr int kTaxNumberWidth = 20;
+
 // Enforcement titles, laid out after the positions of the official form.
 TableDef tytn()
 {
@@ -73,7 +77,7 @@ TableDef tytn()
         alpha("01_nip", 13), longInt("05_numer"), alpha("05_numerS", 15), date("06_data"),
         alpha("07_organ", 90), longInt("08_liczba_stron"), alpha("09_rodzaj", 1),
         alpha("10_nazwa", 60), alpha("11_nazwa_skrocona", 60), date("12_data_urodzenia"),
-        alpha("13_nip", 13), alpha("14_regon", 18), alpha("15_telefon", 15),
+        alpha("13_nip", kTaxNumberWidth), alpha("14_regon", 18), alpha("15_telefon", 15),
         alpha("16_przedsiebiorstwo", 60), alpha("17_zobowiazany", 1), alpha("18_podmiot", 60),
         alpha("19_kraj", 10), alpha("20_wojewodztwo", 25), alpha("21_powiat", 20),
         alpha("22_gmina", 20), alpha("23_ulica", 30), alpha("24_dom", 5), alpha("25_lokal", 5),
@@ -93,7 +97,7 @@ TableDef tytn()
         alpha("62_lokal", 5), alpha("63_miejscowosc", 25), alpha("64_kod", 6),
         alpha("65_poczta", 20), alpha("Opis", 100),
         longInt("A05_numer"), alpha("A05_numerS", 15), alpha("A10_nazwa", 60),
-        alpha("A13_nip", 13), alpha("A31_rodzaj", 40), date("A32_okres"), amount("A33_kwota"),
+        alpha("A13_nip", kTaxNumberWidth), alpha("A31_rodzaj", 40), date("A32_okres"), amount("A33_kwota"),
         logical("Wyslane"), logical("Doreczone"), logical("Anulowane"), alpha("Anulowane_S", 1),
         alpha("Opcje1", 1), alpha("Opcje2", 1), longInt("US"), alpha("Typ", 1),
         alpha("31_rodzaj_n", 20),
@@ -124,7 +128,7 @@ TableDef tytn_n()
         };
         // Person 12's name column has always been narrower than the others.
         const int nameWidth = person == 12 ? 25 : 50;
-        t.fields << alpha(name(0, "_NIP"), 13) << alpha(name(1, "_nazwisko"), nameWidth)
+        t.fields << alpha(name(0, "_NIP"), kTaxNumberWidth) << alpha(name(1, "_nazwisko"), nameWidth)
                  << alpha(name(2, "_kraj"), 10) << alpha(name(3, "_wojewodztwo"), 25)
                  << alpha(name(4, "_powiat"), 20) << alpha(name(5, "_gmina"), 15)
                  << alpha(name(6, "_ulica"), 30) << alpha(name(7, "_dom"), 5)
@@ -179,7 +183,7 @@ TableDef tytw()
         longInt("Id_tytw"), alpha("01_nip", 13), alpha("05_numerS", 15), alpha("07_organ", 90),
         alpha("30_podstawa", 1), date("30_zdnia"), date("30_deklaracja"), alpha("31_rodzaj", 30),
         alpha("35_odsetki", 1), number("37_stopa"), alpha("37_stopa_op", 1),
-        alpha("42_inna_podstawa", 60), alpha("43_bank", 30), alpha("44_numer", 30),
+        alpha("42_inna_podstawa", 60), alpha("43_bank", 40), alpha("44_numer", 40),
         alpha("46_zabezpieczona", 1), alpha("46_forma", 40),
         alpha("47_pierszenstwo", 100), // sic: the stored name lacks the "w"
         alpha("50_nie_doreczono", 45), alpha("51_przekazanie", 1),

@@ -180,6 +180,7 @@ private Q_SLOTS:
     void postedDocumentChangesOnlyItsIdentifier_data();
     void postedDocumentChangesOnlyItsIdentifier();
     void refusedIdentifierChangeIsShown();
+    void emptyIdentifierRefusedOnChange();
     void anotherDeskPostedBeforeChange();
     void anotherDeskPostedWhileEditing();
     void anotherDeskSettledWhileIdentifierTyped();
@@ -564,6 +565,31 @@ void TestDochody::anotherDeskSettledWhileIdentifierTyped()
     QCOMPARE(s.dm()->Tddkn->state(), store::State::Browse);
 }
 
+// Settlement pairs by identifier: spaces typed over it are refused and the
+// window stays with the clerk.
+void TestDochody::emptyIdentifierRefusedOnChange()
+{
+    Session s;
+    s.addDocument(7, QStringLiteral("K"));
+    QVERIFY(s.start());
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Dokument zatwierdzony !"))
+        .expectQuestion(QStringLiteral("Zmienić identyfikator ?"), prompt::Answer::Yes)
+        .expectInfo(QStringLiteral("Brak identyfikatora dokumentu."));
+    DialogScript d;
+    bool stayed = false;
+    d.expect(QStringLiteral("TFZmianaIden"), [&stayed](QDialog *dlg) {
+        testing::fill(dlg, QStringLiteral("Diden"), QStringLiteral("   "));
+        DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        stayed = dlg->isVisible();
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    s.click(QStringLiteral("Zmień"));
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(stayed);
+    QCOMPARE(s.row("SELECT diden FROM ddkn"), QStringLiteral("FV/7"));
+}
+
 void TestDochody::refusedIdentifierChangeIsShown()
 {
     Session s;
@@ -843,7 +869,7 @@ void TestDochody::newContractorAddsAPlace()
         inner.expect(QStringLiteral("TFEek"), [](QDialog *e) {
             testing::fill(e, QStringLiteral("Symbol"), QStringLiteral("KOWAL"));
             testing::fill(e, QStringLiteral("Nazwa"), QStringLiteral("Żaneta Kowalczyk"));
-            testing::fill(e, QStringLiteral("NIP"), QStringLiteral("725-111-22-33"));
+            testing::fill(e, QStringLiteral("NIP"), QStringLiteral("725-111-22-37"));
             testing::fill(e, QStringLiteral("Miasto"), QStringLiteral("Łódź"));
             testing::fill(e, QStringLiteral("Miasto_kod"), QStringLiteral("90-001"));
             testing::fill(e, QStringLiteral("Miasto_poczta"), QStringLiteral("Łódź"));
@@ -948,7 +974,7 @@ void TestDochody::refusedNewContractorStoresNothing()
         inner.expect(QStringLiteral("TFEek"), [](QDialog *e) {
             testing::fill(e, QStringLiteral("Symbol"), QStringLiteral("KOWAL"));
             testing::fill(e, QStringLiteral("Nazwa"), QStringLiteral("Żaneta Kowalczyk"));
-            testing::fill(e, QStringLiteral("NIP"), QStringLiteral("725-111-22-33"));
+            testing::fill(e, QStringLiteral("NIP"), QStringLiteral("725-111-22-37"));
             testing::fill(e, QStringLiteral("Miasto"), QStringLiteral("Łódź"));
             testing::fill(e, QStringLiteral("Miasto_kod"), QStringLiteral("90-001"));
             testing::fill(e, QStringLiteral("Miasto_poczta"), QStringLiteral("Łódź"));

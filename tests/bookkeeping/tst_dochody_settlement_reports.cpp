@@ -467,11 +467,17 @@ void TestDochodySettlementReports::unsettledReport()
     QVERIFY(s.start());
     Previewed general, detailed;
     int rows = 0, documentsOfSecond = 0;
+    QString openOfFirst;
     DialogScript dialogs;
     dialogs.expect(QStringLiteral("TFRroz"), [&](QDialog *d) {
         auto *w = static_cast<TFRroz *>(d);
         click(buttonOf(d, QStringLiteral("Wyszukaj")));
         rows = w->result()->recordCount();
+        // Contractor A: the payment left open, signed as in the reports.
+        const QAbstractItemModel *docs = w->documentsGrid()->model();
+        for (int c = 0; c < docs->columnCount(); ++c)
+            if (docs->headerData(c, Qt::Horizontal).toString() == QLatin1String("Nie rozl.") && docs->rowCount() == 1)
+                openOfFirst = docs->index(0, c).data().toString();
         w->contractorsGrid()->setCurrentIndex(w->contractorsGrid()->model()->index(1, 0));
         documentsOfSecond = w->documentsGrid()->model()->rowCount();
         testing::shot(d, QStringLiteral("TFRroz"));
@@ -488,6 +494,7 @@ void TestDochodySettlementReports::unsettledReport()
     // The open payment is the contractor's credit: it lowers the sum owed.
     QCOMPARE(general.text(QStringLiteral("sumKR")), QStringLiteral("60,00"));
     QCOMPARE(general.text(QStringLiteral("KR")), QStringLiteral("-20,00"));
+    QCOMPARE(openOfFirst, QStringLiteral("-20,00"));
     QCOMPARE(detailed.text(QStringLiteral("title")),
              u("RAPORT - zestawienie zapisów nie rozliczonych wg kontrahentów szczegółowo"));
     QVERIFY(detailed.texts().contains(QStringLiteral("B")));

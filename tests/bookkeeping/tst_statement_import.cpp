@@ -105,6 +105,7 @@ private Q_SLOTS:
     void bookedPaymentsSettleTheirReceivables();
     void unattendedRunLeavesTheRestForTheWindow();
     void refusedFilesAndLinesWriteNothing();
+    void demoBookTakesAStatement();
 };
 
 void TestStatementImport::eachLineFindsItsReceivable_data()
@@ -236,6 +237,36 @@ void TestStatementImport::refusedFilesAndLinesWriteNothing()
     QCOMPARE(b.value("SELECT count(*) FROM ddkn WHERE rodzaj = 'Z'").toInt(), 0);
     QCOMPARE(b.value("SELECT count(*) FROM wyciag").toInt(), 0);
     QCOMPARE(b.value("SELECT numer FROM desymbol WHERE symbol = 'WB'").toInt(), 1);
+}
+
+// The demo database is where a new user tries a statement first: its
+// settings let the payment be booked rather than refused.
+void TestStatementImport::demoBookTakesAStatement()
+{
+    testing::TestLocation dir;
+    tools::upgradeDatabase(dir.path(), true);
+    store::Database db(QStringLiteral("demo"), dir.path());
+    QTemporaryDir files;
+    const QString file = statements::write(files.path(), QStringLiteral("wyciag.sta"), QString::fromUtf8(
+        ":20:ST261204\n"
+        ":25:/PL88345600070000000012345678\n"
+        ":28C:00112/001\n"
+        ":60F:C261203PLN0,00\n"
+        ":61:2612041204C980,00NTRFNONREF//B1\n"
+        ":86:020~00VE02~20Zapłata za FV/3/2026~27Najemca\n"
+        ":62F:C261204PLN980,00\n"
+        "-\n").toUtf8());
+    PaymentImport import(db);
+    import.load(file);
+    QCOMPARE(import.book(true), 1);
+    store::Query q(db);
+    q.setSql(QStringLiteral("SELECT Dsymbol, Diden, Kwn, Kma, Dkwotama FROM ddkn WHERE Rodzaj = 'Z' AND Dtresc LIKE '%FV/3/2026%'"));
+    q.open();
+    QVERIFY(!q.isEmpty());
+    QCOMPARE(q.text(QStringLiteral("Dsymbol")) + QLatin1Char('|') + q.text(QStringLiteral("Diden")) + QLatin1Char('|')
+                 + q.text(QStringLiteral("Kwn")) + QLatin1Char('|') + q.text(QStringLiteral("Kma")) + QLatin1Char('|')
+                 + q.money(QStringLiteral("Dkwotama")).toPlainString(2),
+             QStringLiteral("WB|FV/3/2026|133|221|980.00"));
 }
 
 QTEST_GUILESS_MAIN(TestStatementImport)

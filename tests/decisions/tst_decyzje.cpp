@@ -466,6 +466,8 @@ void TestDecyzje::yearlyRunGatedByDate()
 {
     Session s;
     s.addDecision(7, QStringLiteral("12/2006"), QStringLiteral("C"), 100, 80);
+    // A number as long as the column: the ending must survive, as in the editor.
+    s.addDecision(8, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"), QStringLiteral("C"), 100, 50);
     s.sql(QStringLiteral("UPDATE red SET zatwierdzone = 'Z', numerplatnosci = 2"));
     QVERIFY(s.start(QDate(2006, 12, 31)));
     QAction *generate = s.w()->menuAction(QStringLiteral("Decyzje"), QStringLiteral("Generuj nal. cykliczne"));
@@ -486,9 +488,11 @@ void TestDecyzje::yearlyRunGatedByDate()
     });
     generate->trigger();
     VERIFY_SCRIPTS(q, d);
-    QCOMPARE(s.value(QStringLiteral("SELECT numer FROM ren")).toString(), QStringLiteral("12/2006-2"));
-    QCOMPARE(s.value(QStringLiteral("SELECT kwota FROM ren")).toDouble(), 80.0);
-    QCOMPARE(s.value(QStringLiteral("SELECT dataplatnosci FROM ren")).toDate(), QDate(2007, 1, 15));
+    QCOMPARE(s.value(QStringLiteral("SELECT numer FROM ren WHERE id_red = 7")).toString(), QStringLiteral("12/2006-2"));
+    QCOMPARE(s.value(QStringLiteral("SELECT kwota FROM ren WHERE id_red = 7")).toDouble(), 80.0);
+    QCOMPARE(s.value(QStringLiteral("SELECT dataplatnosci FROM ren WHERE id_red = 7")).toDate(), QDate(2007, 1, 15));
+    QCOMPARE(s.value(QStringLiteral("SELECT numer FROM ren WHERE id_red = 8")).toString(),
+             QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ01-2"));
     QCOMPARE(s.value(QStringLiteral("SELECT datacykliczna FROM rparam")).toString(), QStringLiteral("2008-01-01"));
     ScriptedPrompter again;
     again.expectInfo(QString::fromUtf8("Nie osiągnięto daty granicznej (zobacz menu->parametry)"));
@@ -581,6 +585,10 @@ void TestDecyzje::registersPrinted()
     QVERIFY(texts.contains(QStringLiteral("Do daty:")));
     QVERIFY(texts.contains(QStringLiteral("31.12.2007")));
     QVERIFY(texts.contains(QStringLiteral("1 334,50").replace(QLatin1Char(' '), QChar(0x00A0))));
+    // The rows in the money format of the total.
+    QVERIFY(texts.contains(QStringLiteral("1 234,50").replace(QLatin1Char(' '), QChar(0x00A0))));
+    QVERIFY(texts.contains(QStringLiteral("100,00")));
+    QVERIFY(!texts.contains(QStringLiteral("100")));
     QVERIFY(!texts.contains(QStringLiteral("13/2006")));
     QVERIFY(!texts.contains(QStringLiteral("14/2006")));
     QVERIFY(texts.indexOf(QStringLiteral("11/2006")) < texts.indexOf(QStringLiteral("12/2006")));

@@ -7,6 +7,7 @@
 #include "dunning/reminders/reminder_layouts.h"
 #include "dunning/reminders/reminder_print_actions.h"
 #include "dunning/reminders/reminder_register.h"
+#include "dunning/round/round_printouts.h"
 #include "platform/launcher/launcher.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
@@ -234,7 +235,7 @@ void TestPrintouts::reminderFormReadsLikeThePaper()
     Printouts f;
     f.on(5);
     const BodyTexts body = BodyTexts::fromParam(*DM->Tparam);
-    const report::Document doc = reminderForm(*DM->Tupn, *DM->Tupp, body);
+    const report::Document doc = reminderForm(*DM->Tupn, *DM->Tupp, body, DM->rates->rates());
     QCOMPARE(doc.pages.size(), 1);
     const report::Page &page = doc.pages.first();
     const QStringList t = page.texts();
@@ -344,42 +345,78 @@ void TestPrintouts::paymentCodeScansFromOriginalAndCopy_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("bankLine");
     QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("due"); // the line beside the code
+    QTest::addColumn<bool>("typed");  // the payer types the amount
     QTest::newRow("the office's account")
         << "" << 5 << "Bank Spółdzielczy w Łęcznej nr 12 3456 0007 0000 0000 1234 5678"
-        << "1234563218|PL|12345600070000000012345678|124616|Urząd Gminy Żółkiewk|Upomnienie FN.3122.5 FV/1/2024|||";
+        << "1234563218|PL|12345600070000000012345678|124616|Urząd Gminy Żółkiewk|Upomnienie FN.3122.5 FV/1/2024|||"
+        << QStringLiteral("Do zapłaty z odsetkami na dzień 1.03.2024: %1 zł").arg(nb("1 246,16")) << false;
     // Contractor 2's own account: 19 1090 1014 7777 0000 0000 0002. Due: 40,00 and
-    // 11,60 of costs and the interest on 40,00 to today, 5 days at 14,5% and
-    // 5 at 11,25%: 40 * (5 * 14,5 + 5 * 11,25) / 100 / 365 = 0,14.
+    // 11,60 of costs and the interest on 40,00 up to the reminder's date,
+    // 22 to 31 March 2024 at 14,5%: 40 * 10 * 14,5 / 100 / 365 = 0,16.
     QTest::newRow("the contractor's individual account")
         << "1090 1014 7777" << 6 << "Bank Spółdzielczy w Łęcznej nr 19 1090 1014 7777 0000 0000 0002"
-        << "1234563218|PL|19109010147777000000000002|005174|Urząd Gminy Żółkiewk|Upomnienie FN.3122.6 FV/3/2024|||";
+        << "1234563218|PL|19109010147777000000000002|005176|Urząd Gminy Żółkiewk|Upomnienie FN.3122.6 FV/3/2024|||"
+        << "Do zapłaty z odsetkami na dzień 31.03.2024: 51,76 zł" << false;
+    // 10 000,00 and costs: more than the code's six digits hold.
+    QTest::newRow("too much for the code")
+        << "" << 10 << "Bank Spółdzielczy w Łęcznej nr 12 3456 0007 0000 0000 1234 5678"
+        << "1234563218|PL|12345600070000000012345678|000000|Urząd Gminy Żółkiewk|Upomnienie FN.3122.10 FV/6/2024|||"
+        << QStringLiteral("Do zapłaty z odsetkami na dzień 1.04.2024: %1 zł").arg(nb("10 011,60")) << true;
 }
 
+// The amount of the code is fixed by the reminder's date: the register's
+// print, its preview a week later and the dunning round's print carry the
+// same code, and the paper says the same amount beside it.
 void TestPrintouts::paymentCodeScansFromOriginalAndCopy()
 {
     QFETCH(QString, prefix);
     QFETCH(int, number);
     QFETCH(QString, bankLine);
     QFETCH(QString, code);
-    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
-        QSKIP("zbarimg is not installed");
+    QFETCH(QString, due);
+    QFETCH(bool, typed);
     Printouts f;
     f.sql(QStringLiteral("UPDATE param SET f_nip = '123-456-32-18', f_konto_prefiks = '%1'").arg(prefix));
+    f.sql(QStringLiteral("UPDATE upp SET odsetki_od = '2024-03-22' WHERE id_upp = 3"));
+    f.sql(QStringLiteral("UPDATE upn SET kwota = 10000, razem = 10011.6 WHERE id_upn = 5"));
+    f.sql(QStringLiteral("UPDATE upp SET kwota = 10000, kwota_od = 10000 WHERE id_upp = 6"));
     DM->Tparam->refresh();
+    DM->Tupn->refresh();
     f.on(number);
     Printer pr;
     ScriptedPrompter p;
     if (number == 6)
         p.expectQuestion(QStringLiteral("Upomnienie było drukowane - kontynuować ?"), Answer::Yes);
+    p.expectQuestion(QStringLiteral("Upomnienie było drukowane - kontynuować ?"), Answer::Yes);
     DialogScript d;
+    report::Document shown;
+    d.expect(QStringLiteral("report::PreviewDialog"), previewed(&shown));
     windows().FBupom->print();
+    windows().FBupom->preview(); // a reprint, printed before now
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(pr.jobs.size(), 2);
-    for (int i = 0; i < 2; ++i) {
-        const report::Page &page = pr.jobs[i].pages.first();
+    const report::Document round = roundPrintout(DM->DSP(), {DM->Tupn->integer(QStringLiteral("Id_upn"))},
+                                                 BodyTexts::fromParam(*DM->Tparam), DM->rates->rates(), f.today);
+    const QList<const report::Document *> docs{&pr.jobs[0], &pr.jobs[1], &shown, &round};
+    for (const report::Document *doc : docs) {
+        const report::Page &page = doc->pages.first();
         QCOMPARE(page.find(QStringLiteral("bank"))->text, bankLine);
-        QCOMPARE(scannedCode(pr.jobs[i], QStringLiteral("kod-qr-%1-%2").arg(number).arg(i)), code);
+        QString qr;
+        for (const report::Item &i : page.items)
+            if (i.kind == report::Item::Kind::QrCode)
+                qr = i.text;
+        QCOMPARE(qr, code);
+        QCOMPARE(page.find(QStringLiteral("paymentDue"))->text, due);
+        QCOMPARE(page.find(QStringLiteral("paymentDueTyped")) != nullptr, typed);
     }
+    if (typed)
+        QCOMPARE(pr.jobs[0].pages.first().find(QStringLiteral("paymentDueTyped"))->text,
+                 QStringLiteral("Kwota nie mieści się w kodzie płatności: wpisz ją w przelewie samodzielnie."));
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+        QSKIP("zbarimg is not installed");
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(scannedCode(pr.jobs[i], QStringLiteral("kod-qr-%1-%2").arg(number).arg(i)), code);
 }
 
 void TestPrintouts::previewMarksOnlyWhenPrinted_data()

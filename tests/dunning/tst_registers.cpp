@@ -79,6 +79,8 @@ private Q_SLOTS:
     void ownNumberAndNipPass();
     void duplicateNipOnlyOnYes_data();
     void duplicateNipOnlyOnYes();
+    void nipControlDigitAsked_data();
+    void nipControlDigitAsked();
     void deleteRefusedWhileReminderNamesContractor();
     void searchPrefixThenScan_data();
     void searchPrefixThenScan();
@@ -193,23 +195,64 @@ void TestRegisters::ownNumberAndNipPass()
 
 void TestRegisters::duplicateNipOnlyOnYes_data()
 {
+    QTest::addColumn<QString>("nip");
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("contractors");
-    QTest::newRow("Tak") << int(Answer::Yes) << 4;
-    QTest::newRow("Nie") << int(Answer::No) << 3;
-    QTest::newRow("Anuluj") << int(Answer::Cancel) << 3;
+    QTest::newRow("Tak") << "222-222-22-22" << int(Answer::Yes) << 4;
+    QTest::newRow("Nie") << "222-222-22-22" << int(Answer::No) << 3;
+    QTest::newRow("Anuluj") << "222-222-22-22" << int(Answer::Cancel) << 3;
+    // The same NIP written otherwise is the same contractor.
+    QTest::newRow("without dashes") << "2222222222" << int(Answer::No) << 3;
+    QTest::newRow("PL in front") << "pl2222222222" << int(Answer::No) << 3;
 }
 
 void TestRegisters::duplicateNipOnlyOnYes()
 {
+    QFETCH(QString, nip);
     QFETCH(int, answer);
     QFETCH(int, contractors);
     Registers r;
     ScriptedPrompter p;
     p.expectQuestion(QStringLiteral("Podany numer NIP już istnieje !. Kontynuować ?"), Answer(answer));
     DialogScript d;
-    d.expect(QStringLiteral("TFEek"), [](QDialog *dlg) {
-        fillContractor(dlg, QStringLiteral("222-222-22-22"));
+    d.expect(QStringLiteral("TFEek"), [nip](QDialog *dlg) {
+        fillContractor(dlg, nip);
+        if (DialogScript::clickButton(dlg, QStringLiteral("OK")) == QDialog::Accepted)
+            return int(QDialog::Accepted);
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    windows().FBek->add();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(DM->Tek->recordCount(), contractors);
+}
+
+void TestRegisters::nipControlDigitAsked_data()
+{
+    QTest::addColumn<QString>("nip");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("contractors");
+    QTest::newRow("right") << "521-301-75-47" << false << 0 << 4;
+    QTest::newRow("last digit wrong, kept") << "521-301-75-48" << true << int(Answer::Yes) << 4;
+    QTest::newRow("last digit wrong, corrected") << "5213017548" << true << int(Answer::No) << 3;
+    QTest::newRow("remainder of ten") << "725-000-00-01" << true << int(Answer::No) << 3;
+    QTest::newRow("a digit short") << "521-301-75-4" << true << int(Answer::Cancel) << 3;
+    QTest::newRow("foreign, not checked") << "DE123456789" << false << 0 << 4;
+}
+
+void TestRegisters::nipControlDigitAsked()
+{
+    QFETCH(QString, nip);
+    QFETCH(bool, asked);
+    QFETCH(int, answer);
+    QFETCH(int, contractors);
+    Registers r;
+    ScriptedPrompter p;
+    if (asked)
+        p.expectQuestion(QStringLiteral("NIP ma błędną cyfrę kontrolną. Zapisać mimo to?"), Answer(answer));
+    DialogScript d;
+    d.expect(QStringLiteral("TFEek"), [nip](QDialog *dlg) {
+        fillContractor(dlg, nip);
         if (DialogScript::clickButton(dlg, QStringLiteral("OK")) == QDialog::Accepted)
             return int(QDialog::Accepted);
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));

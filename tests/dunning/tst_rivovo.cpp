@@ -81,6 +81,7 @@ private Q_SLOTS:
     void statisticsFollowFilters();
     void parametersCancelDropsNumbering();
     void titleParametersStartEmptyAndCancel();
+    void titleAccountTakenWholeAndChecked();
     void untickingLogInWritesN();
     void controlsRouteToActions();
     void logInThatCannotBeDoneEndsTheProgram();
@@ -630,6 +631,36 @@ void TestRivovo::titleParametersStartEmptyAndCancel()
     QCOMPARE(DM->Ttytw->text(QStringLiteral("05_numerS")), QStringLiteral("TW/"));
 }
 
+// The creditor's bank and account as long as they are written; an account
+// whose check digits are wrong is refused and the window stays.
+void TestRivovo::titleAccountTakenWholeAndChecked()
+{
+    Session s;
+    ScriptedPrompter p;
+    p.expectInfo(QStringLiteral("Błędny numer rachunku: podaj 26 cyfr z poprawnymi cyframi kontrolnymi."));
+    DialogScript d;
+    QVERIFY(s.app->startUp());
+    d.expect(QStringLiteral("TFopcje"), [](QDialog *dlg) {
+        static_cast<TFopcje *>(dlg)->titlePrintParameters();
+        return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+    });
+    bool stayed = false;
+    d.expect(QStringLiteral("TFopcje2"), [&stayed](QDialog *dlg) {
+        testing::fill(dlg, QStringLiteral("43_bank"), QStringLiteral("Bank Spółdzielczy w Przykładowie"));
+        testing::fill(dlg, QStringLiteral("44_numer"), QStringLiteral("61 1090 1014 0000 0712 1981 2875"));
+        DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        stayed = dlg->isVisible();
+        testing::fill(dlg, QStringLiteral("44_numer"), QStringLiteral("61 1090 1014 0000 0712 1981 2874"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    windows().FMenu->runAction(61);
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(stayed);
+    DM->Ttytw->refresh();
+    QCOMPARE(DM->Ttytw->text(QStringLiteral("43_bank")), QStringLiteral("Bank Spółdzielczy w Przykładowie"));
+    QCOMPARE(DM->Ttytw->text(QStringLiteral("44_numer")), QStringLiteral("61 1090 1014 0000 0712 1981 2874"));
+}
+
 void TestRivovo::untickingLogInWritesN()
 {
     Session s;
@@ -704,11 +735,14 @@ void TestRivovo::controlsRouteToActions()
     QVERIFY(windows().FMenu->toolButton(5)->isEnabled()); // "Tytuły"
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(testing::plain(windows().FMenu->toolButton(12)->text()), QStringLiteral("Wyjście"));
-    // The register lists receivables only; the window gives no contact data nobody answers.
+    // The register lists receivables only, loaded or added by hand; the window
+    // gives no contact data nobody answers.
     QCOMPARE(description, QStringLiteral(
         "Ewidencja zapisów nie rozliczonych zawiera faktury i inne należności, które czekają na zapłatę.\n\n"
         "Zapisy można wczytać z programów zewnętrznych (Narzędzia – Aktualizacja danych); wczytanie zastępuje "
         "wszystkie dotychczasowe zapisy.\n\n"
+        "Zapis można też dopisać ręcznie: przyciskiem „Dodaj” w oknie ewidencji albo z menu głównego: Zapisy nie "
+        "rozl. – Dodaj nowy. Przyciskiem „Zmień” poprawia się zapis, a przyciskiem „Usuń” usuwa.\n\n"
         "Upomnienia tworzy się z tych zapisów przez menu główne: Upomnienia – Utwórz z nie rozliczonych."));
     QCOMPARE(information, QStringLiteral(
         "Ordax — zespół programistów\n\nProgram chroniony prawem autorskim; używanie na warunkach licencji.\n\n"

@@ -240,6 +240,11 @@ void TestTitlePrintWindow::registerPrintout()
     QCOMPARE(p.orientation, QPageLayout::Landscape);
     QCOMPARE(p.find(QStringLiteral("title"))->text, QStringLiteral("EWIDENCJA TYTUŁÓW WYKONAWCZYCH"));
     QCOMPARE(p.find(QStringLiteral("t_nazwa"))->text, QStringLiteral("Gmina Łask"));
+    // Every caption of the creditor's box on one line, whole.
+    for (const report::Item *i : p.findAll(QStringLiteral("caption")))
+        QVERIFY2(i->lines == QStringList{i->text}, qPrintable(i->lines.join(QLatin1Char('|'))));
+    QVERIFY(p.findText(QStringLiteral("Identyfikator REGON")));
+    QVERIFY(p.findText(QStringLiteral("Nr teczki wierzyciela")));
     QStringList listed;
     for (const report::Item *i : p.findAll(QStringLiteral("05_numerS")))
         listed << i->text;

@@ -148,6 +148,8 @@ private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
     void addTyt1FromMainWindow();
     void editorCancelLeavesNoTrace();
+    void debtorKindTranslatedForTheTitle_data();
+    void debtorKindTranslatedForTheTitle();
     void choicesOfTheCreationCancel_data();
     void choicesOfTheCreationCancel();
     void sectionVariants_data();
@@ -155,6 +157,7 @@ private Q_SLOTS:
     void emptyKindOpensNoSection();
     void typedValuesThatDoNotConvert_data();
     void typedValuesThatDoNotConvert();
+    void foreignTaxNumberReachesTheRegister_data();
     void foreignTaxNumberReachesTheRegister();
     void computeInterestOfRowAndOffice();
     void refusedPostIsShown();
@@ -252,6 +255,56 @@ void TestTitleWindows::editorCancelLeavesNoTrace()
     QCOMPARE(w.counters(), QStringLiteral("103 203 44")); // the numbers stay used
     QCOMPARE(DM->Ttytn->state(), store::State::Browse);
     QCOMPARE(DM->Ttytn_n->state(), store::State::Browse);
+}
+
+void TestTitleWindows::debtorKindTranslatedForTheTitle_data()
+{
+    QTest::addColumn<QString>("contractor"); // "Rodzaj" of "ek"
+    QTest::addColumn<QString>("title");      // "09_rodzaj" of the title
+    QTest::addColumn<QString>("shown");      // the choice section A shows
+    QTest::newRow("partnership") << "1" << "3" << "3.spółka nieposiadająca osobowości prawnej";
+    QTest::newRow("other entity") << "2" << "4" << "4.inny podmiot niebędący osoba fizyczną";
+    QTest::newRow("person with spouse") << "3" << "1" << "1.małżeństwo";
+    QTest::newRow("other person") << "4" << "2" << "2.inna osoba fizyczna";
+}
+
+// The contractor's kinds are numbered otherwise than the title's: a private
+// person must not come out as a partnership.
+void TestTitleWindows::debtorKindTranslatedForTheTitle()
+{
+    QFETCH(QString, contractor);
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    Fixture w;
+    // The titles made from the reminder of a person ("4").
+    QCOMPARE(w.value(QStringLiteral("SELECT MIN(\"09_rodzaj\") || MAX(\"09_rodzaj\") FROM tytn")).toString(),
+             QStringLiteral("22"));
+    w.sql(QStringLiteral("UPDATE ek SET rodzaj = '%1', _ver = _ver + 1").arg(contractor));
+    DM->Tek->refresh();
+    ScriptedPrompter p;
+    DialogScript d;
+    d.expect(QStringLiteral("TFBek"), pressOk);
+    d.expect(QStringLiteral("TFctype_add"), [](QDialog *dlg) {
+        QRadioButton *tyt2 = dlg->findChild<QRadioButton *>(QStringLiteral("TYT-2"));
+        QTest::mouseClick(tyt2, Qt::LeftButton, {}, QPoint(8, tyt2->height() / 2));
+        return pressOk(dlg);
+    });
+    d.expect(QStringLiteral("TFEtytn"), [&d, shown](QDialog *dlg) {
+        d.expect(QStringLiteral("TFEtytn_a"), [shown](QDialog *a) {
+            QStringList checked;
+            for (QRadioButton *r : a->findChildren<QRadioButton *>())
+                if (r->isChecked())
+                    checked << r->text().remove(QLatin1Char('&'));
+            if (!checked.contains(shown))
+                return fail(checked.join(QLatin1Char('|')));
+            return pressOk(a);
+        });
+        section(dlg, 'A');
+        return pressOk(dlg);
+    });
+    windows().FBtytul->addTitle();
+    VERIFY_ALL(p, d);
+    QCOMPARE(w.value(QStringLiteral("SELECT \"09_rodzaj\" FROM tytn WHERE \"05_numer\" = 43")).toString(), title);
 }
 
 void TestTitleWindows::choicesOfTheCreationCancel_data()
@@ -353,6 +406,9 @@ void TestTitleWindows::typedValuesThatDoNotConvert_data()
     QTest::newRow("debtor's NIP") << 'A' << "13_nip" << "725-000" << nip;
     QTest::newRow("person's NIP") << 'N' << "S431_NIP" << "72A-000-00-01" << nip;
     QTest::newRow("German NIP a digit short") << 'A' << "13_nip" << "DE12345678" << nip;
+    QTest::newRow("creditor's account, a digit wrong")
+        << 'C' << "44_numer" << "61 1090 1014 0000 0712 1981 2875"
+        << "Błędny numer rachunku: podaj 26 cyfr z poprawnymi cyframi kontrolnymi.";
 }
 
 void TestTitleWindows::typedValuesThatDoNotConvert()
@@ -385,18 +441,31 @@ void TestTitleWindows::typedValuesThatDoNotConvert()
     QCOMPARE(w.value(QStringLiteral("SELECT \"33_kwota\" || ' ' || \"13_nip\" FROM tytn WHERE \"05_numer\" = 42")), before);
 }
 
-// A German debtor: section A takes the number, and its "OK" copies the name
+void TestTitleWindows::foreignTaxNumberReachesTheRegister_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("German") << "DE 123456789";
+    // Fourteen characters and more: the field must take them whole.
+    QTest::newRow("Dutch") << "NL123456789B01";
+    QTest::newRow("German, spaced") << "DE 123 456 789";
+    QTest::newRow("Swedish") << "SE123456789012";
+    QTest::newRow("British, twelve digits") << "GB123456789012";
+    QTest::newRow("Lithuanian, spaced") << "LT 1234 5678 9012";
+}
+
+// A foreign debtor: section A takes the number, and its "OK" copies the name
 // and the number for the register.
 void TestTitleWindows::foreignTaxNumberReachesTheRegister()
 {
+    QFETCH(QString, typed);
     Fixture w;
     w.on(42);
     ScriptedPrompter p;
     DialogScript d;
-    d.expect(QStringLiteral("TFEtytn"), [&d](QDialog *dlg) {
-        d.expect(QStringLiteral("TFEtytn_a"), [](QDialog *a) {
+    d.expect(QStringLiteral("TFEtytn"), [&d, typed](QDialog *dlg) {
+        d.expect(QStringLiteral("TFEtytn_a"), [typed](QDialog *a) {
             type(a, QStringLiteral("10_nazwa"), QStringLiteral("Müller GmbH"));
-            type(a, QStringLiteral("13_nip"), QStringLiteral("DE 123456789"));
+            type(a, QStringLiteral("13_nip"), typed);
             return pressOk(a);
         });
         section(dlg, 'A');
@@ -406,7 +475,7 @@ void TestTitleWindows::foreignTaxNumberReachesTheRegister()
     VERIFY_ALL(p, d);
     QCOMPARE(w.value(QStringLiteral("SELECT \"10_nazwa\" || '|' || a10_nazwa || '|' || \"13_nip\" || '|' || a13_nip "
                                     "FROM tytn WHERE \"05_numer\" = 42")).toString(),
-             QStringLiteral("Müller GmbH|Müller GmbH|DE 123456789|DE 123456789"));
+             QStringLiteral("Müller GmbH|Müller GmbH|%1|%1").arg(typed));
 }
 
 void TestTitleWindows::computeInterestOfRowAndOffice()

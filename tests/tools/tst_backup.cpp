@@ -156,7 +156,10 @@ private Q_SLOTS:
                                        "dedzial, dekonto, demiejsc, depar, deplac, desymbol, detyp, dparam, dver, ek, eus, "
                                        "ewoj, red, ren, rparam, rver, sfkrn, sfkzk, so, temp1, tytn, tytn_k, tytn_n, "
                                        "tytn_r, tytw, upkryt, upkrytk, upn, upp, user, ver, viopt, wyciag, wyciagp.";
-        QTest::newRow("a table missing") << "DROP TABLE upp" << "nie jest poprawną kopią bazy danych: brak tabel: upp.";
+        QTest::newRow("no version table") << "DROP TABLE ver" << "nie jest poprawną kopią bazy danych: brak tabel: ver.";
+        QTest::newRow("newer version") << "UPDATE ver SET data_version = '8.10'"
+                                       << "jest kopią bazy danych w wersji 8.10, nowszej niż wersja tych programów (8.00). "
+                                          "Odtwórz go programami w wersji 8.10 lub nowszej.";
         QTest::newRow("virtual table") << "DROP TABLE ek; CREATE VIRTUAL TABLE ek USING fts4(numer, nazwa)"
                                        << "nie jest poprawną kopią bazy danych: tabele wirtualne w miejscu tabel programów: ek.";
         QTest::newRow("name too long") << "UPDATE ek SET nazwa = printf('%.*c', 5000000, 'x') WHERE _id = 2"

@@ -186,6 +186,69 @@ private Q_SLOTS:
         QCOMPARE(checkAuth(), QStringLiteral("N"));
     }
 
+    // A backup taken before an upgrade: it lacks a table and a field and
+    // carries the older data version. Sejfo restores it and brings it up to
+    // date, saying what it added; a backup of a newer version is refused.
+    void olderBackupRestoredAndBroughtUp_data() { testing::addEngineRows(); }
+
+    void olderBackupRestoredAndBroughtUp()
+    {
+        QFETCH(testing::Engine, engine);
+        ORDAX_REQUIRE_ENGINE(engine);
+        testing::TestLocation location(engine);
+        QTemporaryDir backups;
+        auto run = [&](const QString &program, const QStringList &arguments, QString *out, QString *err) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KW_RIVOVO"), location.path());
+            env.insert(QStringLiteral("ORDAX_BACKUP_DIR"), backups.path());
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(ORDAX_BIN_DIR "/") + program, arguments);
+            p.waitForFinished(120000);
+            *out = QString::fromLocal8Bit(p.readAllStandardOutput());
+            *err = QString::fromLocal8Bit(p.readAllStandardError());
+            return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        };
+        auto backupAs = [&](const QStringList &statements) {
+            {
+                store::Database db(QStringLiteral("older"), location.path());
+                for (const QString &sql : statements)
+                    db.run(sql);
+            }
+            QString out, err;
+            [&] { QCOMPARE(run(QStringLiteral("Sejfo"), {QStringLiteral("--batch")}, &out, &err), 0); }();
+            const QString file = out.trimmed();
+            // The programs' own layout again, as after installing this version.
+            [&] { QCOMPARE(run(QStringLiteral("Upgrade"), {QStringLiteral("--batch")}, &out, &err), 0); }();
+            return file;
+        };
+        QString out, err;
+        QCOMPARE(run(QStringLiteral("Upgrade"), {QStringLiteral("--batch"), QStringLiteral("--demo")}, &out, &err), 0);
+        const QString older = backupAs({QStringLiteral("DROP TABLE upkrytk"), QStringLiteral("ALTER TABLE ek DROP COLUMN telefon"),
+                                        QStringLiteral("UPDATE ver SET data_version = '7.50'")});
+        QCOMPARE(run(QStringLiteral("Sejfo"), {QStringLiteral("--restore"), older}, &out, &err), 0);
+        for (const QString &line : {QStringLiteral("Utworzono tabelę upkrytk\n"), QStringLiteral("Dodano pole ek.Telefon\n"),
+                                    QStringLiteral("Zmieniono wersję danych w tabeli ver z \"7.50\" na 8.00.\n")})
+            QVERIFY2(out.contains(line), qPrintable(out + err));
+        QVERIFY2(out.endsWith(QStringLiteral("Odtworzono bazę danych z kopii: %1\n").arg(older)), qPrintable(out));
+        {
+            store::Database db(QStringLiteral("check"), location.path());
+            QSqlQuery q = db.run(QStringLiteral("SELECT MIN(data_version) || '|' || MAX(data_version) FROM ver"));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("8.00|8.00"));
+            q = db.run(QStringLiteral("SELECT COUNT(*) FROM ek WHERE nazwa <> ''"));
+            QVERIFY(q.next() && q.value(0).toInt() > 0);
+        }
+        // Nothing is left for Upgrade to do.
+        QCOMPARE(run(QStringLiteral("Upgrade"), {QStringLiteral("--batch")}, &out, &err), 0);
+        QVERIFY2(out.contains(QStringLiteral("Nie wprowadzono żadnych zmian.\n")), qPrintable(out));
+
+        const QString newer = backupAs({QStringLiteral("UPDATE ver SET data_version = '9.00'")});
+        QCOMPARE(run(QStringLiteral("Sejfo"), {QStringLiteral("--restore"), newer}, &out, &err), 1);
+        QCOMPARE(err, QStringLiteral("Plik \"%1\" jest kopią bazy danych w wersji 9.00, nowszej niż wersja tych programów "
+                                     "(8.00). Odtwórz go programami w wersji 9.00 lub nowszej.\n").arg(newer));
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QString>("program");

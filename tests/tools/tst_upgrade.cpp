@@ -202,6 +202,39 @@ private Q_SLOTS:
         QVERIFY(!tools::upgradeDatabase(tmp.path()).changed);
     }
 
+    // Columns an older version made narrower (a debtor's tax number, the
+    // creditor's bank and account) take the longer texts after the upgrade.
+    void narrowTextColumnsAreWidened()
+    {
+        testing::TestLocation tmp;
+        rawSql(tmp, {
+            QStringLiteral("CREATE TABLE tytn (%ID, _ver INTEGER NOT NULL DEFAULT 1, "
+                           "id_tytn INTEGER, \"13_nip\" VARCHAR(13) NOT NULL DEFAULT '')"),
+            QStringLiteral("CREATE TABLE tytw (%ID, _ver INTEGER NOT NULL DEFAULT 1, "
+                           "id_tytw INTEGER, \"43_bank\" VARCHAR(30) NOT NULL DEFAULT '', "
+                           "\"44_numer\" VARCHAR(30) NOT NULL DEFAULT '')"),
+            QStringLiteral("INSERT INTO tytw (id_tytw, \"43_bank\") VALUES (1, 'Bank Spółdzielczy w Przykładow')"),
+            QStringLiteral("CREATE TABLE ver (%ID, _ver INTEGER NOT NULL DEFAULT 1, "
+                           "data_version VARCHAR(6) NOT NULL DEFAULT '')"),
+            QStringLiteral("INSERT INTO ver (data_version) VALUES ('8.00')"),
+        });
+        const tools::UpgradeReport report = tools::upgradeDatabase(tmp.path());
+        if (tmp.engine() == testing::Engine::Postgres) {
+            for (const QString &line : {QStringLiteral("Poszerzono pole tytn.13_nip do 20 znaków"),
+                                        QStringLiteral("Poszerzono pole tytw.43_bank do 40 znaków"),
+                                        QStringLiteral("Poszerzono pole tytw.44_numer do 40 znaków")})
+                QVERIFY2(report.lines.contains(line), qPrintable(report.lines.join(QLatin1Char('\n'))));
+        }
+        Database db(QStringLiteral("check"), tmp.path());
+        db.run(QStringLiteral("UPDATE tytw SET \"43_bank\" = 'Bank Spółdzielczy w Przykładowie', "
+                              "\"44_numer\" = '61 1090 1014 0000 0712 1981 2874'"));
+        db.run(QStringLiteral("INSERT INTO tytn (id_tytn, \"13_nip\") VALUES (1, 'NL123456789B01')"));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT \"43_bank\" || '|' || \"44_numer\" FROM tytw")).toString(),
+                 QStringLiteral("Bank Spółdzielczy w Przykładowie|61 1090 1014 0000 0712 1981 2874"));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT \"13_nip\" FROM tytn")).toString(), QStringLiteral("NL123456789B01"));
+        QVERIFY(!tools::upgradeDatabase(tmp.path()).changed);
+    }
+
     void clearPasswordsAreReplaced_data()
     {
         QTest::addColumn<QString>("clear");

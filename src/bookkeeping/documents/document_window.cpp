@@ -374,6 +374,13 @@ TFZmianaIden::TFZmianaIden(store::Table *ddkn, QWidget *parent) : QDialog(parent
         if (!widgets::typedInputsOk(this))
             return;
         Documents::trimIdentifier(*ddkn);
+        // Settlement pairs documents by identifier: an empty one pairs with
+        // every other empty one of the contractor.
+        if (ddkn->text(QStringLiteral("Diden")).isEmpty()) {
+            widgets::showMessage(s("Brak identyfikatora dokumentu."));
+            iden_->setFocus();
+            return;
+        }
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

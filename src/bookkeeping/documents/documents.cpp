@@ -276,6 +276,9 @@ Documents::Outcome Documents::changeIdentifier(store::Table &doc)
         return Outcome::NotPosted;
     if (now.settled)
         return Outcome::Settled;
+    trimIdentifier(doc);
+    if (doc.text(QStringLiteral("Diden")).isEmpty())
+        throw Error(s("Brak identyfikatora dokumentu."));
     doc.post(); // refused when another desk changed the document meanwhile
     tx.commit();
     return Outcome::Done;

@@ -93,6 +93,7 @@ TDM::TDM(QObject *parent) : QObject(parent)
     Tddkn_r->setFilterExpression(QStringLiteral("Zatwierdzony = 'K' AND Storno = '' AND Kwota > 0"));
     Tddkn_r->setFiltered(true);
     Tddkn_r->addCalcField(QStringLiteral("odsetki"), store::FieldType::Number);
+    Tddkn_r->addCalcField(QStringLiteral("Nie_rozl"), store::FieldType::Number);
     rates = new common::RateSource(Tso, this);
     Tddkn_r->setCalcHandler([this](store::RowRef &r) {
         double interest = 0;
@@ -105,6 +106,9 @@ TDM::TDM(QObject *parent) : QObject(parent)
             prompt::swallowed("TDM::Tddkn_r odsetki", e);
         }
         r.setValue(QStringLiteral("odsetki"), interest);
+        // Signed as the reports sign it: an open payment lowers what is owed.
+        const text::Currency open = r.money(QStringLiteral("Kwota"));
+        r.setValue(QStringLiteral("Nie_rozl"), (r.text(QStringLiteral("Rodzaj")) == QLatin1String("Z") ? -open : open).toDouble());
     });
 
     Qddkn1 = std::make_unique<store::Query>(*db_);

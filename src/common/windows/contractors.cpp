@@ -445,6 +445,9 @@ bool TFEek::validate()
             widgets::showMessage(QStringLiteral("Podany numer kontrahenta już istnieje !."));
             return false;
         }
+        if (!nipControlDigitOk(ek.text(QStringLiteral("NIP")))
+            && widgets::ask(QStringLiteral("NIP ma błędną cyfrę kontrolną. Zapisać mimo to?")) != widgets::Answer::Yes)
+            return false;
         if (contractorsWithNip(ek.database(), ek.text(QStringLiteral("NIP")), ownId) > 0) {
             return widgets::ask(QStringLiteral("Podany numer NIP już istnieje !. Kontynuować ?"))
                    == widgets::Answer::Yes;

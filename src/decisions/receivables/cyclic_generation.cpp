@@ -100,8 +100,8 @@ int CyclicGeneration::run(const QDate &issued, const QDate &due, const QDate &to
                 ren.setText(c.to, v.toString());
             }
         }
-        ren.setText(fNumer, red.valueAt(rNumer).toString() + QLatin1Char('-')
-                                + QString::number(red.valueAt(rOrdinal).toLongLong()));
+        ren.setText(fNumer, Decisions::receivableNumber(red.valueAt(rNumer).toString(),
+                                                        red.valueAt(rOrdinal).toLongLong()));
         ren.setNumber(fKwota, red.valueAt(rCyclic).toDouble());
         ren.setDate(fIssued, issued);
         ren.setDate(fDue, due);

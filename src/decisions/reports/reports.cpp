@@ -73,9 +73,9 @@ Band &frame(report::Report &r, const QString &title, const Office &office, const
                     },
                     Font{8}, kLeftTop)
         .named(QStringLiteral("Ek_Miasto"));
-    d.addField(cell(5, 1, 4), QStringLiteral("Kwota"), {}, Font{8}, kRightTop).named(QStringLiteral("Kwota"));
+    d.addField(cell(5, 1, 4), QStringLiteral("Kwota"), kMask, Font{8}, kRightTop).named(QStringLiteral("Kwota"));
     d.afterPrint = [total](report::BandEvent &e) {
-        *total += text::Currency::fromDouble(e.context.master().number(QStringLiteral("Kwota")));
+        *total += e.context.master().money(QStringLiteral("Kwota"));
     };
 
     Band &s = r.addBand(BandType::Summary, 9);

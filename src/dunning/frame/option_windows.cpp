@@ -4,6 +4,8 @@
 #include "dunning/frame/data_module.h"
 #include "dunning/frame/main_window.h"
 
+#include "common/individual_account.h"
+
 #include "platform/store/table.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/prompt.h"
@@ -331,8 +333,8 @@ TFopcje2::TFopcje2(store::Table *tytw, QWidget *parent) : QDialog(parent)
     radio("Stawki odsetek", "37_stopa_op", {QStringLiteral("Wstawiaj z tabeli"), QStringLiteral("Wstawiaj podaną")},
           {QStringLiteral("T"), QStringLiteral("O")}, 2);
     text("42.Inna podstawa prawna egzekucji", "42_inna_podstawa");
-    text("43.Nazwa banku", "43_bank");
-    text("44.Pełny numer rachunku", "44_numer");
+    text("43.Nazwa banku", "43_bank", 40);
+    text("44.Pełny numer rachunku", "44_numer", 34);
     {
         auto *g = new widgets::DBRadioGroup(QStringLiteral("45.Należność została zabezpieczona"),
                                             {QStringLiteral("1.nie"), QStringLiteral("2.tak, w formie")},
@@ -350,7 +352,24 @@ TFopcje2::TFopcje2(store::Table *tytw, QWidget *parent) : QDialog(parent)
            QStringLiteral("3.w inny sposób")},
           {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 3);
     col->addLayout(grid);
-    addOk(this, col);
+    auto *box = new QDialogButtonBox(this);
+    QPushButton *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (!widgets::typedInputsOk(this))
+            return;
+        // Every title prints this account: a typing slip would send the
+        // debtor's money nowhere.
+        auto *account = findChild<widgets::DBEdit *>(QStringLiteral("44_numer"));
+        const QString typed = account->text().trimmed();
+        if (!typed.isEmpty() && !common::accountChecksumOk(QString(typed).remove(QLatin1Char('-')))) {
+            widgets::showMessage(QStringLiteral("Błędny numer rachunku: podaj 26 cyfr z poprawnymi cyframi kontrolnymi."));
+            account->setFocus();
+            return;
+        }
+        accept();
+    });
+    col->addWidget(box);
 }
 
 void runParameters()

@@ -46,6 +46,8 @@ const QString kSfkrnOpis = QStringLiteral(
     "Ewidencja zapisów nie rozliczonych zawiera faktury i inne należności, które czekają na zapłatę.\n\n"
     "Zapisy można wczytać z programów zewnętrznych (Narzędzia – Aktualizacja danych); wczytanie zastępuje "
     "wszystkie dotychczasowe zapisy.\n\n"
+    "Zapis można też dopisać ręcznie: przyciskiem „Dodaj” w oknie ewidencji albo z menu głównego: Zapisy nie "
+    "rozl. – Dodaj nowy. Przyciskiem „Zmień” poprawia się zapis, a przyciskiem „Usuń” usuwa.\n\n"
     "Upomnienia tworzy się z tych zapisów przez menu główne: Upomnienia – Utwórz z nie rozliczonych.");
 
 } // namespace

@@ -173,8 +173,28 @@ QString paymentCode(const BodyTexts &body, qint64 contractorNumber, text::Curren
 
 // ---------------------------------------------------------------- reminder form
 
+text::Currency dueWithInterest(const store::FieldReader &header, store::Table &positions, const common::Rates &rates)
+{
+    const QDate day = header.date(QStringLiteral("Data"));
+    text::Currency interest;
+    QuietCursor keep(positions);
+    for (bool more = positions.first(); more; more = positions.next()) {
+        const QDate from = positions.date(QStringLiteral("Odsetki_od"));
+        if (from.isValid() && day.isValid())
+            interest += text::Currency::fromDouble(
+                common::computeInterest(rates, false, from, day, positions.number(QStringLiteral("Kwota"))).amount);
+    }
+    return header.money(QStringLiteral("Kwota")) + header.money(QStringLiteral("Koszty")) + interest.rounded();
+}
+
+bool fitsPaymentCode(text::Currency due)
+{
+    const qint64 grosze = due.rounded().units() / (text::Currency::UnitsPerZloty / 100);
+    return grosze >= 0 && grosze <= 999999;
+}
+
 report::Document reminderForm(store::Table &headers, store::Table &positions, const BodyTexts &body,
-                              const common::Rates *rates, const QDate &interestTo)
+                              const common::Rates &rates)
 {
     report::Report r;
     r.title = QStringLiteral("Upomnienie");
@@ -282,32 +302,36 @@ report::Document reminderForm(store::Table &headers, store::Table &positions, co
     after.addText({95, 43, 95, 4}, QStringLiteral("(podpis z podaniem imienia, nazwiska i stanowiska służbowego)"),
                   Font{7}, kCentre);
 
+    // The payment code: what is due with interest on the reminder's own date
+    // and costs, titled with the reminder's number and its first receivable.
+    // The same on every print of the reminder, and printed beside the code so
+    // that the paper and the code agree.
     QuietCursor keep(positions);
-    // The payment code: what is due with interest and costs, titled with the
-    // reminder's number and its first receivable.
     QString first;
-    text::Currency interest;
-    for (bool more = positions.first(); more; more = positions.next()) {
-        if (first.isEmpty())
-            first = positions.text(QStringLiteral("Faktura")).trimmed();
-        const QDate from = positions.date(QStringLiteral("Odsetki_od"));
-        if (rates && from.isValid() && interestTo.isValid())
-            interest += text::Currency::fromDouble(
-                common::computeInterest(*rates, false, from, interestTo, positions.number(QStringLiteral("Kwota"))).amount);
+    for (bool more = positions.first(); more && first.isEmpty(); more = positions.next())
+        first = positions.text(QStringLiteral("Faktura")).trimmed();
+    const text::Currency due = dueWithInterest(headers, positions, rates);
+    const QString code = paymentCode(body, headers.integer(QStringLiteral("K_numer")), due,
+                                     joined({QStringLiteral("Upomnienie ") + body.prefix + headers.text(QStringLiteral("Numer")),
+                                             first}));
+    if (!code.isEmpty()) {
+        after.addQrCode({0, 26, 26, 26}, [code](const Context &) { return code; }).named(QStringLiteral("paymentCode"));
+        const QDate day = headers.date(QStringLiteral("Data"));
+        after.addExpression({30, 27, 72, 9},
+                            [due, day](const Context &c) -> QString {
+                                return QStringLiteral("Do zapłaty z odsetkami na dzień %1: %2 zł")
+                                    .arg(text::formatDate(day, c.locale()), money(due.toDouble(), c.locale()));
+                            },
+                            Font{9, true}, kLeftTop)
+            .wrap()
+            .named(QStringLiteral("paymentDue"));
+        if (!fitsPaymentCode(due))
+            after.addText({30, 37, 72, 9},
+                          QStringLiteral("Kwota nie mieści się w kodzie płatności: wpisz ją w przelewie samodzielnie."),
+                          Font{8.5}, kLeftTop)
+                .wrap()
+                .named(QStringLiteral("paymentDueTyped"));
     }
-    interest = interest.rounded();
-    after.addQrCode({0, 26, 26, 26},
-                    [body, first, interest, rates](const Context &c) -> QString {
-                        const store::FieldReader &h = c.master();
-                        // Without the rates, the interest the reminder keeps.
-                        const text::Currency owed =
-                            rates ? interest : text::Currency::fromDouble(h.number(QStringLiteral("Odsetki"))).rounded();
-                        const text::Currency due = h.money(QStringLiteral("Kwota")) + h.money(QStringLiteral("Koszty")) + owed;
-                        const QString title = joined({QStringLiteral("Upomnienie ") + body.prefix + h.text(QStringLiteral("Numer")),
-                                                      first});
-                        return paymentCode(body, h.integer(QStringLiteral("K_numer")), due, title);
-                    })
-        .named(QStringLiteral("paymentCode"));
     return r.layout();
 }
 

@@ -37,11 +37,18 @@ QString paymentCode(const BodyTexts &body, qint64 contractorNumber, text::Curren
 
 // ---- the printouts as laid-out pages; nothing here talks to the user
 
+// What the reminder `header` asks to pay: its amount and costs and the
+// interest of its positions (`positions`, narrowed to it) up to the
+// reminder's own date, so that every print of it names the same sum.
+text::Currency dueWithInterest(const store::FieldReader &header, store::Table &positions, const common::Rates &rates);
+// Whether the payment code can carry the amount (six digits of grosze).
+bool fitsPaymentCode(text::Currency due);
+
 // The reminder form of the header under the cursor of `headers`, one table row
-// per row of `positions` (its positions, in their order).
-// With `rates`, the payment code asks for the interest up to `interestTo` too.
+// per row of `positions` (its positions, in their order). The payment code
+// and the line beside it carry dueWithInterest().
 report::Document reminderForm(store::Table &headers, store::Table &positions, const BodyTexts &body,
-                              const common::Rates *rates = nullptr, const QDate &interestTo = {});
+                              const common::Rates &rates);
 
 // "Upomnienie - informacje": the positions of `header` with their interest up
 // to `today` (the calculated columns of "upp"), and under each position the

@@ -154,7 +154,7 @@ bool printCurrentReminder(bool withCopy)
     const int runs = (original ? 1 : 0) + (withCopy ? 1 : 0);
     if (runs == 0)
         return true;
-    const report::Document doc = reminderForm(*h, *DM->Tupp, readBody(), &DM->rates->rates(), QDate::currentDate());
+    const report::Document doc = reminderForm(*h, *DM->Tupp, readBody(), DM->rates->rates());
     // The copy is not asked about. The mark is not cleared to get there, so a
     // copy the printer refuses cannot take away the mark of a printed original.
     for (int i = 0; i < runs; ++i) {
@@ -174,7 +174,7 @@ void previewReminder()
         if (h->logical(QStringLiteral("Wyslane")) && widgets::ask(kPrintedQuestion) != widgets::Answer::Yes)
             return;
         const qint64 id = h->integer(QStringLiteral("Id_upn"));
-        if (showPreview(reminderForm(*h, *DM->Tupp, readBody(), &DM->rates->rates(), QDate::currentDate())))
+        if (showPreview(reminderForm(*h, *DM->Tupp, readBody(), DM->rates->rates())))
             markPrinted(id);
     } catch (const std::exception &e) {
         widgets::showError(e);

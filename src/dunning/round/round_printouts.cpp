@@ -117,8 +117,8 @@ report::Document dispatchList(store::Database &db, const QList<qint64> &ids, con
     return r.layout();
 }
 
-report::Document roundPrintout(store::Database &db, const QList<qint64> &ids, const BodyTexts &body, const QDate &date,
-                               const std::function<void(int, int)> &progress)
+report::Document roundPrintout(store::Database &db, const QList<qint64> &ids, const BodyTexts &body,
+                               const common::Rates &rates, const QDate &date, const std::function<void(int, int)> &progress)
 {
     report::Document doc;
     doc.title = QStringLiteral("Upomnienia");
@@ -136,7 +136,7 @@ report::Document roundPrintout(store::Database &db, const QList<qint64> &ids, co
     for (upn.first(); !upn.eof(); upn.next()) {
         if (!wanted.contains(upn.integer(QStringLiteral("Id_upn"))))
             continue;
-        const report::Document form = reminderForm(upn, upp, body);
+        const report::Document form = reminderForm(upn, upp, body, rates);
         doc.append(form); // the original
         doc.append(form); // and its copy
         if (progress)

@@ -22,9 +22,11 @@ report::Document dispatchList(store::Database &db, const QList<qint64> &idUpn, c
 
 // The whole round as one document: each reminder's form twice (original and
 // copy, as "Drukuj" of the register prints it), then the dispatch list.
-// `progress` is told (done, total) as the reminders are laid out.
+// `progress` is told (done, total) as the reminders are laid out; `rates`
+// give the interest the payment code asks for.
 report::Document roundPrintout(store::Database &db, const QList<qint64> &idUpn, const BodyTexts &body,
-                               const QDate &date, const std::function<void(int, int)> &progress = {});
+                               const common::Rates &rates, const QDate &date,
+                               const std::function<void(int, int)> &progress = {});
 
 // The issuing body's texts as "param" holds them now.
 BodyTexts bodyTexts(store::Database &db);

@@ -501,7 +501,9 @@ bool TFRupom::printRound(const std::function<bool(const report::Document &)> &se
     try {
         setBusy(true);
         progress_->setRange(0, int(made_.size()));
-        const report::Document doc = roundPrintout(db_, made_, bodyTexts(db_), shown_.date, [this](int done, int) {
+        static const common::Rates none;
+        const report::Document doc = roundPrintout(db_, made_, bodyTexts(db_), rates ? rates() : none, shown_.date,
+                                                   [this](int done, int) {
             if (done % 50 == 0) {
                 progress_->setValue(done);
                 keepUi();

@@ -96,11 +96,22 @@ report::Document titleRegisterReport(store::Table &titles, const TitleRegisterHe
                                {175, 59.5, "Telefon", "t_telefon"},
                                {226, 59.5, "Faks", nullptr},
                                {70, 59.5, "Teleks", nullptr}};
+    // Captions whole ("Identyfikator REGON" is the longest); a value runs to
+    // the next caption of its line or to the edge of its half of the box.
+    constexpr double kCaption = 29;
     for (const Labelled &f : fields) {
-        t.addText({f.x, f.y, 24, 4}, QString::fromUtf8(f.caption), small, kLeftTop);
-        if (f.key)
-            t.addText({f.x + 24, f.y, 75, 4}, head.creditor.value(QString::fromLatin1(f.key)), body, kLeftTop)
-                .named(QString::fromLatin1(f.key));
+        t.addText({f.x, f.y, kCaption, 4}, QString::fromUtf8(f.caption), small, kLeftTop)
+            .wrap()
+            .named(QStringLiteral("caption"));
+        if (!f.key)
+            continue;
+        double end = f.x < 175 ? 173 : 276;
+        for (const Labelled &g : fields)
+            if (g.y == f.y && g.x > f.x && g.x < end)
+                end = g.x - 1;
+        t.addText({f.x + kCaption, f.y, end - f.x - kCaption, 4}, head.creditor.value(QString::fromLatin1(f.key)), body,
+                  kLeftTop)
+            .named(QString::fromLatin1(f.key));
     }
     t.addText({0, 68, 90, 5}, QStringLiteral("Liczba tytułów wykonawczych ogółem"), Font{8}, kLeftTop);
     t.addText({90, 68, 30, 5}, QString::number(head.count), Font{8, true}, kLeftTop).named(QStringLiteral("count"));

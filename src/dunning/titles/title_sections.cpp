@@ -2,6 +2,7 @@
 
 #include "titles.h"
 
+#include "common/individual_account.h"
 #include "dunning/frame/data_module.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/forms.h"
@@ -96,6 +97,11 @@ QString typedValueProblem(QWidget *form, store::Table *)
         if (e->objectName().endsWith(QStringLiteral("nip"), Qt::CaseInsensitive) && !taxNumberAccepted(e->text()))
             return QStringLiteral("Błędny numer NIP: podaj dziesięć cyfr albo kod kraju i numer w postaci tego kraju "
                                   "(myślniki i spacje są dozwolone).");
+        // The creditor's account the debtor pays to: its check digits must hold.
+        const QString account = e->text().trimmed();
+        if (e->objectName() == QLatin1String("44_numer") && !account.isEmpty()
+            && !common::accountChecksumOk(QString(account).remove(QLatin1Char('-'))))
+            return QStringLiteral("Błędny numer rachunku: podaj 26 cyfr z poprawnymi cyframi kontrolnymi.");
     }
     return QString();
 }
@@ -167,7 +173,7 @@ TFEtytn_a::TFEtytn_a(QWidget *parent)
     ids->addLayout(birth);
     auto *nip = new QFormLayout;
     nip->setRowWrapPolicy(QFormLayout::WrapAllRows);
-    nip->addRow(QStringLiteral("13.NIP"), edit(t, QStringLiteral("13_nip"), this, 13));
+    nip->addRow(QStringLiteral("13.NIP"), edit(t, QStringLiteral("13_nip"), this, 20));
     ids->addLayout(nip);
     auto *regon = new QFormLayout;
     regon->setRowWrapPolicy(QFormLayout::WrapAllRows);
@@ -400,7 +406,7 @@ TFEtytn_n::TFEtytn_n(int variant, QWidget *parent)
     pages->setObjectName(QStringLiteral("pages"));
     struct Item { const char *label; const char *suffix; int chars; };
     static const Item items[] = {
-        {"Numer Identyfikacji Podatkowej", "NIP", 13}, {"Nazwisko i imię", "nazwisko", 40}, {"Kraj", "kraj", 10},
+        {"Numer Identyfikacji Podatkowej", "NIP", 20}, {"Nazwisko i imię", "nazwisko", 40}, {"Kraj", "kraj", 10},
         {"Województwo", "wojewodztwo", 25}, {"Powiat", "powiat", 20}, {"Gmina", "gmina", 15}, {"Ulica", "ulica", 30},
         {"Nr domu", "dom", 5}, {"Nr lokalu", "lokal", 5}, {"Miejscowość", "miejscowosc", 25},
         {"Kod pocztowy", "kod", 6}, {"Poczta", "poczta", 20}};

@@ -98,6 +98,15 @@ bool taxNumberAccepted(const QString &typed)
            && std::any_of(s.cbegin() + 2, s.cend(), [](QChar c) { return c.isDigit(); });
 }
 
+QString debtorKindOnTitle(const QString &contractorKind)
+{
+    static const QHash<QString, QString> onTitle = {{QStringLiteral("1"), QStringLiteral("3")},
+                                                    {QStringLiteral("2"), QStringLiteral("4")},
+                                                    {QStringLiteral("3"), QStringLiteral("1")},
+                                                    {QStringLiteral("4"), QStringLiteral("2")}};
+    return onTitle.value(contractorKind.trimmed());
+}
+
 QString organWithOffice(const QString &organ, const QString &name, const QString &address, bool nameOnly)
 {
     QString out = organ + QLatin1Char(' ') + name;
@@ -214,7 +223,7 @@ FillNotes Titles::fillForContractor(store::Table &t, store::Table &tn, const Tit
     for (const char *f : {"Id_upn", "Id_upp", "Id_upp1", "Id_upp2", "Id_upp3", "Id_upp4"})
         t.setInteger(s(f), 0);
     static const std::pair<const char *, const char *> debtor[] = {
-        {"09_rodzaj", "Rodzaj"},         {"10_nazwa", "Nazwa"},      {"A10_nazwa", "Nazwa"},
+        {"10_nazwa", "Nazwa"},           {"A10_nazwa", "Nazwa"},
         {"13_nip", "NIP"},               {"A13_nip", "NIP"},         {"14_regon", "Regon"},
         {"15_telefon", "Telefon"},       {"16_przedsiebiorstwo", "Przedsiebiorstwo"},
         {"19_kraj", "Kraj"},             {"20_wojewodztwo", "Wojewodztwo"},
@@ -224,6 +233,7 @@ FillNotes Titles::fillForContractor(store::Table &t, store::Table &tn, const Tit
         {"54_bank_zob", "Bank"},         {"55_numer_zob", "Konto"}};
     for (const auto &[to, from] : debtor)
         t.setValue(s(to), ek.value(s(from)));
+    t.setText(QStringLiteral("09_rodzaj"), debtorKindOnTitle(ek.text(QStringLiteral("Rodzaj"))));
     // The costs asked for in "Dane do tytułu"; a TYT-2 title has no such dialog.
     t.setNumber(QStringLiteral("48_koszty"), kind == TitleKind::Tyt1 ? data.costs : 0.0);
     t.setText(QStringLiteral("Rozliczone_S"), QStringLiteral("N"));
@@ -286,7 +296,7 @@ CreatedTitle Titles::createFromReminder(const store::FieldReader &upn, const QLi
     t.setValue(QStringLiteral("Id_upn"), upn.value(QStringLiteral("Id_upn")));
     t.setInteger(QStringLiteral("Id_upp"), positions.first().idUpp);
     static const std::pair<const char *, const char *> debtor[] = {
-        {"09_rodzaj", "K_rodzaj"},          {"10_nazwa", "K_nazwa"},     {"A10_nazwa", "K_nazwa"},
+        {"10_nazwa", "K_nazwa"},            {"A10_nazwa", "K_nazwa"},
         {"13_nip", "K_NIP"},                {"A13_nip", "K_NIP"},        {"14_regon", "K_regon"},
         {"15_telefon", "K_telefon"},        {"16_przedsiebiorstwo", "K_przedsiebiorstwo"},
         {"19_kraj", "K_kraj"},              {"20_wojewodztwo", "K_wojewodztwo"},
@@ -296,6 +306,7 @@ CreatedTitle Titles::createFromReminder(const store::FieldReader &upn, const QLi
         {"48_koszty", "Koszty"},            {"54_bank_zob", "K_bank"},   {"55_numer_zob", "K_konto"}};
     for (const auto &[to, from] : debtor)
         t.setValue(s(to), upn.value(s(from)));
+    t.setText(QStringLiteral("09_rodzaj"), debtorKindOnTitle(upn.text(QStringLiteral("K_rodzaj"))));
     const double rate = RateOnDate(rates_, today);
     const QString printed = t.text(QStringLiteral("05_numerS"));
     if (out.kind == TitleKind::Tyt1) {

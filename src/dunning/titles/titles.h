@@ -76,6 +76,10 @@ double RoundToTenGrosze(double amount);
 // after "PL"), or a two-letter country code with the number in that
 // country's form ("DE123456789", "ATU12345678"); dashes and spaces between.
 bool taxNumberAccepted(const QString &typed);
+// The title's "09_rodzaj" (1 married couple, 2 other person, 3 partnership,
+// 4 other entity) for a contractor's "Rodzaj" (1 partnership, 2 other entity,
+// 3 person answering with the spouse, 4 other person); empty for another code.
+QString debtorKindOnTitle(const QString &contractorKind);
 // "Wstaw do pola 7": the field's text with the office appended.
 QString organWithOffice(const QString &organ, const QString &name, const QString &address, bool nameOnly);
 

@@ -20,6 +20,14 @@ bool isSummed(const Column &c)
     return c.total && (c.kind == Column::Kind::Money || c.kind == Column::Kind::Integer || c.kind == Column::Kind::Number);
 }
 
+// What the grid shows as an empty cell: no value, or an empty text (Qt 6
+// counts neither QString() nor a typed empty value as null). A number column
+// must not make 0 of it.
+bool blank(const QVariant &v)
+{
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
 double asDouble(const QVariant &v)
 {
     if (v.userType() == qMetaTypeId<text::Currency>())
@@ -120,7 +128,7 @@ static bool writeWorkbook(const Sheet &sheet, const QString &path8, const QStrin
         eachRow(sheet, [&](const QVariant *const *row, int n) {
             for (int c = 0; c < n; ++c) {
                 const QVariant &v = *row[c];
-                if (v.isNull() || !v.isValid())
+                if (blank(v))
                     continue;
                 const Column &col = sheet.columns[c];
                 const lxw_col_t cc = lxw_col_t(c);
@@ -241,7 +249,7 @@ void appendText(QByteArray &out, const QString &text)
 // One value as the CSV holds it, onto the line.
 void appendField(QByteArray &out, const Column &column, const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    if (blank(value))
         return;
     switch (column.kind) {
     case Column::Kind::Money:

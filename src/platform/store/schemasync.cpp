@@ -81,6 +81,32 @@ QStringList fixAmountColumns(Database &db, const TableLayout &t)
     return changes;
 }
 
+// Text columns declared wider than a server table holds them: the server
+// would refuse the longer text, so the column grows. SQLite keeps any length
+// and the store cuts to the declared width.
+QStringList widenTextColumns(Database &db, const TableLayout &t)
+{
+    QStringList changes;
+    if (!db.isServer())
+        return changes;
+    QHash<QString, int> widths;
+    QSqlQuery q = db.run(QStringLiteral("SELECT column_name, COALESCE(character_maximum_length, 0) "
+                                        "FROM information_schema.columns "
+                                        "WHERE table_schema = current_schema() AND table_name = :t"),
+                         {{QStringLiteral("t"), t.name()}});
+    while (q.next())
+        widths.insert(q.value(0).toString().toLower(), q.value(1).toInt());
+    for (int i = 0; i < t.fieldCount(); ++i) {
+        const FieldDef &f = t.field(i);
+        const int have = widths.value(f.name.toLower(), -1);
+        if (f.type != FieldType::Alpha || have <= 0 || have >= f.width)
+            continue;
+        db.run(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE VARCHAR(%3)").arg(t.sqlTable(), t.sqlColumn(i)).arg(f.width));
+        changes << QStringLiteral("Poszerzono pole %1.%2 do %3 znaków").arg(t.name(), f.name).arg(f.width);
+    }
+    return changes;
+}
+
 } // namespace
 
 QStringList schemaGaps(Database &db, const QStringList &tables)
@@ -135,6 +161,7 @@ QStringList syncSchema(Database &db, const QStringList &tables)
                 changes << QStringLiteral("Dodano pole %1.%2").arg(t->name(), t->field(i).name);
             }
             changes << fixAmountColumns(db, *t);
+            changes << widenTextColumns(db, *t);
         }
 
         for (const IndexDef &ix : t->def().indexes) {

@@ -227,10 +227,38 @@ QString fitsColumn(const QString &column, const FieldDef *field)
     return QStringLiteral("0");
 }
 
+// The table every version of the suite stamps with its data version: a
+// backup without it is no backup of ours, whatever else it holds.
+const QString kVersionTable = QStringLiteral("ver");
+
+QString newerBackup(const QString &file, const QString &version)
+{
+    return QStringLiteral("Plik \"%1\" jest kopią bazy danych w wersji %2, nowszej niż wersja tych programów (%3). "
+                          "Odtwórz go programami w wersji %2 lub nowszej.")
+        .arg(file, version, currentDataVersion());
+}
+
+// The newest data version the backup's version table names; empty when it
+// names none.
+QString backupVersion(QSqlDatabase &sql, const QString &schema)
+{
+    QSqlQuery q(sql);
+    QString newest;
+    if (q.exec(QStringLiteral("SELECT data_version FROM %1.ver").arg(schema)))
+        while (q.next()) {
+            const QString v = q.value(0).toString().trimmed();
+            if (!v.isEmpty() && (newest.isEmpty() || compareDataVersions(v, newest) > 0))
+                newest = v;
+        }
+    return newest;
+}
+
 // What keeps the database `schema` of the connection from being a copy of
 // ours; empty when nothing does. A table of ours that is virtual is named,
-// never read.
-QString backupContentProblem(QSqlDatabase &sql, const QString &schema)
+// never read. Tables a backup of an older version lacks go to `missing`
+// (they are made empty) as long as it has the version table; without it
+// every missing table is named.
+QString backupContentProblem(QSqlDatabase &sql, const QString &schema, QStringList *olderMissing = nullptr)
 {
     QSqlQuery q(sql);
     QStringList missing;
@@ -247,8 +275,12 @@ QString backupContentProblem(QSqlDatabase &sql, const QString &schema)
             virtualTables << table;
         q.finish();
     }
-    if (!missing.isEmpty())
-        return QStringLiteral("brak tabel: %1").arg(missing.join(QStringLiteral(", ")));
+    if (!missing.isEmpty()) {
+        if (missing.contains(kVersionTable))
+            return QStringLiteral("brak tabel: %1").arg(missing.join(QStringLiteral(", ")));
+        if (olderMissing)
+            *olderMissing = missing;
+    }
     if (!virtualTables.isEmpty())
         return QStringLiteral("tabele wirtualne w miejscu tabel programów: %1").arg(virtualTables.join(QStringLiteral(", ")));
     for (const QString &table : tables) {
@@ -295,6 +327,7 @@ void checkBackupFile(const QString &file)
         throw Error(QStringLiteral("Nie znaleziono pliku kopii: %1").arg(file));
     const QString name = connectionName("check");
     QString problem;
+    QString version;
     {
         QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         check.setDatabaseName(file);
@@ -312,12 +345,29 @@ void checkBackupFile(const QString &file)
                 problem = QStringLiteral("plik jest uszkodzony");
             else
                 problem = backupContentProblem(check, QStringLiteral("main"));
+            if (problem.isEmpty())
+                version = backupVersion(check, QStringLiteral("main"));
         }
         check.close();
     }
     QSqlDatabase::removeDatabase(name);
     if (!problem.isEmpty())
         throw Error(QStringLiteral("%1: %2.").arg(badCopy(file), problem));
+    if (compareDataVersions(version, currentDataVersion()) > 0)
+        throw Error(newerBackup(file, version));
+}
+
+// What Upgrade says of a table of an older backup: made anew when the
+// backup lacks it, or the fields it lacks added.
+void addedByUpgrade(const TableLayout &t, bool tableMissing, const QStringList &backupColumns, QStringList &lines)
+{
+    if (tableMissing) {
+        lines << QStringLiteral("Utworzono tabelę %1").arg(t.name());
+        return;
+    }
+    for (int i = 0; i < t.fieldCount(); ++i)
+        if (!backupColumns.contains(t.field(i).name.toLower()))
+            lines << QStringLiteral("Dodano pole %1.%2").arg(t.name(), t.field(i).name);
 }
 
 namespace {
@@ -374,8 +424,10 @@ QList<DumpEntry> dumpEntries(const QString &contents)
 
 // What a dump of ours holds: our tables, their data, their row-id sequences
 // and keys, and our indexes. Everything else is named; so are our tables
-// whose data the dump lacks. Returns the entries of our tables' data.
-QList<DumpEntry> checkDumpContents(const QString &contents, const QString &file)
+// whose data the dump lacks, unless it is one of an older version (it has the
+// version table): those go to `olderMissing`. Returns the entries of our
+// tables' data.
+QList<DumpEntry> checkDumpContents(const QString &contents, const QString &file, QStringList *olderMissing)
 {
     const Catalog &catalog = Catalog::instance();
     const QStringList ours = catalog.tableNames();
@@ -422,9 +474,35 @@ QList<DumpEntry> checkDumpContents(const QString &contents, const QString &file)
     for (const QString &t : ours)
         if (!withData.contains(t))
             missing << t;
-    if (!missing.isEmpty())
+    if (missing.contains(kVersionTable))
         throw Error(QStringLiteral("%1: brak tabel: %2.").arg(badCopy(file), missing.join(QStringLiteral(", "))));
+    *olderMissing = missing;
     return data;
+}
+
+// The newest data version in the text `pg_restore --data-only` gives of
+// the version table; empty when it names none.
+QString dumpedVersion(const QString &script)
+{
+    static const QRegularExpression copy(QStringLiteral("^COPY public\\.\"?ver\"? \\((.*)\\) FROM stdin;$"));
+    int column = -1;
+    QString newest;
+    for (const QString &line : script.split(QLatin1Char('\n'))) {
+        if (column < 0) {
+            const auto m = copy.match(line);
+            if (m.hasMatch())
+                column = int(m.captured(1).remove(QLatin1Char('"')).split(QStringLiteral(", ")).indexOf(QStringLiteral("data_version")));
+            if (m.hasMatch() && column < 0)
+                break;
+            continue;
+        }
+        if (line == QLatin1String("\\."))
+            break;
+        const QString v = line.split(QLatin1Char('\t')).value(column).trimmed();
+        if (!v.isEmpty() && v != QLatin1String("\\N") && (newest.isEmpty() || compareDataVersions(v, newest) > 0))
+            newest = v;
+    }
+    return newest;
 }
 
 // Reads the output of `pg_restore --data-only` a line at a time.
@@ -577,7 +655,30 @@ QStringList restoreServerDatabase(const QString &location, const QString &backup
             throw Error(QStringLiteral("%1: nie jest to kopia serwera bazy danych albo jest ona uszkodzona.").arg(bad));
         contents = QString::fromUtf8(p.readAllStandardOutput());
     }
-    const QList<DumpEntry> data = checkDumpContents(contents, backupFile);
+    QStringList missing;
+    const QList<DumpEntry> data = checkDumpContents(contents, backupFile, &missing);
+    // The version first, before anything is written: a newer backup is refused.
+    {
+        QTemporaryDir work;
+        const QString listFile = work.filePath(QStringLiteral("wersja"));
+        QFile f(listFile);
+        if (!work.isValid() || !f.open(QIODevice::WriteOnly))
+            throw Error(QStringLiteral("Nie można zapisać pliku tymczasowego: %1").arg(listFile));
+        for (const DumpEntry &e : data)
+            if (e.words.value(1) == kVersionTable)
+                f.write(e.line.toUtf8() + '\n');
+        f.close();
+        QProcess p;
+        runList({QStringLiteral("--data-only"), QStringLiteral("--file=-"), QStringLiteral("--use-list=") + listFile,
+                 backupFile},
+                p);
+        p.waitForFinished(-1);
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            throw Error(QStringLiteral("%1: nie jest to kopia serwera bazy danych albo jest ona uszkodzona.").arg(bad));
+        const QString version = dumpedVersion(QString::fromUtf8(p.readAllStandardOutput()));
+        if (compareDataVersions(version, currentDataVersion()) > 0)
+            throw Error(newerBackup(backupFile, version));
+    }
 
     QStringList lines;
     lines << QStringLiteral("Kopia bieżącej bazy przed odtworzeniem: %1")
@@ -617,6 +718,7 @@ QStringList restoreServerDatabase(const QString &location, const QString &backup
                 db.run(QStringLiteral("DELETE FROM %1").arg(db.layout(table)->sqlTable()));
             ScriptReader script(p);
             QSet<QString> loaded;
+            QStringList added; // what a backup of an older version lacked, as Upgrade says it
             QByteArray line;
             while (script.next(line)) {
                 // Around the data the script only sets its session, fences
@@ -629,6 +731,7 @@ QStringList restoreServerDatabase(const QString &location, const QString &backup
                 if (loaded.contains(layout->name()))
                     throw Error(QStringLiteral("%1: dane tabeli %2 występują w kopii dwukrotnie.").arg(bad, layout->name()));
                 loaded << layout->name();
+                addedByUpgrade(*layout, false, columns, added);
                 bool ended = false;
                 copyTextRows(db, *layout, columns, [&]() -> QByteArray {
                     QByteArray chunk;
@@ -650,8 +753,15 @@ QStringList restoreServerDatabase(const QString &location, const QString &backup
             if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
                 throw Error(QStringLiteral("%1: %2").arg(bad, QString::fromLocal8Bit(p.readAllStandardError()).trimmed()));
             restored = int(loaded.size());
+            for (const QString &table : std::as_const(missing))
+                addedByUpgrade(*db.layout(table), true, {}, added);
+            lines << added;
             for (const RaisedCounter &r : raiseCounters(db))
                 lines << r.line();
+            // Brought up to date in the same step: a failure leaves the database as it was.
+            const UpgradeReport upgraded = upgradeOpenDatabase(db);
+            if (upgraded.changed)
+                lines << upgraded.lines;
             tx.commit();
         } catch (const Error &e) {
             throw Error(QStringLiteral("Nie udało się odtworzyć bazy danych; pozostała bez zmian: %1").arg(e.message()));
@@ -690,15 +800,22 @@ QStringList restoreDatabase(const QString &directory, const QString &backupFile)
             // The layout as Upgrade makes it, before the copy.
             syncSchema(db, Catalog::instance().tableNames());
             // Read again inside the transaction: the file was checked as it was then.
-            if (const QString problem = backupContentProblem(db.sql(), QStringLiteral("bak")); !problem.isEmpty())
+            QStringList missing;
+            if (const QString problem = backupContentProblem(db.sql(), QStringLiteral("bak"), &missing); !problem.isEmpty())
                 throw Error(QStringLiteral("%1: %2.").arg(badCopy(backupFile), problem));
+            const QString version = backupVersion(db.sql(), QStringLiteral("bak"));
+            if (compareDataVersions(version, currentDataVersion()) > 0)
+                throw Error(newerBackup(backupFile, version));
             int restored = 0;
+            QStringList added; // what a backup of an older version lacked, as Upgrade says it
             for (const QString &table : Catalog::instance().tableNames()) {
                 const QStringList have = columnsOf(db, QStringLiteral("main"), table);
+                const QStringList inBackup = columnsOf(db, QStringLiteral("bak"), table);
                 QStringList common;
-                for (const QString &c : columnsOf(db, QStringLiteral("bak"), table))
+                for (const QString &c : inBackup)
                     if (have.contains(c))
                         common << TableLayout::quote(c);
+                addedByUpgrade(*db.layout(table), missing.contains(table), inBackup, added);
                 const QString quoted = TableLayout::quote(table);
                 db.run(QStringLiteral("DELETE FROM main.%1").arg(quoted));
                 if (!common.isEmpty()) {
@@ -707,10 +824,15 @@ QStringList restoreDatabase(const QString &directory, const QString &backupFile)
                 }
                 ++restored;
             }
+            lines << added;
             for (const RaisedCounter &r : raiseCounters(db))
                 lines << r.line();
+            // Brought up to date in the same step: a failure leaves the database as it was.
+            const UpgradeReport upgrade = upgradeOpenDatabase(db);
+            if (upgrade.changed)
+                lines << upgrade.lines;
             tx.commit();
-            lines << QStringLiteral("Odtworzono tabele z kopii: %1.").arg(restored);
+            lines << QStringLiteral("Odtworzono tabele z kopii: %1.").arg(restored - int(missing.size()));
         } catch (const Error &) {
             try {
                 db.run(QStringLiteral("DETACH DATABASE bak"));
@@ -723,10 +845,6 @@ QStringList restoreDatabase(const QString &directory, const QString &backupFile)
         db.notifyWritten(QString(), nullptr);
     }
 
-    // The backup may come from an older version of the programs.
-    const UpgradeReport upgrade = upgradeDatabase(directory, false);
-    if (upgrade.changed)
-        lines << upgrade.lines;
     lines << QStringLiteral("Odtworzono bazę danych z kopii: %1").arg(backupFile);
     return lines;
 }

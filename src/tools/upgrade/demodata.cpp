@@ -179,7 +179,7 @@ QStringList addRemindersAndTitles(Database &db, const QList<qint64> &contractors
             {QStringLiteral("35_odsetki"), QStringLiteral("2")},
             {QStringLiteral("37_stopa_op"), QStringLiteral("T")},
             {QStringLiteral("43_bank"), QStringLiteral("Bank Spółdzielczy w Przykładowie")},
-            {QStringLiteral("44_numer"), QStringLiteral("12 3456 0007 0000 0000 1234 5678")},
+            {QStringLiteral("44_numer"), QStringLiteral("88 3456 0007 0000 0000 1234 5678")},
             {QStringLiteral("46_zabezpieczona"), QStringLiteral("1")},
             {QStringLiteral("51_przekazanie"), QStringLiteral("1")},
             {QStringLiteral("29_akt"), QStringLiteral("Ustawa z dnia 29 sierpnia 1997 r. - Ordynacja podatkowa")},
@@ -355,6 +355,13 @@ QStringList addBook(Database &db, const QList<qint64> &contractors, int year)
             symbols.post();
         }
     }
+    // A bank statement books its payments as "WB" documents, coded as the
+    // payments typed by hand below; an office's own settings stay.
+    if (db.execute(QStringLiteral("UPDATE dparam SET W_symbol = 'WB', W_Kwn = 133, W_Kma = 221, W_Ktyp = 0, "
+                                  "W_Kparagraf = 0, W_Kmiejscowosc = 1, W_Koddzial = 1, W_Kplacowka = 0, "
+                                  "_ver = _ver + 1 WHERE W_symbol = ''"))
+        > 0)
+        lines << QStringLiteral("Wpisano ustawienia dokumentu zapłaty z wyciągu bankowego (symbol WB).");
     Table ek(db, QStringLiteral("ek"));
     ek.open();
     if (!ek.locate(QStringLiteral("Numer"), 0)) {
@@ -543,7 +550,7 @@ QStringList addDemoData(Database &db)
             {QStringLiteral("f_nip"), QStringLiteral("775-000-12-34")},
             {QStringLiteral("f_telefon"), QStringLiteral("24 721 00 00")},
             {QStringLiteral("f_bank"), QStringLiteral("Bank Spółdzielczy w Przykładowie")},
-            {QStringLiteral("f_konto"), QStringLiteral("12 3456 0007 0000 0000 1234 5678")},
+            {QStringLiteral("f_konto"), QStringLiteral("88 3456 0007 0000 0000 1234 5678")},
             {QStringLiteral("f_nazwisko"), QStringLiteral("Elżbieta Wróblewska - Skarbnik Gminy")},
             {QStringLiteral("F_nazwisko2"), QStringLiteral("Tomasz Jędrzejczak - Wójt Gminy")},
             {QStringLiteral("F_email"), QStringLiteral("sekretariat@przykladowo.example")},
@@ -554,7 +561,7 @@ QStringList addDemoData(Database &db)
             {QStringLiteral("opcje2"), QStringLiteral("1")}, // interest runs on the whole principal
             {QStringLiteral("u_platnosc_info"),
              QStringLiteral("Wpłaty należy dokonać na rachunek Urzędu Gminy Przykładowo "
-                            "nr 12 3456 0007 0000 0000 1234 5678 lub w kasie urzędu.")},
+                            "nr 88 3456 0007 0000 0000 1234 5678 lub w kasie urzędu.")},
             {QStringLiteral("t_nazwa"), QStringLiteral("Gmina Przykładowo")},
             {QStringLiteral("t_nazwa_skr"), QStringLiteral("UG Przykładowo")},
             {QStringLiteral("t_regon"), QStringLiteral("000000000")},

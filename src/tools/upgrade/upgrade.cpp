@@ -251,6 +251,23 @@ void declareAllTables()
     loader::declareTables(catalog);
 }
 
+UpgradeReport upgradeOpenDatabase(Database &db)
+{
+    declareAllTables();
+    UpgradeReport report;
+    Upgrader(db, report).run(false);
+    return report;
+}
+
+int compareDataVersions(const QString &a, const QString &b)
+{
+    // Versions are written as decimal numbers: "7.5" is "7.50".
+    const double x = a.trimmed().toDouble(), y = b.trimmed().toDouble();
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+QString currentDataVersion() { return kVersion; }
+
 QString upgradeDoneText()
 {
     return QStringLiteral("Baza danych jest aktualna (wersja %1).").arg(kVersion);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace store { class Database; }
+
 namespace tools {
 
 // Declares the tables of every program into store::Catalog::instance().
@@ -23,6 +25,17 @@ struct UpgradeReport {
 // contractors. All in one transaction: a failure leaves the database as it was
 // (and removes a database file this call created). Throws store::Error.
 UpgradeReport upgradeDatabase(const QString &directory, bool demo = false);
+
+// The same upgrade on a database already open, inside the caller's
+// transaction (a restore brings the data it has just copied up to date in
+// the same step). Throws store::Error.
+UpgradeReport upgradeOpenDatabase(store::Database &db);
+
+// -1, 0 or 1 as data version `a` ("7.50") is older than, the same as or
+// newer than `b`; a version that is no number counts as 0.
+int compareDataVersions(const QString &a, const QString &b);
+// The data version of these programs.
+QString currentDataVersion();
 
 // "Baza danych jest aktualna (wersja 8.00)."
 QString upgradeDoneText();

@@ -119,6 +119,10 @@ void TestSheet::csvFields_data()
     QTest::newRow("date") << Column::Kind::Date << QVariant(QDate(2026, 3, 1)) << "1.03.2026";
     QTest::newRow("no date") << Column::Kind::Date << QVariant(QDate()) << "";
     QTest::newRow("null") << Column::Kind::Money << QVariant() << "";
+    // Blank in the grid stays blank in the file, not 0,00 or 0.
+    QTest::newRow("empty text as money") << Column::Kind::Money << QVariant(QString()) << "";
+    QTest::newRow("empty text as integer") << Column::Kind::Integer << QVariant(QString()) << "";
+    QTest::newRow("typed empty number") << Column::Kind::Number << QVariant(QMetaType(QMetaType::Double)) << "";
     QTest::newRow("semicolon quoted") << Column::Kind::Text << QVariant(QStringLiteral("a;b")) << "\"a;b\"";
     QTest::newRow("quote doubled") << Column::Kind::Text << QVariant(QStringLiteral("Zakład \"Łęcki\""))
                                    << "\"Zakład \"\"Łęcki\"\"\"";

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void exportWhileAppendingWritesTheNewRow();
     void namesLikeFormulasStayText();
     void savingAsksBeforeReplacingTheFileWritten();
+    void blankNumbersStayBlank();
 
 private:
     testing::TestLocation *location_ = nullptr;
@@ -394,6 +395,36 @@ void TestGridExport::savingAsksBeforeReplacingTheFileWritten()
              QStringList({QStringLiteral("Kontrahenci.csv"), QStringLiteral("ofiara.txt")}));
     ::umask(oldMask);
     qputenv("HOME", oldHome);
+// A contractor without a balance or a number shows blank cells: the files
+// leave them blank too, read in one pass or cell by cell.
+void TestGridExport::blankNumbersStayBlank()
+{
+    db_->execute(QStringLiteral("INSERT INTO ek (numer, nazwa, saldo) VALUES (NULL, 'Dorota Nowak', NULL)"));
+    Table view(*db_, QStringLiteral("ek"));
+    view.setFilterExpression(QStringLiteral("Nazwa = 'Dorota Nowak'"));
+    view.setFiltered(true);
+    view.open();
+    widgets::DBGrid grid;
+    grid.setTable(&view);
+    grid.setColumns({{QStringLiteral("Numer"), QStringLiteral("Numer")},
+                     {QStringLiteral("Nazwa"), QStringLiteral("Nazwa")},
+                     {QStringLiteral("Saldo"), QStringLiteral("Saldo")}});
+    QCOMPARE(grid.model()->index(0, 2).data().toString(), QString());
+    QIdentityProxyModel cells;
+    cells.setSourceModel(grid.model());
+    QTemporaryDir out;
+    QString error;
+    for (const QAbstractItemModel *model : {static_cast<const QAbstractItemModel *>(grid.model()),
+                                            static_cast<const QAbstractItemModel *>(&cells)}) {
+        const QString csv = out.filePath(QStringLiteral("eksport.csv"));
+        const QString xlsx = out.filePath(QStringLiteral("eksport.xlsx"));
+        QVERIFY2(widgets::exportRows(*model, QStringLiteral("Kontrahenci"), csv, &error), qPrintable(error));
+        QVERIFY2(widgets::exportRows(*model, QStringLiteral("Kontrahenci"), xlsx, &error), qPrintable(error));
+        QCOMPARE(csvLines(csv), QStringList({QStringLiteral("Numer;Nazwa;Saldo"), QStringLiteral(";Dorota Nowak;")}));
+        const QByteArray sheet = xlsxSheet(xlsx);
+        QVERIFY(sheet.contains("<c r=\"B2\""));
+        QVERIFY2(!sheet.contains("<c r=\"A2\"") && !sheet.contains("<c r=\"C2\""), sheet.constData());
+    }
 }
 
 QTEST_MAIN(TestGridExport)
