@@ -106,6 +106,7 @@ private Q_SLOTS:
     void settleCyclicWithPrepayment();
     void handOverTwice();
     void yearlyRunGatedByDate();
+    void yearlyRunDueDateNotBeforeIssue();
     void searchAndSort();
     void contractorNamedByDecisionIsKept();
     void registersPrinted();
@@ -494,6 +495,34 @@ void TestDecyzje::yearlyRunGatedByDate()
     again.expectInfo(QString::fromUtf8("Nie osiągnięto daty granicznej (zobacz menu->parametry)"));
     generate->trigger();
     QVERIFY2(again.done(), qPrintable(again.report()));
+}
+
+// Run in December, the proposed due date is January of the coming year, and
+// a due date typed before the day of issue is refused.
+void TestDecyzje::yearlyRunDueDateNotBeforeIssue()
+{
+    Session s;
+    s.addDecision(7, QStringLiteral("12/2006"), QStringLiteral("C"), 100, 80);
+    s.sql(QStringLiteral("UPDATE red SET zatwierdzone = 'Z', numerplatnosci = 2"));
+    QVERIFY(s.start(QDate(2007, 12, 14)));
+    ScriptedPrompter q;
+    q.expectQuestion(QString::fromUtf8("Wygenerować należności cykliczne ?"), Answer::Yes);
+    q.expectInfo(QString::fromUtf8("Termin płatności wcześniejszy niż data należności."));
+    q.expectInfo(QString::fromUtf8("Wygenerowano należności cykliczne."));
+    QString proposed;
+    DialogScript d;
+    d.expect(QStringLiteral("TFdata_nal"), [&proposed](QDialog *dlg) {
+        proposed = dlg->findChild<QWidget *>(QStringLiteral("DataNaleznosci"))->findChild<QLineEdit *>()->text()
+            + QLatin1Char(' ') + dlg->findChild<QWidget *>(QStringLiteral("TerminPlatnosci"))->findChild<QLineEdit *>()->text();
+        testing::fill(dlg, QStringLiteral("TerminPlatnosci"), QStringLiteral("13.12.2007"));
+        DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        testing::fill(dlg, QStringLiteral("TerminPlatnosci"), QStringLiteral("14.12.2007"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    s.w()->menuAction(QStringLiteral("Decyzje"), QStringLiteral("Generuj nal. cykliczne"))->trigger();
+    VERIFY_SCRIPTS(q, d);
+    QCOMPARE(proposed, QStringLiteral("14.12.2007 15.01.2008"));
+    QCOMPARE(s.value(QStringLiteral("SELECT dataplatnosci FROM ren")).toDate(), QDate(2007, 12, 14));
 }
 
 void TestDecyzje::searchAndSort()
