@@ -117,6 +117,8 @@ private Q_SLOTS:
     void editorKeepsTheDecisionsContractor_data();
     void editorKeepsTheDecisionsContractor();
     void cancelledEditKeepsTheDecision();
+    void escapeAsksWhenSomethingWasTyped_data();
+    void escapeAsksWhenSomethingWasTyped();
     void badPeriodGivesNoRegister_data();
     void badPeriodGivesNoRegister();
     void registerHeadingsFitTheirColumns();
@@ -800,6 +802,56 @@ void TestDecyzje::cancelledEditKeepsTheDecision()
     s.click(QString::fromUtf8("Usuń"));
     QVERIFY2(p.done(), qPrintable(p.report()));
     QCOMPARE(s.value(QStringLiteral("SELECT numer FROM red")).toString(), QStringLiteral("12/2006"));
+}
+
+void TestDecyzje::escapeAsksWhenSomethingWasTyped_data()
+{
+    QTest::addColumn<bool>("leaveField");
+    QTest::newRow("typed and left with Tab") << true;
+    QTest::newRow("typed, the cursor still in the field") << false;
+}
+
+// Esc on an untouched decision closes it; after typing it asks, and "Nie"
+// keeps the editor open with what was typed.
+void TestDecyzje::escapeAsksWhenSomethingWasTyped()
+{
+    QFETCH(bool, leaveField);
+    Session s;
+    s.addDecision(8, QStringLiteral("13/2006"), QStringLiteral("-"), 100);
+    QVERIFY(s.start());
+    bool closedUntouched = false, stayedOpen = false;
+    QString kept;
+    DialogScript d;
+    d.expect(QStringLiteral("TFEred"), [&](QDialog *dlg) {
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        closedUntouched = !dlg->isVisible();
+        return dlg->result();
+    });
+    d.expect(QStringLiteral("TFEred"), [&](QDialog *dlg) {
+        QLineEdit *road = testing::typingField(dlg, QStringLiteral("Droga"));
+        if (leaveField) {
+            testing::type(road, QStringLiteral("DP 2"));
+        } else {
+            road->setFocus();
+            QTest::keyClick(road, Qt::Key_End);
+            testing::typeKeys(road, QStringLiteral("x"));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        stayedOpen = dlg->isVisible();
+        kept = road->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        return dlg->isVisible() ? -1 : dlg->result();
+    });
+    ScriptedPrompter p;
+    p.expectQuestion(QString::fromUtf8("Anulować zmiany ?"), Answer::No);
+    p.expectQuestion(QString::fromUtf8("Anulować zmiany ?"), Answer::Yes);
+    s.click(QString::fromUtf8("Zmień"));
+    s.click(QString::fromUtf8("Zmień"));
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(closedUntouched);
+    QVERIFY(stayedOpen);
+    QCOMPARE(kept, leaveField ? QStringLiteral("DP 2") : QStringLiteral("DP 1x"));
+    QCOMPARE(s.value(QStringLiteral("SELECT droga FROM red")).toString(), QStringLiteral("DP 1"));
 }
 
 void TestDecyzje::badPeriodGivesNoRegister_data()
