@@ -177,7 +177,8 @@ report::Document reminderForm(store::Table &headers, store::Table &positions, co
                               const common::Rates *rates, const QDate &interestTo)
 {
     report::Report r;
-    r.title = QStringLiteral("Upomnienie");
+    // The PDF is offered under this name: one reminder's file is told from another's.
+    r.title = QStringLiteral("Upomnienie nr %1").arg(body.prefix + headers.text(QStringLiteral("Numer")));
     r.setCurrentRecord(headers);
     r.setSubDetail(positions);
     const Font normal{9};
@@ -334,7 +335,7 @@ report::Document interestInformation(const store::FieldReader &header, store::Ta
                                      const common::Rates &rates, const QDate &today)
 {
     report::Report r;
-    r.title = QStringLiteral("Upomnienie - informacje");
+    r.title = QStringLiteral("Upomnienie nr %1 - informacje").arg(header.text(QStringLiteral("Numer")));
     r.setDataSource(positions);
     const Font normal{8};
     const Font bold{8, true};

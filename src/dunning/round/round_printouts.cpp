@@ -121,7 +121,7 @@ report::Document roundPrintout(store::Database &db, const QList<qint64> &ids, co
                                const std::function<void(int, int)> &progress)
 {
     report::Document doc;
-    doc.title = QStringLiteral("Upomnienia");
+    doc.title = QStringLiteral("Upomnienia %1").arg(date.toString(QStringLiteral("yyyy-MM-dd")));
     const QSet<qint64> wanted(ids.begin(), ids.end());
     const Span span = numbersOf(db, ids);
     store::Table upn(db, QStringLiteral("upn"));

@@ -1,5 +1,6 @@
 #include "preview.h"
 
+#include <QDate>
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -215,6 +216,11 @@ bool PreviewDialog::saveAsPdf()
     if (doc_.pages.isEmpty() || !seams.saveFileDialog)
         return false;
     QString name = doc_.title.isEmpty() ? QStringLiteral("wydruk") : doc_.title;
+    // A register or list without a number of its own gets the day it was
+    // made, so that yesterday's file is not offered for overwriting today.
+    static const QRegularExpression digit(QStringLiteral("\\d"));
+    if (!name.contains(digit))
+        name += QLatin1Char(' ') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
     QString file = seams.saveFileDialog(this, QDir::home().filePath(name + QStringLiteral(".pdf")));
     if (file.isEmpty())
