@@ -745,6 +745,37 @@ QAccessibleInterface *fileLists(const QString &, QObject *object)
 
 // ------------------------------------------------------------ every window
 
+// A read-only field is read, not filled: Tab passes it by, a click still
+// reaches it (to select and copy). Editable again, it takes Tab again.
+bool readOnlyField(const QWidget *w)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->isReadOnly();
+    if (auto *e = qobject_cast<const QPlainTextEdit *>(w))
+        return e->isReadOnly();
+    if (auto *e = qobject_cast<const QTextEdit *>(w))
+        return e->isReadOnly();
+    if (auto *e = qobject_cast<const QAbstractSpinBox *>(w))
+        return e->isReadOnly();
+    return false;
+}
+
+void followReadOnly(QWidget *w)
+{
+    static const char *kSkipped = "ordaxTabSkipped";
+    if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QPlainTextEdit *>(w) && !qobject_cast<QTextEdit *>(w)
+        && !qobject_cast<QAbstractSpinBox *>(w))
+        return;
+    const bool skip = readOnlyField(w);
+    if (skip && (w->focusPolicy() & Qt::TabFocus)) {
+        w->setProperty(kSkipped, int(w->focusPolicy()));
+        w->setFocusPolicy(Qt::ClickFocus);
+    } else if (!skip && w->property(kSkipped).isValid()) {
+        w->setFocusPolicy(Qt::FocusPolicy(w->property(kSkipped).toInt()));
+        w->setProperty(kSkipped, QVariant());
+    }
+}
+
 class Watcher : public QObject {
 public:
     using QObject::QObject;
@@ -755,7 +786,9 @@ protected:
         if (!o->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(o);
-        if (e->type() == QEvent::Show && w->isWindow() && w->windowType() != Qt::ToolTip) {
+        if (e->type() == QEvent::ReadOnlyChange) {
+            followReadOnly(w);
+        } else if (e->type() == QEvent::Show && w->isWindow() && w->windowType() != Qt::ToolTip) {
             if (auto *menu = qobject_cast<QMenu *>(w))
                 giveMenuAccelerators(menu);
             else
@@ -785,6 +818,9 @@ void makeAccessible(QWidget *window)
 {
     if (!window)
         return;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (belongsTo(w, window))
+            followReadOnly(w);
     giveBuddies(window);
     nameInputs(window);
     giveAccelerators(window);
