@@ -349,7 +349,8 @@ TFopcje2::TFopcje2(store::Table *tytw, QWidget *parent) : QDialog(parent)
           {QStringLiteral("1.za pośred. rach. bank."), QStringLiteral("2.za pośred. poczty"),
            QStringLiteral("3.w inny sposób")},
           {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 3);
-    col->addLayout(grid);
+    // Taller than a laptop's screen: the fields scroll, "OK" stays in sight.
+    widgets::scrollingBody(this, col)->addLayout(grid);
     addOk(this, col);
 }
 

@@ -6,7 +6,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -64,7 +66,14 @@ PreviewDialog::PreviewDialog(Document doc, QWidget *parent)
                                         : QStringLiteral("Podgląd wydruku - %1").arg(doc_.title));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setModal(true);
-    resize(1000, 800);
+    // As large as a sheet wants, within the screen's free area (a laptop's
+    // 768 lines less the title bar and the panel).
+    QSize size(1000, 800);
+    if (QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        size = size.boundedTo(QSize(free.width() - 8, free.height() - 34));
+    }
+    resize(size);
 
     auto button = [this](const QString &text, const QString &name, const QString &tip = {}) {
         auto *b = new QToolButton(this);
