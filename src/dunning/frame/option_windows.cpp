@@ -7,6 +7,7 @@
 #include "platform/store/table.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/prompt.h"
+#include "platform/widgets/screen_fit.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
