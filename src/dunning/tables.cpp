@@ -194,7 +194,17 @@ TableDef upkryt()
 {
     return TableDef{"upkryt", {
         longInt("Id_upkryt"), longInt("Dni_po_terminie"), amount("Kwota_min"), longInt("Dni_upomnienia"),
+        logical("Koszt_raz"), // the cost once per debtor and round, however many reminders it gets
     }, {}};
+}
+
+// The reminders each dunning round made, by the round's date: a past round
+// can be printed again.
+TableDef uprunda()
+{
+    TableDef t{"uprunda", {longInt("Id_upn"), date("Data")}, {}};
+    t.indexes = {index("data1", {"Data", "Id_upn"})};
+    return t;
 }
 
 // Contractors the dunning round leaves out, by "Numer" of "ek".
@@ -218,6 +228,7 @@ void declareTables(Catalog &catalog)
     catalog.add(tytw());
     catalog.add(upkryt());
     catalog.add(upkrytk());
+    catalog.add(uprunda());
 }
 
 } // namespace dunning
