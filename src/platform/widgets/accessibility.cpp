@@ -15,6 +15,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -776,6 +777,25 @@ void followReadOnly(QWidget *w)
     }
 }
 
+// A column heading reads whole: a column narrower than its heading
+// ("Data doręczenia" in 100 pixels) is widened to it. Stretched columns
+// and those the clerk has widened keep their width.
+void widenHeadings(QWidget *window)
+{
+    for (QHeaderView *h : window->findChildren<QHeaderView *>()) {
+        if (!belongsTo(h, window) || h->orientation() != Qt::Horizontal || h->isHidden())
+            continue;
+        for (int i = 0; i < h->count(); ++i) {
+            if (h->isSectionHidden(i) || h->sectionResizeMode(i) == QHeaderView::Stretch
+                || (h->stretchLastSection() && h->visualIndex(i) == h->count() - 1))
+                continue;
+            const int wanted = h->sectionSizeHint(i);
+            if (h->sectionSize(i) < wanted)
+                h->resizeSection(i, wanted);
+        }
+    }
+}
+
 class Watcher : public QObject {
 public:
     using QObject::QObject;
@@ -789,10 +809,12 @@ protected:
         if (e->type() == QEvent::ReadOnlyChange) {
             followReadOnly(w);
         } else if (e->type() == QEvent::Show && w->isWindow() && w->windowType() != Qt::ToolTip) {
-            if (auto *menu = qobject_cast<QMenu *>(w))
+            if (auto *menu = qobject_cast<QMenu *>(w)) {
                 giveMenuAccelerators(menu);
-            else
+            } else {
                 makeAccessible(w);
+                widenHeadings(w);
+            }
         } else if (e->type() == QEvent::Polish && !w->isWindow()) {
             // A widget added to a window already shown.
             QWidget *window = w->window();
