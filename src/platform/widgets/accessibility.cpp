@@ -289,6 +289,17 @@ QString derivedName(QWidget *w, const QList<QLabel *> &labels, int depth = 0)
     }
     // The label of its row, found through the layouts it sits in.
     Place p = placeOf(w);
+    // A line of a form without a label of its own continues the row above
+    // ("Nazwa" and its second line): read as that row, continued.
+    if (auto *form = qobject_cast<QFormLayout *>(p.layout)) {
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form->getItemPosition(p.index, &row, &role);
+        if (role == QFormLayout::FieldRole && row > 0 && !form->itemAt(row, QFormLayout::LabelRole)) {
+            if (QLabel *above = labelOf(form->itemAt(row - 1, QFormLayout::LabelRole)); above && hasLetter(above->text()))
+                return captionText(above->text()) + QStringLiteral(" (cd.)");
+        }
+    }
     while (p.layout) {
         if (QLabel *l = labelBefore(p); l && hasLetter(l->text()))
             return captionText(l->text());
