@@ -158,7 +158,7 @@ TFopcje::TFopcje(store::Table *param, QWidget *parent) : QDialog(parent), param_
     auto *koszt = edit(this, param, "koszt", 10);
     koszt->setMaximumWidth(koszt->minimumWidth());
     koszt->setAlignment(Qt::AlignRight);
-    koszt->setDisplayMask(QStringLiteral("0.00"));
+    koszt->setDisplayMask(QStringLiteral("###,###,##0.00"));
     cost->addWidget(koszt);
     cost->addStretch();
     col->addLayout(cost);
