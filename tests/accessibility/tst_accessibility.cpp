@@ -20,6 +20,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -45,8 +46,8 @@
 // boxes, radio buttons, tabs, labels and the buttons of a tool bar, whose
 // commands the menus have, only while letters last) or with the
 // accelerator of another in the same window (menu), on the focus landing on a hidden or disabled control,
-// on two inputs shown that read as the same name, and on a window that opens
-// larger than a 1366x768 screen.
+// on Tab stopping at a read-only field, on two inputs shown that read as the
+// same name, and on a window that opens larger than a 1366x768 screen.
 // A new window is walked as soon as a menu, tool button or tree item opens it,
 // and so are the editors and searches that a register shown beside the main
 // window opens on the demo data.
@@ -347,6 +348,7 @@ private:
         for (QWidget *w : window->findChildren<QWidget *>())
             if (w->window() == window && (w->focusPolicy() & Qt::TabFocus))
                 ++stops;
+        QSet<QWidget *> readOnlyStops;
         for (int i = 0; i < stops && i < 400; ++i) {
             QWidget *f = QApplication::focusWidget();
             if (!f)
@@ -357,6 +359,11 @@ private:
                 faults << QStringLiteral("%1: the focus lands on %2 %3").arg(where, describeControl(f),
                                                                              f->isVisible() ? "disabled" : "hidden");
                 break;
+            }
+            // A field that is only read is no stop of the Tab key.
+            if (auto *e = qobject_cast<QLineEdit *>(f); e && e->isReadOnly() && !readOnlyStops.contains(f)) {
+                readOnlyStops.insert(f);
+                faults << QStringLiteral("%1: Tab stops at the read-only %2").arg(where, describeControl(f, e->accessibleName()));
             }
             QTest::keyClick(f, Qt::Key_Tab);
         }
