@@ -24,6 +24,7 @@ TableDef upn()
         date("Data_dor"), logical("MaTytul"), alpha("MaTytul_S", 1), logical("Doreczone"),
         logical("Anulowane"), alpha("Anulowane_S", 1), longInt("Kod1"), alpha("Rozliczone_S", 1),
         amount("Rozliczone_kwota"), longInt("Rozliczone_dekret"),
+        date("Runda"), // the day of the dunning round that made it, to print the round again
     }, {}};
     t.indexes = {index("numer1", {"Numer"}), index("data1", {"Data"}),
                  index("k_nazwa1", {"K_nazwa"}), index("k_miasto1", {"K_miasto"}),
@@ -198,15 +199,6 @@ TableDef upkryt()
     }, {}};
 }
 
-// The reminders each dunning round made, by the round's date: a past round
-// can be printed again.
-TableDef uprunda()
-{
-    TableDef t{"uprunda", {longInt("Id_upn"), date("Data")}, {}};
-    t.indexes = {index("data1", {"Data", "Id_upn"})};
-    return t;
-}
-
 // Contractors the dunning round leaves out, by "Numer" of "ek".
 TableDef upkrytk()
 {
@@ -228,7 +220,6 @@ void declareTables(Catalog &catalog)
     catalog.add(tytw());
     catalog.add(upkryt());
     catalog.add(upkrytk());
-    catalog.add(uprunda());
 }
 
 } // namespace dunning

@@ -268,7 +268,7 @@ QList<qint64> DunningRound::create(const QList<RoundDebtor> &debtors, const Roun
     }
     const QList<qint64> made = Reminders(db_).createMany(batches, c.date, cost, description, progress);
     for (qint64 id : made)
-        db_.execute(QStringLiteral("INSERT INTO uprunda (id_upn, data) VALUES (:id, :d)"),
+        db_.execute(QStringLiteral("UPDATE upn SET runda = :d WHERE id_upn = :id"),
                     {{QStringLiteral("id"), id}, {QStringLiteral("d"), iso(c.date)}});
     tx.commit();
     if (progress)
@@ -318,7 +318,7 @@ void DunningRound::saveCriteria(const RoundCriteria &c)
 QList<QDate> DunningRound::pastRounds()
 {
     QList<QDate> days;
-    QSqlQuery q = db_.run(QStringLiteral("SELECT DISTINCT data FROM uprunda ORDER BY data DESC"));
+    QSqlQuery q = db_.run(QStringLiteral("SELECT DISTINCT runda FROM upn WHERE runda IS NOT NULL ORDER BY runda DESC"));
     while (q.next())
         days << dateOf(q.value(0));
     return days;
@@ -327,10 +327,9 @@ QList<QDate> DunningRound::pastRounds()
 QList<qint64> DunningRound::roundReminders(const QDate &date)
 {
     QList<qint64> ids;
-    // A reminder deleted since the round is left out.
-    QSqlQuery q = db_.run(QStringLiteral("SELECT upn.id_upn FROM uprunda JOIN upn ON upn.id_upn = uprunda.id_upn "
-                                         "WHERE uprunda.data = :d ORDER BY upn.numer"),
-                          {{QStringLiteral("d"), iso(date)}});
+    // A round's reminders bear its date: the index of the dates finds them.
+    QSqlQuery q = db_.run(QStringLiteral("SELECT id_upn FROM upn WHERE data = :d AND runda = :r ORDER BY numer"),
+                          {{QStringLiteral("d"), iso(date)}, {QStringLiteral("r"), iso(date)}});
     while (q.next())
         ids << q.value(0).toLongLong();
     return ids;
