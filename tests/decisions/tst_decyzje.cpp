@@ -678,6 +678,7 @@ void TestDecyzje::refusedPostIsShown()
             return int(QDialog::Accepted);
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
+    p.expectQuestion(QString::fromUtf8("Anulować zmiany ?"), Answer::Yes);
     s.click(QString::fromUtf8("Zmień"));
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(s.value(QStringLiteral("SELECT kwota FROM red")).toDouble(), 130.0);
@@ -836,10 +837,10 @@ void TestDecyzje::escapeAsksWhenSomethingWasTyped()
             QTest::keyClick(road, Qt::Key_End);
             testing::typeKeys(road, QStringLiteral("x"));
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(dlg, Qt::Key_Escape);
         stayedOpen = dlg->isVisible();
         kept = road->text();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(dlg, Qt::Key_Escape);
         return dlg->isVisible() ? -1 : dlg->result();
     });
     ScriptedPrompter p;

@@ -335,7 +335,7 @@ report::Document interestInformation(const store::FieldReader &header, store::Ta
                                      const common::Rates &rates, const QDate &today)
 {
     report::Report r;
-    r.title = QStringLiteral("Upomnienie nr %1 - informacje").arg(header.text(QStringLiteral("Numer")));
+    r.title = QStringLiteral("Upomnienie - informacje");
     r.setDataSource(positions);
     const Font normal{8};
     const Font bold{8, true};

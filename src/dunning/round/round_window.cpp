@@ -509,6 +509,7 @@ bool TFRupom::create()
         // The cost as the box says now, whatever it said at "Pokaż".
         RoundCriteria c = shown_;
         c.costOncePerDebtor = costOnce_->isChecked();
+        DunningRound(db_).saveCriteria(c); // the choice stays for the next round
         made = DunningRound(db_).create(debtors, c, *perReminder, description_->text(), [this](int done, int total) {
             progress_->setRange(0, total);
             progress_->setValue(done);
