@@ -1,6 +1,7 @@
 #include "accessibility.h"
 
 #include "datefield.h"
+#include "screen_fit.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSet>
 #include <QSplitter>
@@ -325,6 +327,12 @@ void nameInputs(QWidget *window)
     for (QLabel *l : window->findChildren<QLabel *>())
         if (belongsTo(l, window) && l->buddy())
             labels << l;
+    // Names already given, so that two inputs never read alike: a second
+    // "do" or "Nazwa" of a row reads "do (2)".
+    QHash<QString, int> taken;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (belongsTo(w, window) && !w->accessibleName().isEmpty())
+            ++taken[w->accessibleName()];
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!belongsTo(w, window) || !w->accessibleName().isEmpty())
             continue;
@@ -335,8 +343,16 @@ void nameInputs(QWidget *window)
         if (!isInput(w) && !proxied && !bare)
             continue;
         const QString name = bare && !w->toolTip().isEmpty() ? w->toolTip() : derivedName(w, labels);
-        if (!name.isEmpty())
+        if (name.isEmpty())
+            continue;
+        // The edit inside a date box reads as the box itself: no second name.
+        if (proxied) {
             w->setAccessibleName(name);
+            continue;
+        }
+        const int before = taken.value(name);
+        ++taken[name];
+        w->setAccessibleName(before > 0 ? QStringLiteral("%1 (%2)").arg(name).arg(before + 1) : name);
     }
 }
 
@@ -825,6 +841,12 @@ protected:
             } else {
                 makeAccessible(w);
                 widenHeadings(w);
+                // Nothing opens larger than the screen's free area.
+                if (QScreen *s = w->screen()) {
+                    const QSize free = s->availableGeometry().size();
+                    if (w->width() > free.width() || w->height() > free.height())
+                        fitToScreen(w, w->size());
+                }
             }
         } else if (e->type() == QEvent::Polish && !w->isWindow()) {
             // A widget added to a window already shown.
