@@ -66,9 +66,9 @@ PreviewDialog::PreviewDialog(Document doc, QWidget *parent)
                                         : QStringLiteral("Podgląd wydruku - %1").arg(doc_.title));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setModal(true);
-    // As large as a sheet wants, within the screen's free area (a laptop's
-    // 768 lines less the title bar and the panel).
-    QSize size(1000, 800);
+    // Within a laptop's 768 lines (less the title bar and the panel), and
+    // within the screen's free area where that is smaller still.
+    QSize size(1000, 700);
     if (QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen()) {
         const QRect free = screen->availableGeometry();
         size = size.boundedTo(QSize(free.width() - 8, free.height() - 34));
