@@ -355,8 +355,11 @@ void TestDochody::typedAmounts()
     Session s;
     QVERIFY(s.start());
     ScriptedPrompter p;
-    if (stored.isEmpty())
+    if (stored.isEmpty()) {
         p.expectInfo(QStringLiteral("Błędnie wpisana kwota."));
+        // Leaving what was typed asks first.
+        p.expectQuestion(QStringLiteral("Anulować zmiany ?"), prompt::Answer::Yes);
+    }
     DialogScript d;
     d.expect(QStringLiteral("TFEdowod"), typeReceivable(QStringLiteral("FV/12/2026"), typed));
     s.click(QStringLiteral("Dodaj"));
@@ -372,7 +375,8 @@ void TestDochody::documentRefusedKeepsTheWindow()
     QVERIFY(s.start());
     ScriptedPrompter p;
     p.expectInfo(QStringLiteral("Brak identyfikatora dokumentu."))
-        .expectInfo(QStringLiteral("Podany symbol i numer dokumentu już istnieje !."));
+        .expectInfo(QStringLiteral("Podany symbol i numer dokumentu już istnieje !."))
+        .expectQuestion(QStringLiteral("Anulować zmiany ?"), prompt::Answer::Yes);
     DialogScript d;
     bool stayedOpen = false;
     d.expect(QStringLiteral("TFEdowod"), [&stayedOpen](QDialog *dlg) {
