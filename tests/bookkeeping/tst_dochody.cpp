@@ -420,6 +420,7 @@ void TestDochody::paymentTerm()
     QFETCH(QString, due);
     Session s;
     QVERIFY(s.start());
+    s.strictPrompts().expectQuestion(QStringLiteral("Anulować zmiany ?"), prompt::Answer::Yes);
     DialogScript d;
     d.expect(QStringLiteral("TFEdowod"), [&](QDialog *dlg) {
         testing::fill(dlg, QStringLiteral("Ddatadok"), QStringLiteral("30.01.2014"));
@@ -533,6 +534,7 @@ void TestDochody::anotherDeskPostedWhileEditing()
     QVERIFY(s.start());
     ScriptedPrompter p;
     p.expectInfo(QStringLiteral("Dokument zatwierdzony !"));
+    p.expectQuestion(QStringLiteral("Anulować zmiany ?"), prompt::Answer::Yes);
     DialogScript d;
     d.expect(QStringLiteral("TFEdowod"), [&s](QDialog *dlg) {
         s.sql("UPDATE ddkn SET zatwierdzony = 'K', _ver = _ver + 1");
@@ -883,8 +885,10 @@ void TestDochody::identifierTrimmed()
     Session s;
     QVERIFY(s.start());
     ScriptedPrompter p;
-    if (stored.isEmpty())
+    if (stored.isEmpty()) {
         p.expectInfo(QStringLiteral("Brak identyfikatora dokumentu."));
+        p.expectQuestion(QStringLiteral("Anulować zmiany ?"), prompt::Answer::Yes);
+    }
     DialogScript d;
     d.expect(QStringLiteral("TFEdowod"), typeReceivable(typed, QStringLiteral("100")));
     s.click(QStringLiteral("Dodaj"));
