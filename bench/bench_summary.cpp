@@ -26,22 +26,6 @@ using bookkeeping::RevenueSummary;
 
 namespace {
 
-// The statement with its parameters written in, as the tool takes it.
-QString withValues(QString sql, const QVariantMap &params)
-{
-    // Longest names first, so that ":ab1" is not taken for a part of ":ab10".
-    QStringList names = params.keys();
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &name : names) {
-        const QVariant v = params.value(name);
-        const QString literal = v.typeId() == QMetaType::QDate
-                                    ? QStringLiteral("'%1'").arg(v.toDate().toString(Qt::ISODate))
-                                    : v.toString();
-        sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(name)), literal);
-    }
-    return sql;
-}
-
 void fill(store::Database &db, int rows)
 {
     store::Transaction tx(db);
@@ -154,7 +138,7 @@ int main(int argc, char **argv)
     for (const Chart &c : charts) {
         QVariantMap params;
         const QString sql = c.sql(params);
-        statements << withValues(sql, params);
+        statements << bench::withValues(sql, params);
     }
     // The tool's figures from a run of its own, each statement timed by its timer.
     const bench::ToolRun tool = bench::runSqlite3(store::Alias::databaseFile(path), bench::script(statements), true);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the suite needs to build, run and test.
-# Idempotent: asks apt only for what is missing.
+# Idempotent: asks apt only for what is missing. With --fuzz, also clang
+# and its libFuzzer runtime for scripts/fuzz.sh.
 set -euo pipefail
 
 PACKAGES=(
@@ -19,6 +20,10 @@ PACKAGES=(
   dpkg-dev lintian desktop-file-utils
   fonts-dejavu-core
 )
+
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

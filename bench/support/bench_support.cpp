@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include <QDate>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -34,6 +35,21 @@ QString script(const QStringList &statements)
     for (const QString &s : statements)
         out += s + QStringLiteral(";\n");
     return out;
+}
+
+QString withValues(QString sql, const QVariantMap &params)
+{
+    // Longest names first, so that ":ab1" is not taken for a part of ":ab10".
+    QStringList names = params.keys();
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &name : names) {
+        const QVariant v = params.value(name);
+        const QString literal = v.typeId() == QMetaType::QDate
+                                    ? QStringLiteral("'%1'").arg(v.toDate().toString(Qt::ISODate))
+                                    : v.toString();
+        sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(name)), literal);
+    }
+    return sql;
 }
 
 ToolRun runSqlite3(const QString &databaseFile, const QString &text, bool timeEach)

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <vector>
@@ -32,6 +33,9 @@ struct ToolRun {
 ToolRun runSqlite3(const QString &databaseFile, const QString &script, bool timeEach = false);
 // The statements joined into a script, each ended with ';'.
 QString script(const QStringList &statements);
+// A statement with its `:named` parameters written in, as the tool takes it
+// (dates quoted in ISO form).
+QString withValues(QString sql, const QVariantMap &params);
 
 // Figures beside their reference: what, ours, the reference, the ratio and
 // the goal (a ratio or a time), as one table.

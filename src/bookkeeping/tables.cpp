@@ -131,7 +131,16 @@ void declareTables(Catalog &catalog)
     catalog.add(dparam());
     // Dictionaries of the analytic codes and symbols of a document.
     catalog.add(dictionary("detyp", "Typ"));
-    catalog.add(dictionary("depar", "Paragraf"));
+    // A paragraph carries its budget classification for the revenue report;
+    // entries from before it have none until the clerk fills them.
+    TableDef depar = dictionary("depar", "Paragraf");
+    depar.fields << alpha("Kl_dzial", 3) << alpha("Kl_rozdzial", 5) << alpha("Kl_paragraf", 4);
+    catalog.add(depar);
+    // The revenue plan per year and budget classification.
+    catalog.add(TableDef{"dplan",
+                         {longInt("Rok"), alpha("Kl_dzial", 3), alpha("Kl_rozdzial", 5), alpha("Kl_paragraf", 4),
+                          amount("Plan")},
+                         {index("Rok01", {"Rok", "Kl_dzial", "Kl_rozdzial", "Kl_paragraf"})}});
     catalog.add(dictionary("demiejsc", "Miejscowosc"));
     catalog.add(dictionary("dedzial", "Dzial"));
     catalog.add(dictionary("deplac", "Placowka"));

@@ -108,6 +108,9 @@ TableDef user()
     // Set for an account that came without a password of its own and got the
     // initial one: it must choose its own at the next log-in.
     t.fields << logical("Zmien_haslo");
+    // Wrong passwords in a row and when the last was typed (milliseconds since
+    // 1970, UTC): the wait after them holds across starts and desks.
+    t.fields << longInt("Bledne_hasla") << number("Bledne_haslo_o");
     return t;
 }
 

@@ -5,18 +5,24 @@
 #include "tools/upgrade/upgrade.h"
 #include "tools/tool_windows.h"
 
+#include "common/windows/login.h"
 #include "platform/launcher/command_line.h"
 #include "platform/prompt/prompt.h"
 #include "platform/store/database.h"
+#include "platform/store/server.h"
+#include "platform/store/table.h"
 #include "platform/widgets/application.h"
 #include "platform/widgets/icons.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSqlQuery>
 #include <QTextStream>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <unistd.h>
 
 namespace tools {
 
@@ -63,6 +69,63 @@ int usage(const QString &error, const QString &help)
     QTextStream err(stderr);
     err << error << '\n' << help;
     return 2;
+}
+
+// Whether the database in use asks for a log-in at start ("Sprawdzaj
+// użytkowników" in either program's options). A database that cannot be read
+// has nothing to check against; the restore itself then says what is wrong.
+bool checksUsers(store::Database &db)
+{
+    for (const char *table : {"param", "dparam"}) {
+        try {
+            QSqlQuery q = db.run(QStringLiteral("SELECT checkauth FROM %1 ORDER BY _id LIMIT 1")
+                                     .arg(db.layout(QString::fromLatin1(table))->sqlTable()));
+            if (q.next() && q.value(0).toString() == QLatin1String("T"))
+                return true;
+        } catch (const store::Error &) {
+        }
+    }
+    return false;
+}
+
+// The administrator's password for a restore: asked on the terminal, else the
+// first line of standard input (as Rivlo takes its password).
+std::optional<QString> administratorPassword()
+{
+    if (::isatty(STDIN_FILENO))
+        return store::askPassword(QStringLiteral("admin"));
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (line.isNull())
+        return std::nullopt;
+    return line;
+}
+
+// A backup brings back old passwords and the log-in switched off: where the
+// database in use checks users, its administrator logs in first. Returns the
+// refusal, or an empty text.
+QString restoreLogIn(const QString &directory)
+{
+    declareAllTables();
+    std::unique_ptr<store::Database> db;
+    try {
+        db = std::make_unique<store::Database>(QStringLiteral("Sejfo-logowanie"), directory, false);
+    } catch (const store::Error &) {
+        return QString();
+    }
+    if (!checksUsers(*db))
+        return QString();
+    const QString refused = QStringLiteral("Baza danych w użyciu sprawdza użytkowników: odtworzenie kopii wymaga "
+                                           "hasła administratora (admin). Kopia nie została odtworzona.");
+    const std::optional<QString> password = administratorPassword();
+    if (!password || password->isEmpty())
+        return refused;
+    store::Table users(*db, QStringLiteral("user"));
+    users.open();
+    // The hint with the initial password is for the log-in window, not for a script.
+    if (!common::tryLogin(users, QStringLiteral("admin"), *password, nullptr))
+        return QStringLiteral("Błędne hasło administratora (admin). Kopia nie została odtworzona.");
+    return QString();
 }
 
 } // namespace
@@ -133,6 +196,9 @@ int upgradeMain(int argc, char **argv)
         for (const QString &line : report.lines)
             out << line << '\n';
         out << upgradeDoneText() << '\n';
+        out.flush();
+        for (const QString &w : report.warnings)
+            QTextStream(stderr) << w << '\n';
     } catch (const store::Error &e) {
         out.flush();
         QTextStream(stderr) << QStringLiteral("Nie udało się uaktualnić bazy danych: %1").arg(e.message()) << '\n';
@@ -180,6 +246,12 @@ int sejfoMain(int argc, char **argv)
     QTextStream out(stdout);
     try {
         if (parser.isSet(QStringLiteral("restore"))) {
+            const QString refused = restoreLogIn(directory);
+            if (!refused.isEmpty()) {
+                out.flush();
+                QTextStream(stderr) << refused << '\n';
+                return 1;
+            }
             const QStringList lines = restoreDatabase(directory, parser.value(QStringLiteral("restore")));
             for (const QString &line : lines)
                 out << line << '\n';

@@ -5,6 +5,7 @@
 #include "tools/upgrade/upgrade.h"
 
 #include "platform/store/database.h"
+#include "platform/store/durability.h"
 #include "platform/widgets/prompt.h"
 
 #include <QApplication>
@@ -65,6 +66,13 @@ void UpgradeWindow::showEvent(QShowEvent *event)
 
 void UpgradeWindow::runUpgrade()
 {
+    // Refused before asking whether to make one there.
+    if (const QString problem = store::networkFolderProblem(directory_); !problem.isEmpty()) {
+        result_->setText(QStringLiteral("Nie udało się uaktualnić bazy danych: %1").arg(problem));
+        close_->setEnabled(true);
+        close_->setFocus();
+        return;
+    }
     // A mistyped alias must not quietly get an empty database of its own.
     if (!store::ServerAddress::isServer(directory_) && !QFileInfo::exists(store::Alias::databaseFile(directory_))
         && widgets::ask(QStringLiteral("Baza danych nie istnieje: %1. Utworzyć nową?").arg(directory_),
@@ -78,7 +86,7 @@ void UpgradeWindow::runUpgrade()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         const UpgradeReport report = upgradeDatabase(directory_, demo_);
-        log_->setPlainText(report.lines.join(QLatin1Char('\n')));
+        log_->setPlainText((report.lines + report.warnings).join(QLatin1Char('\n')));
         result_->setText(upgradeDoneText());
         succeeded_ = true;
     } catch (const store::Error &e) {

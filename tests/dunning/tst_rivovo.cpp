@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void dataModuleFailureStartsUpgradeOnly();
     void logIn_data();
     void logIn();
+    void logInWaitHoldsAcrossStarts();
     void firstLogInChangesInitialPassword_data();
     void firstLogInChangesInitialPassword();
     void changePassword_data();
@@ -209,7 +211,13 @@ void TestRivovo::logIn()
     s.sql(QStringLiteral("UPDATE param SET checkauth = 'T'"));
     ownPassword(s);
     QList<int> waited;
-    common::setPasswordWaitForTests([&](std::chrono::milliseconds ms) { waited << int(ms.count() / 1000); });
+    // The clock moves on by what was waited.
+    QDateTime clock(QDate(2026, 12, 14), QTime(8, 0), Qt::UTC);
+    common::setPasswordClockForTests([&] { return clock; });
+    common::setPasswordWaitForTests([&](std::chrono::milliseconds ms) {
+        waited << int(ms.count() / 1000);
+        clock = clock.addMSecs(ms.count());
+    });
     ScriptedPrompter p;
     for (const QString &a : attempts)
         if (!a.isEmpty() && a != QLatin1String("Tajne123"))
@@ -231,6 +239,7 @@ void TestRivovo::logIn()
     windows().FMenu->onActivate();
     VERIFY_SCRIPTS(p, d);
     common::setPasswordWaitForTests({});
+    common::setPasswordClockForTests({});
     QCOMPARE(waited, waits);
     QCOMPARE(windows().FMenu->isVisible(), runs);
     QCOMPARE(flags().loginDone, runs);
@@ -238,6 +247,68 @@ void TestRivovo::logIn()
     windows().FMenu->close();
     s.end();
     QCOMPARE(s.started, runs ? QStringList{QStringLiteral("Sejfo.exe")} : QStringList());
+}
+
+// A script that starts the program again after each wrong password still
+// waits: the failures are kept with the account, so the next start waits what
+// is left before it checks. A right password clears them.
+void TestRivovo::logInWaitHoldsAcrossStarts()
+{
+    Session s;
+    s.sql(QStringLiteral("UPDATE param SET checkauth = 'T'"));
+    ownPassword(s);
+    QList<int> waited;
+    // The script ends the program during the wait: no time passes between starts.
+    const QDateTime clock(QDate(2026, 12, 14), QTime(8, 0), Qt::UTC);
+    common::setPasswordClockForTests([&] { return clock; });
+    common::setPasswordWaitForTests([&](std::chrono::milliseconds ms) { waited << int(ms.count() / 1000); });
+    const auto start = [&](const QString &typed, ScriptedPrompter &p, DialogScript &d) {
+        s.app.reset();
+        s.app = std::make_unique<dunning::Rivovo>();
+        if (typed != QLatin1String("Tajne123"))
+            p.expectInfo(QStringLiteral("Błędny użytkownik lub hasło ! "));
+        d.expect(QStringLiteral("TFAbout"), DialogScript::press(QStringLiteral("OK")));
+        d.expect(QStringLiteral("TFLogin"), [typed](QDialog *dlg) {
+            testing::fill(dlg, QStringLiteral("password"), typed);
+            if (DialogScript::clickButton(dlg, QStringLiteral("OK")) == QDialog::Accepted)
+                return int(QDialog::Accepted);
+            return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
+        });
+        if (!s.app->startUp())
+            return false;
+        windows().FMenu->show();
+        windows().FMenu->onActivate();
+        const bool in = flags().loginDone;
+        windows().FMenu->close();
+        return in;
+    };
+    const QList<std::tuple<QString, bool, QList<int>>> starts{
+        {QStringLiteral("zgadniete1"), false, {1}},
+        {QStringLiteral("zgadniete2"), false, {1, 1, 2}},
+        {QStringLiteral("zgadniete3"), false, {1, 1, 2, 2, 4}},
+        {QStringLiteral("Tajne123"), true, {1, 1, 2, 2, 4, 4}},
+    };
+    for (const auto &[typed, in, waits] : starts) {
+        ScriptedPrompter p;
+        DialogScript d;
+        QCOMPARE(start(typed, p, d), in);
+        VERIFY_SCRIPTS(p, d);
+        QCOMPARE(waited, waits);
+        QCOMPARE(s.read(QStringLiteral("SELECT bledne_hasla FROM user WHERE login = 'admin'")).toInt(),
+                 in ? 0 : int(waits.size() + 1) / 2);
+    }
+    s.app.reset();
+    waited.clear();
+    {
+        ScriptedPrompter p;
+        DialogScript d;
+        QVERIFY(!start(QStringLiteral("zgadniete4"), p, d));
+        VERIFY_SCRIPTS(p, d);
+        QCOMPARE(waited, QList<int>({1}));
+    }
+    s.app.reset();
+    common::setPasswordWaitForTests({});
+    common::setPasswordClockForTests({});
 }
 
 // The account comes with the initial password: the first log-in goes on only

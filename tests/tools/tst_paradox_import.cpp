@@ -26,6 +26,8 @@
 using namespace store;
 using namespace testing;
 
+Q_DECLARE_METATYPE(QList<testing::PxField>)
+
 namespace {
 
 const QString kPolish = QStringLiteral("Zażółć gęślą jaźń w Łodzi i Żywcu");
@@ -298,6 +300,11 @@ private Q_SLOTS:
         QTest::newRow("fraction in a whole-number column")
             << "fraction" << "Plik SFKRN.DB, rekord 1, kolumna \"NUMDOW\": wartość 12.5 nie mieści się w kolumnie "
                              "bazy danych (liczba całkowita).";
+        // Paradox 3.0 and 3.5 keep the password's mark at 0x25, later versions at 0x5C.
+        const QString locked = QStringLiteral("Plik SFKRN.DB: tabela jest zaszyfrowana; zdejmij z niej hasło w "
+                                              "programie, który ją utworzył, i wczytaj ją ponownie.");
+        QTest::newRow("password, Paradox 3.5") << "password35" << locked;
+        QTest::newRow("password, Paradox 7") << "password7" << locked;
         QTest::newRow("memo file missing")
             << "memo" << "Plik EK.DB, rekord 1, kolumna \"Opis\": brak pliku notatek .MB.";
     }
@@ -333,6 +340,18 @@ private Q_SLOTS:
         }
         if (fault == QLatin1String("memo"))
             QVERIFY(QFile::remove(QDir(folder).filePath(QStringLiteral("EK.MB"))));
+        if (fault.startsWith(QLatin1String("password"))) {
+            QFile f(sfkrn);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray head = f.read(0x60);
+            const bool old = fault == QLatin1String("password35");
+            head[0x39] = char(old ? 4 : 12);
+            const int mark = old ? 0x25 : 0x5C;
+            for (int i = 0; i < 4; ++i)
+                head[mark + i] = char(0x5A + i);
+            f.seek(0);
+            f.write(head);
+        }
 
         Database db(QStringLiteral("fault"), dir);
         const QStringList before = dump(db);
@@ -429,7 +448,7 @@ private Q_SLOTS:
                       {2, QStringLiteral("jan"), QVariant(), QStringLiteral("Jan Łoś")}});
         Database db(QStringLiteral("users"), dir);
         tools::importParadox(db, folder, false);
-        QSqlQuery q = db.run(QStringLiteral("SELECT login, password, password_hash, name, zmien_haslo FROM \"user\" ORDER BY id_user"));
+        QSqlQuery q = db.run(QStringLiteral("SELECT login, password, password_hash, name, zmien_haslo FROM \"user\" ORDER BY _id"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("kasia"));
         QCOMPARE(q.value(1).toString(), QString());
@@ -440,7 +459,52 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toString(), QStringLiteral("jan"));
         QVERIFY(common::verifyPassword(common::initialPassword(), q.value(2).toString()));
         QCOMPARE(q.value(4).toInt(), 1); // without a password: the initial one, changed at the first log-in
+        // The programs log in as "admin": the file has none, so the database's stays.
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("admin"));
+        QVERIFY(common::verifyPassword(common::initialPassword(), q.value(2).toString()));
         QVERIFY(!q.next());
+    }
+
+    // A table that only shares a name with ours (a foreign "user" table), or a
+    // users' table without names or passwords, is refused naming the file:
+    // the office keeps its accounts.
+    void foreignTableRefused_data()
+    {
+        QTest::addColumn<QList<PxField>>("fields");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("none of our columns")
+            << QList<PxField>{pxLong("uid"), pxAlpha("shell", 20), pxAlpha("gecos", 40)}
+            << "Plik user.db: żadna z jego kolumn nie należy do tabeli user; to nie jest tabela programów. "
+               "Import nie został wykonany.";
+        QTest::newRow("no password")
+            << QList<PxField>{pxLong("Id_user"), pxAlpha("Login", 20), pxAlpha("Name", 40)}
+            << "Plik user.db: tabela użytkowników bez kolumn Password. Import nie został wykonany.";
+        QTest::newRow("no name")
+            << QList<PxField>{pxLong("Id_user"), pxAlpha("Password", 20), pxAlpha("Name", 40)}
+            << "Plik user.db: tabela użytkowników bez kolumn Login. Import nie został wykonany.";
+    }
+
+    void foreignTableRefused()
+    {
+        QFETCH(QList<PxField>, fields);
+        QFETCH(QString, message);
+        QString folder;
+        const QString dir = newDatabase(&folder);
+        QList<QVariantList> records;
+        for (int i = 1; i <= 20; ++i)
+            records << QVariantList{i, QStringLiteral("x%1").arg(i), QStringLiteral("y%1").arg(i)};
+        writeParadox(QDir(folder).filePath(QStringLiteral("user.db")), fields, records);
+        Database db(QStringLiteral("foreign"), dir);
+        const QStringList before = dump(db);
+        QString error;
+        try {
+            tools::importParadox(db, folder, true);
+        } catch (const Error &e) {
+            error = e.message();
+        }
+        QCOMPARE(error, message);
+        QCOMPARE(dump(db), before);
     }
 
     // The command the office runs: the database is made or brought up to

@@ -1,5 +1,7 @@
 #include "engines.h"
 #include "scripted.h"
+#include "common/passwords.h"
+#include "platform/store/database.h"
 #include "tools/programs.h"
 #include "tools/upgrade/upgrade.h"
 #include "tools/tool_windows.h"
@@ -8,8 +10,32 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// Runs a built program on the alias, with `input` on its standard input;
+// returns its exit code (-1 when it crashed).
+int runProgram(const QString &alias, const QString &backups, const QString &program, const QStringList &arguments,
+               const QByteArray &input, QString *out, QString *err)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KW_RIVOVO"), alias);
+    env.insert(QStringLiteral("ORDAX_BACKUP_DIR"), backups);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ORDAX_BIN_DIR "/") + program, arguments);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    *out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    *err = QString::fromLocal8Bit(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace
 
 class TestPrograms : public QObject
 {
@@ -94,18 +120,11 @@ private Q_SLOTS:
         testing::TestLocation location(engine);
         QTemporaryDir backups;
         auto run = [&](const QString &program, const QStringList &arguments, QString *out) {
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("KW_RIVOVO"), location.path());
-            env.insert(QStringLiteral("ORDAX_BACKUP_DIR"), backups.path());
-            p.setProcessEnvironment(env);
-            p.start(QStringLiteral(ORDAX_BIN_DIR "/") + program, arguments);
-            p.waitForFinished(120000);
-            *out = QString::fromLocal8Bit(p.readAllStandardOutput());
-            const QString err = QString::fromLocal8Bit(p.readAllStandardError());
-            if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            QString err;
+            const int code = runProgram(location.path(), backups.path(), program, arguments, {}, out, &err);
+            if (code != 0)
                 qWarning("%s", qPrintable(program + QLatin1String(": ") + err));
-            return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+            return code;
         };
         QString out;
         QCOMPARE(run(QStringLiteral("Upgrade"), {QStringLiteral("--batch"), QStringLiteral("--demo")}, &out), 0);
@@ -119,6 +138,52 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(file));
         QCOMPARE(run(QStringLiteral("Sejfo"), {QStringLiteral("--restore"), file}, &out), 0);
         QVERIFY2(out.endsWith(QStringLiteral("Odtworzono bazę danych z kopii: %1\n").arg(file)), qPrintable(out));
+    }
+
+    // A backup brings back old passwords and the log-in switched off: where the
+    // database in use checks users, Sejfo --restore wants its administrator's
+    // password first, and without it nothing changes.
+    void restoreAsksForTheAdministrator_data() { testing::addEngineRows(); }
+
+    void restoreAsksForTheAdministrator()
+    {
+        QFETCH(testing::Engine, engine);
+        ORDAX_REQUIRE_ENGINE(engine);
+        testing::TestLocation location(engine);
+        QTemporaryDir backups;
+        auto run = [&](const QStringList &arguments, const QByteArray &input, QString *err) {
+            QString out;
+            return runProgram(location.path(), backups.path(), QStringLiteral("Sejfo"), arguments, input, &out, err);
+        };
+        tools::upgradeDatabase(location.path());
+        QString out, err;
+        QCOMPARE(runProgram(location.path(), backups.path(), QStringLiteral("Sejfo"), {QStringLiteral("--batch")}, {},
+                            &out, &err),
+                 0);
+        const QString file = out.trimmed();
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        // Since that copy the office has switched the log-in on and set a password.
+        const auto checkAuth = [&] {
+            store::Database db(QStringLiteral("check"), location.path());
+            QSqlQuery q = db.run(QStringLiteral("SELECT checkauth FROM param"));
+            return q.next() ? q.value(0).toString() : QString();
+        };
+        {
+            store::Database db(QStringLiteral("setup"), location.path());
+            db.execute(QStringLiteral("UPDATE param SET checkauth = 'T'"));
+            db.execute(QStringLiteral("UPDATE \"user\" SET password_hash = :h, zmien_haslo = 0 WHERE login = 'admin'"),
+                       {{QStringLiteral("h"), common::hashPassword(QStringLiteral("Tajne123"))}});
+        }
+        const QStringList restore{QStringLiteral("--restore"), file};
+        QCOMPARE(run(restore, QByteArray(), &err), 1);
+        QCOMPARE(err, QStringLiteral("Baza danych w użyciu sprawdza użytkowników: odtworzenie kopii wymaga hasła "
+                                     "administratora (admin). Kopia nie została odtworzona.\n"));
+        QCOMPARE(checkAuth(), QStringLiteral("T"));
+        QCOMPARE(run(restore, "wefro\n", &err), 1);
+        QCOMPARE(err, QStringLiteral("Błędne hasło administratora (admin). Kopia nie została odtworzona.\n"));
+        QCOMPARE(checkAuth(), QStringLiteral("T"));
+        QCOMPARE(run(restore, "Tajne123\n", &err), 0);
+        QCOMPARE(checkAuth(), QStringLiteral("N"));
     }
 
     void commandLine_data()

@@ -321,6 +321,27 @@ private Q_SLOTS:
         Database db(QStringLiteral("check"), tmp.path());
         QCOMPARE(testing::dump(db), before);
     }
+
+    // The throw-away test server runs with fsync, synchronous_commit and
+    // full_page_writes off, as no office's server may: the administrator is told.
+    void serverThatMayLoseCommitsIsNamed()
+    {
+        testing::TestLocation tmp;
+        const tools::UpgradeReport report = tools::upgradeDatabase(tmp.path());
+        if (tmp.engine() != testing::Engine::Postgres) {
+            QCOMPARE(report.warnings, QStringList());
+            return;
+        }
+        Database db(QStringLiteral("check"), tmp.path());
+        if (scalar(db, QStringLiteral("SHOW fsync")).toString() != QLatin1String("off"))
+            QSKIP("This server syncs its commits.");
+        QCOMPARE(report.warnings,
+                 QStringList{QStringLiteral(
+                     "Uwaga: serwer bazy danych ma wyłączone ustawienia, od których zależy trwałość zapisanych "
+                     "danych (fsync=off, full_page_writes=off, synchronous_commit=off). Po awarii zasilania albo "
+                     "systemu serwera zmiany, które programy zgłosiły jako zapisane, mogą zginąć. Administrator "
+                     "serwera powinien je włączyć (README, \"Several workstations\").")});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUpgrade)

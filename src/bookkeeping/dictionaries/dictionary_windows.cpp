@@ -63,7 +63,9 @@ DictionaryWindows makeDictionaryWindows(TDM *dm, QWidget *parent)
     w.types = new TFEwidencja(QStringLiteral("TFEtyp"), dm->Tdetyp, QStringLiteral("Ewidencja - typy"),
                               QStringLiteral("Typ"), {column("Numer"), column("Typ", nullptr, 300)}, parent);
     w.paragraphs = new TFEwidencja(QStringLiteral("TFEpar"), dm->Tdepar, QStringLiteral("Ewidencja - paragrafy"),
-                                   QStringLiteral("Paragraf"), {column("Numer"), column("Paragraf", nullptr, 300)},
+                                   QStringLiteral("Paragraf"),
+                                   {column("Numer"), column("Paragraf", nullptr, 300), column("Kl_dzial", "Dział", 60),
+                                    column("Kl_rozdzial", "Rozdział", 80), column("Kl_paragraf", "Paragraf klas.", 100)},
                                    parent);
     w.places = new TFEwidencja(QStringLiteral("TFEmiejsc"), dm->Tdemiejsc, s("Ewidencja - miejscowości"),
                                s("Miejscowość"), {column("Numer"), column("Miejscowosc", "Miejscowość", 300)},

@@ -1,5 +1,6 @@
 #include "bookkeeping/frame/book_commands.h"
 
+#include "bookkeeping/budget/budget_windows.h"
 #include "bookkeeping/frame/data_module.h"
 #include "bookkeeping/frame/main_window.h"
 #include "bookkeeping/reports/report_layouts.h"
@@ -52,6 +53,7 @@ BookCommands::BookCommands(TFMenu *menu, TDM *dm) : QObject(menu), menu_(menu), 
     extra[Action::BalanceConfirmation] = [this] { widgets::execDialog(confirmation_); };
     extra[Action::Search] = [this] { widgets::execDialog(search_); };
     extra[Action::Summary] = [this] { widgets::execDialog(summary_); };
+    new BudgetCommands(menu, dm);
 }
 
 BookCommands::~BookCommands() = default;

@@ -1,5 +1,6 @@
 #include "bookkeeping/frame/data_module.h"
 
+#include "bookkeeping/budget/budget_classification.h"
 #include "bookkeeping/tables.h"
 
 #include "common/interest.h"
@@ -14,9 +15,12 @@ namespace {
 
 // Refuses to store a record whose `key` another record of the table has. The
 // store runs the check in the transaction of the write.
-void refuseDuplicateKey(store::Table &t, const QString &key, const QString &message)
+void refuseDuplicateKey(store::Table &t, const QString &key, const QString &message,
+                        std::function<void(store::Table &)> alsoCheck = {})
 {
-    t.setBeforePost([key, message](store::Table &t) {
+    t.setBeforePost([key, message, alsoCheck](store::Table &t) {
+        if (alsoCheck)
+            alsoCheck(t);
         if (t.isEmpty(key))
             return;
         store::Query q(t.database());
@@ -68,7 +72,8 @@ TDM::TDM(QObject *parent) : QObject(parent)
     // Reports join the dictionaries by number: a number typed twice would
     // print every document of it twice.
     for (store::Table *t : {Tdetyp, Tdepar, Tdemiejsc, Tdedzial, Tdeplac, Tdekonto})
-        refuseDuplicateKey(*t, QStringLiteral("Numer"), QString::fromUtf8("Podany numer już istnieje w ewidencji."));
+        refuseDuplicateKey(*t, QStringLiteral("Numer"), QString::fromUtf8("Podany numer już istnieje w ewidencji."),
+                           t == Tdepar ? checkParagraphClassification : std::function<void(store::Table &)>());
     refuseDuplicateKey(*Tdesymbol, QStringLiteral("Symbol"), QString::fromUtf8("Podany symbol już istnieje w ewidencji."));
     Tdver = view(QStringLiteral("dver"));
     Tek = view(QStringLiteral("ek"));

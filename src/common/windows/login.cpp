@@ -5,6 +5,9 @@
 #include "platform/widgets/prompt.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QTimeZone>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QTimer>
@@ -31,27 +34,24 @@ QDialogButtonBox *okCancel(QDialog *d, bool withCancel = true)
     return box;
 }
 
-int failures = 0;
+int failures = 0; // of an account that has no record to keep them in
 std::function<void(std::chrono::milliseconds)> &waitSeam()
 {
     static std::function<void(std::chrono::milliseconds)> wait;
     return wait;
 }
-
-} // namespace
-
-// ---------------------------------------------------------------- failed tries
-
-std::chrono::milliseconds delayAfterFailures(int n)
+std::function<QDateTime()> &clockSeam()
 {
-    if (n <= 0)
-        return std::chrono::milliseconds(0);
-    return std::chrono::milliseconds(qMin(1000LL << qMin(n - 1, 5), 30000LL));
+    static std::function<QDateTime()> clock;
+    return clock;
 }
 
-void passwordTryFailed()
+QDateTime now() { return clockSeam() ? clockSeam()() : QDateTime::currentDateTimeUtc(); }
+
+void wait(std::chrono::milliseconds delay)
 {
-    const auto delay = delayAfterFailures(++failures);
+    if (delay.count() <= 0)
+        return;
     if (waitSeam()) {
         waitSeam()(delay);
         return;
@@ -67,12 +67,102 @@ void passwordTryFailed()
         window->setEnabled(true);
 }
 
-void passwordTryPassed() { failures = 0; }
+QString usersTable(store::Table &users) { return users.database().layout(QStringLiteral("user"))->sqlTable(); }
+
+// The account's wrong passwords in a row and when the last came, as stored
+// now (another desk or an earlier start may have added to them).
+struct Failures {
+    bool known = false;
+    int count = 0;
+    QDateTime last;
+};
+
+Failures storedFailures(store::Table &users, const QString &login)
+{
+    QSqlQuery q = users.database().run(
+        QStringLiteral("SELECT bledne_hasla, bledne_haslo_o FROM %1 WHERE login = :login ORDER BY _id LIMIT 1")
+            .arg(usersTable(users)),
+        {{QStringLiteral("login"), login}});
+    Failures f;
+    if (!q.next())
+        return f;
+    f.known = true;
+    f.count = q.value(0).toInt();
+    if (!q.value(1).isNull())
+        f.last = QDateTime::fromMSecsSinceEpoch(qint64(q.value(1).toDouble()), Qt::UTC);
+    return f;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- failed tries
+
+std::chrono::milliseconds delayAfterFailures(int n)
+{
+    if (n <= 0)
+        return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(qMin(1000LL << qMin(n - 1, 5), 30000LL));
+}
+
+void waitBeforePasswordTry(store::Table &users, const QString &login)
+{
+    const Failures f = storedFailures(users, login);
+    if (!f.known || f.count <= 0 || !f.last.isValid())
+        return;
+    const qint64 since = f.last.msecsTo(now());
+    const qint64 left = delayAfterFailures(f.count).count() - std::max<qint64>(since, 0);
+    wait(std::chrono::milliseconds(left));
+}
+
+void passwordTryFailed(store::Table &users, const QString &login)
+{
+    int count = 0;
+    {
+        store::Transaction tx(users.database());
+        const int changed = users.database().execute(
+            QStringLiteral("UPDATE %1 SET bledne_hasla = COALESCE(bledne_hasla, 0) + 1, bledne_haslo_o = :at, "
+                           "_ver = _ver + 1 WHERE login = :login")
+                .arg(usersTable(users)),
+            {{QStringLiteral("at"), double(now().toMSecsSinceEpoch())}, {QStringLiteral("login"), login}});
+        if (changed > 0)
+            count = storedFailures(users, login).count;
+        tx.commit();
+    }
+    // The wait comes after the transaction, which would hold up other desks.
+    wait(delayAfterFailures(count > 0 ? count : ++failures));
+}
+
+void passwordTryPassed(store::Table &users, const QString &login)
+{
+    failures = 0;
+    if (storedFailures(users, login).count == 0)
+        return;
+    store::Transaction tx(users.database());
+    users.database().execute(
+        QStringLiteral("UPDATE %1 SET bledne_hasla = 0, bledne_haslo_o = NULL, _ver = _ver + 1 WHERE login = :login")
+            .arg(usersTable(users)),
+        {{QStringLiteral("login"), login}});
+    tx.commit();
+}
 
 void setPasswordWaitForTests(std::function<void(std::chrono::milliseconds)> wait)
 {
     waitSeam() = std::move(wait);
     failures = 0;
+}
+
+void setPasswordClockForTests(std::function<QDateTime()> clock) { clockSeam() = std::move(clock); }
+
+bool tryLogin(store::Table &users, const QString &login, const QString &password, QString *message,
+              bool *mustChange)
+{
+    waitBeforePasswordTry(users, login);
+    if (!checkLogin(users, login, password, message, mustChange)) {
+        passwordTryFailed(users, login);
+        return false;
+    }
+    passwordTryPassed(users, login);
+    return true;
 }
 
 // ---------------------------------------------------------------- log-in
@@ -143,17 +233,15 @@ void TFLogin::okClicked()
     try {
         if (!users_)
             throw store::Error(QStringLiteral("Brak tabeli użytkowników."));
-        ok = checkLogin(*users_, user_->text(), password_->text(), &message, &mustChange);
+        ok = tryLogin(*users_, user_->text(), password_->text(), &message, &mustChange);
     } catch (const std::exception &) {
         reject();
         return;
     }
     if (!ok) {
-        passwordTryFailed();
         widgets::showMessage(message);
         return;
     }
-    passwordTryPassed();
     if (mustChange) {
         widgets::showMessage(QStringLiteral("Hasło początkowe trzeba zmienić przy pierwszym logowaniu."));
         if (!firstChange_)
@@ -176,6 +264,7 @@ void TFLogin::okClicked()
 QString storeNewPassword(store::Table &users, const QString &login, const QString &oldPassword,
                          const QString &newPassword)
 {
+    waitBeforePasswordTry(users, login);
     {
         store::Transaction tx(users.database());
         users.refresh();
@@ -193,12 +282,11 @@ QString storeNewPassword(store::Table &users, const QString &login, const QStrin
                 throw;
             }
             tx.commit();
-            passwordTryPassed();
+            passwordTryPassed(users, login);
             return QString();
         }
     }
-    // The wait comes after the transaction, which would hold up other desks.
-    passwordTryFailed();
+    passwordTryFailed(users, login);
     return QStringLiteral("Błędne dotychczasowe hasło.");
 }
 

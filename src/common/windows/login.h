@@ -2,6 +2,7 @@
 
 #include "platform/store/table.h"
 
+#include <QDateTime>
 #include <QDialog>
 
 #include <chrono>
@@ -12,15 +13,21 @@ class QLineEdit;
 namespace common {
 
 // After a wrong password the next try waits: 1 s after the first failure,
-// twice as long after each further one, at most 30 s, counted per program
-// run. Meanwhile the window takes no input but repaints.
+// twice as long after each further one, at most 30 s. The failures of an
+// account and the time of the last are kept in its "user" record, so the
+// wait holds when the program is started again and on every desk. Meanwhile
+// the window takes no input but repaints.
 std::chrono::milliseconds delayAfterFailures(int failures);
-// One more wrong password: waits its delay.
-void passwordTryFailed();
-// A right password: the next failure waits 1 s again.
-void passwordTryPassed();
-// Replaces the wait (tests keep a clock of their own); empty: the real wait.
+// Waits what is left of the wait after the account's last wrong password.
+void waitBeforePasswordTry(store::Table &users, const QString &login);
+// One more wrong password for the account: counted, then waited for.
+void passwordTryFailed(store::Table &users, const QString &login);
+// A right password: the account's count is cleared.
+void passwordTryPassed(store::Table &users, const QString &login);
+// Replaces the wait and the clock (tests keep a clock of their own); empty:
+// the real ones.
 void setPasswordWaitForTests(std::function<void(std::chrono::milliseconds)> wait);
+void setPasswordClockForTests(std::function<QDateTime()> clock);
 
 class TFChPass;
 
@@ -51,6 +58,12 @@ private:
 // choose a password of its own. Throws store::Error when the table cannot be read.
 bool checkLogin(store::Table &users, const QString &login, const QString &password, QString *message,
                 bool *mustChange = nullptr);
+
+// One try at the log-in, waits included: what is left of the account's wait,
+// then checkLogin, then the count of wrong passwords goes up or is cleared.
+// Throws store::Error.
+bool tryLogin(store::Table &users, const QString &login, const QString &password, QString *message,
+              bool *mustChange = nullptr);
 
 // Stores `newPassword` (as a salted hash) for the account `login`, when
 // `oldPassword` is the one it has, read inside the write transaction. Returns

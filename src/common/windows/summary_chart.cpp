@@ -1,5 +1,7 @@
 #include "common/windows/summary_chart.h"
 
+#include "platform/files/saved_file.h"
+
 #include "platform/report/render.h"
 #include "platform/text/currency.h"
 #include "platform/text/format.h"
@@ -16,6 +18,7 @@
 #include <QChartView>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QHeaderView>
@@ -466,8 +469,10 @@ void ChartPanel::savePng()
                                               {{QStringLiteral("Obraz PNG (*.png)"), QStringLiteral(".png")}});
     if (file.isEmpty())
         return;
-    if (!chartImage(1800).save(file, "PNG")) {
-        widgets::showMessage(QStringLiteral("Nie można zapisać pliku %1.").arg(QDir::toNativeSeparators(file)));
+    const QImage image = chartImage(1800);
+    QString error;
+    if (!files::writeFile(file, [&](QFile &out, QString *) { return image.save(&out, "PNG"); }, &error)) {
+        widgets::showMessage(error);
         return;
     }
     widgets::showMessage(QStringLiteral("Zapisano plik %1.").arg(QDir::toNativeSeparators(file)));

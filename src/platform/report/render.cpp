@@ -2,6 +2,9 @@
 
 #include "qr_code.h"
 
+#include "platform/files/saved_file.h"
+#include "platform/widgets/grid_export.h"
+
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -212,20 +215,18 @@ bool writePdf(const Document &doc, QIODevice *device, QString *error)
 
 bool writePdf(const Document &doc, const QString &fileName, QString *error)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Nie można zapisać pliku %1: %2").arg(fileName, f.errorString());
-        return false;
-    }
-    if (!writePdf(doc, &f, error))
-        return false;
-    if (!f.flush() || f.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("Nie można zapisać pliku %1: %2").arg(fileName, f.errorString());
-        return false;
-    }
-    return true;
+    return files::writeFile(
+        fileName,
+        [&](QFile &f, QString *why) {
+            if (!writePdf(doc, &f, why))
+                return false;
+            if (f.error() != QFileDevice::NoError) {
+                *why = QStringLiteral("Nie można zapisać pliku %1: %2").arg(fileName, f.errorString());
+                return false;
+            }
+            return true;
+        },
+        error);
 }
 
 PrintSeams &printSeams()
@@ -245,8 +246,8 @@ PrintSeams &printSeams()
         },
         [](const Document &doc, QPrinter &printer) { return printDocument(doc, printer); },
         [](QWidget *parent, const QString &suggested) {
-            return QFileDialog::getSaveFileName(parent, QStringLiteral("Zapisz jako PDF"), suggested,
-                                                QStringLiteral("Pliki PDF (*.pdf)"));
+            return widgets::askSaveFile(parent, QStringLiteral("Zapisz jako PDF"), suggested,
+                                        {{QStringLiteral("Pliki PDF (*.pdf)"), QStringLiteral(".pdf")}});
         },
         [](QWidget *parent, const QString &message) {
             QMessageBox::warning(parent, QStringLiteral("Ordax"), message);

@@ -1,9 +1,10 @@
 #include "platform/sheet/sheet.h"
 
+#include "platform/files/saved_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include <xlsxwriter.h>
@@ -71,17 +72,10 @@ text::Currency exactAmount(const QVariant &v)
 
 } // namespace
 
-bool writeXlsx(const Sheet &sheet, const QString &file, QString *error)
+// The workbook into `path`; messages name `file`, the name the clerk chose.
+static bool writeWorkbook(const Sheet &sheet, const QString &path8, const QString &file, QString *error)
 {
-    // Checked here, so that the library has nothing to complain about on the terminal.
-    const QFileInfo target(file);
-    if (!target.absoluteDir().exists() || !QFileInfo(target.absolutePath()).isWritable()
-        || (target.exists() && !target.isWritable())) {
-        if (error)
-            *error = QStringLiteral("Nie można utworzyć pliku %1.").arg(file);
-        return false;
-    }
-    const QByteArray path = QFile::encodeName(file);
+    const QByteArray path = QFile::encodeName(path8);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go straight to disk: large registers stay small in memory
     options.tmpdir = nullptr;
@@ -193,6 +187,12 @@ bool writeXlsx(const Sheet &sheet, const QString &file, QString *error)
     return true;
 }
 
+bool writeXlsx(const Sheet &sheet, const QString &file, QString *error)
+{
+    return files::writeFile(
+        file, [&](QFile &out, QString *why) { return writeWorkbook(sheet, out.fileName(), file, why); }, error);
+}
+
 namespace {
 
 // Text as UTF-8, without a buffer of its own.
@@ -205,10 +205,23 @@ void appendUtf8(QByteArray &out, QStringView text)
     out.resize(end - out.constData());
 }
 
-// Text as a CSV field: quoted where a separator, a quote or a line break is in it.
+// Whether a spreadsheet opening the file would take the text for a formula.
+// Names and payment titles come from anyone: a payer may write "=HYPERLINK(...)".
+bool readAsFormula(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    return first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r';
+}
+
+// Text as a CSV field: quoted where a separator, a quote or a line break is in
+// it; a text that would be read as a formula goes in quoted, behind an
+// apostrophe, which spreadsheets show as text.
 void appendText(QByteArray &out, const QString &text)
 {
-    bool quote = false;
+    const bool formula = readAsFormula(text);
+    bool quote = formula;
     for (const QChar ch : text)
         if (ch == u';' || ch == u'"' || ch == u'\n' || ch == u'\r') {
             quote = true;
@@ -218,7 +231,7 @@ void appendText(QByteArray &out, const QString &text)
         appendUtf8(out, text);
         return;
     }
-    QString t = text;
+    QString t = formula ? QLatin1Char('\'') + text : text;
     t.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     out.append('"');
     appendUtf8(out, t);
@@ -263,14 +276,15 @@ QString csvField(const Column &column, const QVariant &value)
     return QString::fromUtf8(out);
 }
 
+static bool writeCsvTo(const Sheet &sheet, QFile &out, const QString &file, QString *error);
+
 bool writeCsv(const Sheet &sheet, const QString &file, QString *error)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Nie można utworzyć pliku %1.").arg(file);
-        return false;
-    }
+    return files::writeFile(file, [&](QFile &out, QString *why) { return writeCsvTo(sheet, out, file, why); }, error);
+}
+
+static bool writeCsvTo(const Sheet &sheet, QFile &out, const QString &file, QString *error)
+{
     QByteArray lines("\xEF\xBB\xBF");
     const Column textColumn;
     for (int c = 0; c < sheet.columns.size(); ++c) {
@@ -297,7 +311,7 @@ bool writeCsv(const Sheet &sheet, const QString &file, QString *error)
         }
     });
     written = out.write(lines) == lines.size() && written;
-    if (!written || !out.commit()) {
+    if (!written) {
         if (error)
             *error = QStringLiteral("Nie można zapisać pliku %1.").arg(file);
         return false;

@@ -1,6 +1,7 @@
 #include "background_count.h"
 
 #include "database.h"
+#include "durability.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -80,8 +81,14 @@ void BackgroundCount::work()
             }
             if (!open) {
                 open = db.open();
-                if (open && !server_)
-                    QSqlQuery(db).exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+                if (open && !server_) {
+                    QSqlQuery q(db);
+                    q.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+                    // It only reads; set as everywhere, so no connection is the exception.
+                    q.exec(QLatin1String(kSqliteDurability));
+                    if (q.exec(QStringLiteral("PRAGMA synchronous")) && q.next())
+                        synchronous_ = q.value(0).toInt();
+                }
             }
             int rows = open ? 0 : -1;
             for (const auto &[sql, params] : job.statements) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -29,6 +30,9 @@ public:
     // A newer request of the same owner replaces one not yet begun.
     void request(quint64 owner, quint64 ticket, Statements statements);
     void forget(quint64 owner);
+    // `PRAGMA synchronous` as the counting connection read it back once
+    // opened; -1 before that and on a server.
+    int synchronous() const { return synchronous_.load(); }
 
 Q_SIGNALS:
     // In the thread of this object; rows < 0 when the count failed.
@@ -47,6 +51,7 @@ private:
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     bool stop_ = false;
+    std::atomic<int> synchronous_{-1};
     std::thread thread_;
 };
 

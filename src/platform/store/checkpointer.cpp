@@ -1,4 +1,5 @@
 #include "checkpointer.h"
+#include "durability.h"
 
 #include <sqlite3.h>
 
@@ -20,6 +21,12 @@ Checkpointer::Checkpointer(sqlite3 *connection, const QString &file) : connectio
         own_ = nullptr;
         return;
     }
+    // The copy writes the database file: it syncs as every other connection does.
+    sqlite3_exec(own_, kSqliteDurability, nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(own_, "PRAGMA synchronous", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        synchronous_ = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
     // Replaces SQLite's own copying at commit (which is a hook of the same kind).
     sqlite3_wal_hook(connection_, &Checkpointer::committed, this);
 }

@@ -28,6 +28,8 @@ public:
 
     // The copies done so far (for tests).
     int done() const;
+    // `PRAGMA synchronous` as the copying connection reads it back; -1 without one.
+    int synchronous() const { return synchronous_; }
 
 private:
     static int committed(void *self, sqlite3 *, const char *, int pages);
@@ -40,6 +42,7 @@ private:
     std::condition_variable wake_;
     bool wanted_ = false, stop_ = false;
     int done_ = 0;
+    int synchronous_ = -1;
     std::thread thread_;
 };
 

@@ -1,6 +1,7 @@
 #include "database.h"
 #include "background_count.h"
 #include "checkpointer.h"
+#include "durability.h"
 
 #include "platform/text/currency.h"
 
@@ -125,6 +126,8 @@ Database::Database(const QString &connectionName, const QString &directory, bool
 
 void Database::openFile(bool create)
 {
+    if (const QString problem = networkFolderProblem(directory_); !problem.isEmpty())
+        throw Error(problem);
     const QString file = Alias::databaseFile(directory_);
     if (!create && !QFileInfo::exists(file))
         throw Error(QStringLiteral("Nie znaleziono bazy danych: %1").arg(file));
@@ -168,39 +171,30 @@ static bool needsPassword(const ServerAddress &a, const QString &password)
     return needs;
 }
 
-// Why a connection that must check the server's certificate failed, when
-// that is the reason: asked again without the check and then without
-// encryption, neither sending a password that the server could read.
-static QString certificateProblem(const ServerAddress &a)
+// Why a connection that must check the server's certificate failed, told
+// from that attempt alone: asking again with weaker settings would hand the
+// password to whoever answers in the server's place.
+static QString certificateProblem(const ServerAddress &a, const QString &error)
 {
     if (a.options.value(QStringLiteral("sslmode")) != QLatin1String("verify-full"))
         return QString();
-    // An empty password file of its own keeps the password in ~/.pgpass off an
-    // unencrypted line.
-    QTemporaryFile noPasswords;
-    const auto reachable = [&](const QString &mode, bool passwordFile) {
-        ServerAddress probe = a;
-        probe.options.insert(QStringLiteral("sslmode"), mode);
-        QString info = probe.connectionString();
-        if (!passwordFile) {
-            if (!noPasswords.open())
-                return false;
-            info += QStringLiteral(" passfile='%1'").arg(noPasswords.fileName());
-        }
-        PGconn *c = PQconnectdb(info.toUtf8().constData());
-        const bool ok = PQstatus(c) == CONNECTION_OK || PQconnectionNeedsPassword(c);
-        PQfinish(c);
-        return ok;
-    };
-    if (reachable(QStringLiteral("require"), true))
-        return QStringLiteral("nie można sprawdzić certyfikatu serwera (sslmode=verify-full): brak certyfikatu "
-                              "urzędu certyfikacji biura w ~/.postgresql/root.crt albo certyfikat serwera "
-                              "nie jest wystawiony na nazwę %1")
-            .arg(a.host);
-    if (reachable(QStringLiteral("disable"), false))
-        return QStringLiteral("serwer nie ma certyfikatu i nie szyfruje połączeń, a połączenie przez sieć "
-                              "wymaga sprawdzenia certyfikatu serwera (sslmode=verify-full)");
-    return QString();
+    QString root = a.options.value(QStringLiteral("sslrootcert"));
+    if (root.isEmpty())
+        root = qEnvironmentVariable("PGSSLROOTCERT");
+    if (root.isEmpty())
+        root = QDir::home().filePath(QStringLiteral(".postgresql/root.crt"));
+    if (root != QLatin1String("system") && !QFileInfo::exists(root))
+        return QStringLiteral("brak certyfikatu urzędu certyfikacji biura (%1), a połączenie przez sieć wymaga "
+                              "sprawdzenia certyfikatu serwera (sslmode=verify-full)")
+            .arg(root);
+    // The library's own words; they come in English on a Polish desk.
+    static const QRegularExpression tls(QStringLiteral("certificate|SSL error|does not support SSL|SSL was required"), QRegularExpression::CaseInsensitiveOption);
+    if (!tls.match(error).hasMatch())
+        return QString();
+    return QStringLiteral("certyfikat serwera nie przeszedł sprawdzenia (sslmode=verify-full): serwer nie ma "
+                          "certyfikatu wystawionego przez urząd certyfikacji biura na nazwę %1 albo nie szyfruje "
+                          "połączeń; hasło nie zostało wysłane (%2)")
+        .arg(a.host, error);
 }
 
 void Database::openServer()
@@ -231,7 +225,9 @@ void Database::openServer()
     if (const auto known = rememberedPassword(account))
         db_.setPassword(*known);
     bool open = db_.open();
-    if (!open && needsPassword(server_, db_.password())) {
+    QString certificate = open ? QString() : certificateProblem(server_, db_.lastError().databaseText().trimmed());
+    // A server that has not proved who it is gets no second connection.
+    if (!open && certificate.isEmpty() && needsPassword(server_, db_.password())) {
         if (const auto typed = askPassword(server_.display())) {
             db_.setPassword(*typed);
             open = db_.open();
@@ -240,9 +236,9 @@ void Database::openServer()
         }
     }
     if (!open) {
-        QString why = certificateProblem(server_);
-        if (why.isEmpty())
-            why = db_.lastError().text().trimmed();
+        if (certificate.isEmpty())
+            certificate = certificateProblem(server_, db_.lastError().databaseText().trimmed());
+        const QString why = certificate.isEmpty() ? db_.lastError().text().trimmed() : certificate;
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName_);
         throw Error(QStringLiteral("Nie można połączyć się z bazą danych %1: %2").arg(server_.display(), why));

@@ -184,8 +184,14 @@ ServerAddress ServerAddress::parse(const QString &location)
 bool ServerAddress::isLocal() const
 {
     static const QStringList loopback{QStringLiteral("localhost"), QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
-    return host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.startsWith(QLatin1Char('@'))
-           || loopback.contains(host.toLower());
+    if (host.isEmpty())
+        return true;
+    // The library reads "a,b" as a list of hosts tried in turn: local only
+    // when every one of them is.
+    const QStringList hosts = host.split(QLatin1Char(','));
+    return std::all_of(hosts.cbegin(), hosts.cend(), [](const QString &h) {
+        return h.startsWith(QLatin1Char('/')) || h.startsWith(QLatin1Char('@')) || loopback.contains(h.toLower());
+    });
 }
 
 QString ServerAddress::display() const

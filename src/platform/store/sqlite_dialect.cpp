@@ -1,6 +1,7 @@
 #include "dialect.h"
 
 #include "database.h"
+#include "durability.h"
 #include "schema.h"
 
 #include <QCoreApplication>
@@ -337,7 +338,7 @@ public:
     {
         QSqlQuery q(db.sql());
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        q.exec(QLatin1String(kSqliteDurability));
         q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
         // Large views jump around the table: read pages through memory mapping,
         // not a syscall each. (A larger page cache makes SQLite's sorter slower.)

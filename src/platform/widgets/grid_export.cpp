@@ -1,5 +1,7 @@
 #include "platform/widgets/grid_export.h"
 
+#include "platform/files/saved_file.h"
+
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/prompt.h"
@@ -67,6 +69,18 @@ bool streamRows(const QAbstractItemModel &model, sheet::Sheet &s)
     return true;
 }
 
+// A name typed with one of the kinds keeps it; otherwise the chosen kind's suffix.
+QString withSuffix(const QString &file, const QString &chosenFilter, const QList<FileKind> &kinds)
+{
+    for (const FileKind &k : kinds)
+        if (file.endsWith(k.suffix, Qt::CaseInsensitive))
+            return file;
+    for (const FileKind &k : kinds)
+        if (chosenFilter == k.filter)
+            return file + k.suffix;
+    return kinds.isEmpty() ? file : file + kinds.constFirst().suffix;
+}
+
 } // namespace
 
 static void exportViewOrThrow(QAbstractItemView *view, const QString &title, QWidget *parent);
@@ -77,11 +91,16 @@ void setSheetKinds(QAbstractItemView *view, const QList<sheet::Column::Kind> &ki
         view->model()->setHeaderData(c, Qt::Horizontal, int(kinds[c]), SheetKindRole);
 }
 
+// Where the file to be written (or a link) already stands, asks before
+// replacing it; "Nie" goes back to the dialog.
 QString askSaveFile(QWidget *parent, const QString &caption, const QString &suggestedName, const QList<FileKind> &kinds)
 {
     QFileDialog dialog(parent, caption, QDir::home().filePath(suggestedName));
     dialog.setObjectName(caption);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The dialog would ask about the name as typed, before the suffix is added:
+    // the question is asked below, about the file that will really be written.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     QStringList filters;
     for (const FileKind &k : kinds)
@@ -91,17 +110,17 @@ QString askSaveFile(QWidget *parent, const QString &caption, const QString &sugg
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Anuluj"));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nazwa pliku"));
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Rodzaj pliku"));
-    if (execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    QString file = dialog.selectedFiles().constFirst();
-    // A name typed with one of the kinds keeps it; otherwise the chosen kind's suffix.
-    for (const FileKind &k : kinds)
-        if (file.endsWith(k.suffix, Qt::CaseInsensitive))
+    for (;;) {
+        if (execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        const QString file = withSuffix(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter(), kinds);
+        if (!files::standsAt(file)
+            || ask(QStringLiteral("Plik %1 już istnieje. Zastąpić go?").arg(QDir::toNativeSeparators(file)),
+                   Buttons::YesNo)
+                   == Answer::Yes)
             return file;
-    for (const FileKind &k : kinds)
-        if (dialog.selectedNameFilter() == k.filter)
-            return file + k.suffix;
-    return kinds.isEmpty() ? file : file + kinds.constFirst().suffix;
+        dialog.selectFile(file);
+    }
 }
 
 sheet::Sheet sheetOf(const QAbstractItemModel &model, const QString &title, const QList<int> &charWidths)

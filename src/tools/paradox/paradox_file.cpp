@@ -82,9 +82,12 @@ bool encrypted(QFile &f)
     const QByteArray head = f.read(0x60);
     if (head.size() < 0x3A)
         return false;
-    // Paradox 4 and later keep the key after the first part of the header.
+    // Paradox 3.0 and 3.5 (versions 3 and 4) mark it at 0x25; Paradox 4 and
+    // later keep the key after the first part of the header.
     const int version = quint8(head[0x39]);
-    return version >= 5 && head.size() >= 0x60 && little(head, 0x5C, 4) != 0;
+    if (version < 5)
+        return little(head, 0x25, 4) != 0;
+    return head.size() >= 0x60 && little(head, 0x5C, 4) != 0;
 }
 
 // The data blocks of a table, from its header: every block of the chain

@@ -274,9 +274,35 @@ public:
                 taken << to;
                 p.columns << Mapping{i, to};
             }
+            // A file that only shares a name with a table of ours would empty it
+            // and fill it with blank records.
+            if (p.columns.isEmpty())
+                throw Error(QStringLiteral("Plik %1: żadna z jego kolumn nie należy do tabeli %2; to nie jest tabela "
+                                           "programów. Import nie został wykonany.")
+                                .arg(s.file, p.layout->name()));
+            if (p.layout->name() == QLatin1String("user"))
+                requireUserColumns(p);
             plans.push_back(std::move(p));
         }
         return plans;
+    }
+
+    // The users' table replaces the accounts of the office: only with a name
+    // and a password for each.
+    static void requireUserColumns(const Plan &p)
+    {
+        const auto has = [&](const char *column) {
+            const int at = p.layout->indexOf(QLatin1String(column));
+            return std::any_of(p.columns.cbegin(), p.columns.cend(), [at](const Mapping &m) { return m.to == at; });
+        };
+        QStringList missing;
+        if (!has("Login"))
+            missing << QStringLiteral("Login");
+        if (!has("Password") && !has("Password_hash"))
+            missing << QStringLiteral("Password");
+        if (!missing.isEmpty())
+            throw Error(QStringLiteral("Plik %1: tabela użytkowników bez kolumn %2. Import nie został wykonany.")
+                            .arg(p.source.file, missing.join(QStringLiteral(", "))));
     }
 
     bool holdsRecords(const QString &table)
@@ -309,6 +335,9 @@ private:
         QList<QVariantMap> seedRows;
         if (seed && qstrlen(seed->keepKey) > 0)
             seedRows = readRows(*p.layout, QLatin1String(seed->where));
+        // The programs log in as "admin": its account stays when the file brings none.
+        const bool users = table == QLatin1String("user");
+        const QList<QVariantMap> admins = users ? readRows(*p.layout, QStringLiteral("login = 'admin'")) : QList<QVariantMap>();
         db_.execute(QStringLiteral("DELETE FROM %1").arg(p.layout->sqlTable()));
         db_.notifyWritten(table, nullptr);
 
@@ -318,7 +347,6 @@ private:
         else
             sink = std::make_unique<AppenderSink>(db_, table);
         TextDecoder decode(file.codePage(), p.source.file);
-        const bool users = table == QLatin1String("user");
         const int password = p.layout->indexOf(QStringLiteral("Password"));
         const int passwordHash = p.layout->indexOf(QStringLiteral("Password_hash"));
         const int mustChange = p.layout->indexOf(QStringLiteral("Zmien_haslo"));
@@ -363,6 +391,17 @@ private:
         }
         sink.reset();
 
+        if (users && !admins.isEmpty()) {
+            QSqlQuery q = db_.run(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE login = 'admin' AND password_hash <> ''")
+                                      .arg(p.layout->sqlTable()));
+            if (!q.next() || q.value(0).toLongLong() == 0) {
+                q.finish();
+                for (const QVariantMap &row : admins)
+                    insertRecord(db_, table, row);
+                report_.notes << QStringLiteral("Plik %1 nie ma konta admin: zostaje dotychczasowe konto admin.")
+                                     .arg(p.source.file);
+            }
+        }
         // A dictionary needs its entry 0 even when the file brought none.
         for (const QVariantMap &row : seedRows) {
             const qint64 key = row.value(QLatin1String(seed->keepKey)).toLongLong();

@@ -287,9 +287,8 @@ QString backupContentProblem(QSqlDatabase &sql, const QString &schema)
     return QString();
 }
 
-// Checks, read-only and on a connection of its own, that the file is a whole
-// database of ours: readable, every table of the suite there as a real table,
-// every value one its column can hold. Throws Error naming what is wrong.
+} // namespace
+
 void checkBackupFile(const QString &file)
 {
     if (!QFileInfo(file).isFile())
@@ -320,6 +319,8 @@ void checkBackupFile(const QString &file)
     if (!problem.isEmpty())
         throw Error(QStringLiteral("%1: %2.").arg(badCopy(file), problem));
 }
+
+namespace {
 
 QStringList columnsOf(Database &db, const QString &schema, const QString &table)
 {

@@ -28,6 +28,11 @@ QString backupDirectory(const QString &directory);
 // Returns the new file. Throws store::Error.
 QString backupDatabase(const QString &directory, int keep);
 
+// Checks, read-only and on a connection of its own, that `file` is a whole
+// database of ours: readable, every table of the suite there as a real table,
+// every value one its column can hold. Throws store::Error naming what is wrong.
+void checkBackupFile(const QString &file);
+
 // Replaces the data of the database of `directory` by that of `backupFile`,
 // in one transaction, while other programs may have the database open. The
 // file is checked first; a file that is no sound backup leaves everything as

@@ -307,6 +307,38 @@ QStringList addBook(Database &db, const QList<qint64> &contractors, int year)
     fill("detyp", "Typ", {{0, "Brak typu"}, {1, "Podatek"}, {2, "Opłata"}, {3, "Dzierżawa"}});
     fill("depar", "Paragraf", {{0, "Brak paragrafu"}, {370, "Wpływy z opłaty targowej"},
                                {750, "Wpływy z najmu i dzierżawy"}, {690, "Wpływy z różnych opłat"}});
+    // The budget classification of the paragraphs and the year's plan, for
+    // the report of the plan's execution.
+    {
+        Table depar(db, QStringLiteral("depar"));
+        depar.open();
+        for (const auto &[number, section, chapter, paragraph] :
+             {std::tuple{370, "756", "75616", "0430"}, std::tuple{750, "700", "70005", "0750"},
+              std::tuple{690, "750", "75023", "0690"}}) {
+            if (!depar.locate(QStringLiteral("Numer"), number) || !depar.isEmpty(QStringLiteral("Kl_dzial")))
+                continue;
+            depar.edit();
+            depar.setText(QStringLiteral("Kl_dzial"), QString::fromLatin1(section));
+            depar.setText(QStringLiteral("Kl_rozdzial"), QString::fromLatin1(chapter));
+            depar.setText(QStringLiteral("Kl_paragraf"), QString::fromLatin1(paragraph));
+            depar.post();
+        }
+        if (countRows(db, QStringLiteral("dplan")) == 0) {
+            Table plan(db, QStringLiteral("dplan"));
+            plan.open();
+            for (const auto &[section, chapter, paragraph, amount] :
+                 {std::tuple{"756", "75616", "0430", 1500.0}, std::tuple{"700", "70005", "0750", 12000.0},
+                  std::tuple{"750", "75023", "0690", 800.0}}) {
+                plan.append();
+                plan.setInteger(QStringLiteral("Rok"), year);
+                plan.setText(QStringLiteral("Kl_dzial"), QString::fromLatin1(section));
+                plan.setText(QStringLiteral("Kl_rozdzial"), QString::fromLatin1(chapter));
+                plan.setText(QStringLiteral("Kl_paragraf"), QString::fromLatin1(paragraph));
+                plan.setNumber(QStringLiteral("Plan"), amount);
+                plan.post();
+            }
+        }
+    }
     fill("demiejsc", "Miejscowosc", {{0, "Brak miejscowości"}, {1, "Przykładowo"}, {2, "Łęka"}});
     fill("dedzial", "Dzial", {{0, "Brak oddziału"}, {1, "Referat Finansowy"}});
     fill("deplac", "Placowka", {{0, "Brak placówki"}, {1, "Kasa urzędu"}});

@@ -4,6 +4,8 @@
 #include "tools/upgrade/demodata.h"
 #include "tools/upgrade/records.h"
 
+#include "platform/store/durability.h"
+
 #include "bookkeeping/tables.h"
 #include "common/passwords.h"
 #include "common/tables.h"
@@ -269,6 +271,8 @@ UpgradeReport upgradeDatabase(const QString &directory, bool demo)
         if (server)
             report.created = !db.hasTable(QStringLiteral("ver")) && !db.hasTable(QStringLiteral("param"));
         Upgrader(db, report).run(demo);
+        if (const QString w = serverDurabilityWarning(db); !w.isEmpty())
+            report.warnings << w;
     } catch (const Error &) {
         // The connection is closed by now; a file this call made goes with it.
         if (report.created && !server)

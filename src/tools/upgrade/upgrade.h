@@ -13,6 +13,7 @@ struct UpgradeReport {
     QStringList lines;    // what was done, one line per step, for the user
     bool created = false; // the database file did not exist before
     bool changed = false; // anything at all was written
+    QStringList warnings; // what the administrator must set right, written or not
 };
 
 // Creates the database of `directory` when it has none, or brings an existing

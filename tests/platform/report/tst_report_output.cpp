@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace report;
 
 namespace {
@@ -88,6 +90,7 @@ private Q_SLOTS:
     void printReportSaysWhetherPagesWent();
     void previewNavigatesAndZooms();
     void previewPrintedOnlyWhenPrintAccepted();
+    void savedPdfReplacesAPlantedLink();
 
 private:
     QStringList unexpected_;
@@ -253,6 +256,37 @@ void TestReportOutput::previewPrintedOnlyWhenPrintAccepted()
     QVERIFY(dlg.printed());
     QVERIFY(QFileInfo(printedPdf).size() > 1000);
     QVERIFY(errors.isEmpty());
+}
+
+// A link planted under the PDF's name is replaced, never written through: the
+// file it points to stays as it was, and the PDF is kept from other users.
+void TestReportOutput::savedPdfReplacesAPlantedLink()
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("upomnienia"));
+    const QString victim = dir.filePath(QStringLiteral("ordax.sqlite"));
+    {
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::WriteOnly));
+        v.write("dane biura");
+    }
+    QVERIFY(QFile::link(victim, saved + QStringLiteral(".pdf")));
+    const mode_t oldMask = ::umask(022);
+    QStringList errors;
+    PreviewDialog dlg(sample());
+    dlg.seams = scriptedSeams(false, saved, &errors);
+    QVERIFY(dlg.saveAsPdf());
+    ::umask(oldMask);
+    QVERIFY(errors.isEmpty());
+    QFile v(victim);
+    QVERIFY(v.open(QIODevice::ReadOnly));
+    QCOMPARE(v.readAll(), QByteArray("dane biura"));
+    const QByteArray pdf = QFile::encodeName(saved + QStringLiteral(".pdf"));
+    struct stat st {};
+    QCOMPARE(::lstat(pdf.constData(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(unsigned(st.st_mode & 0777), 0660u);
+    QVERIFY(st.st_size > 1000);
 }
 
 QTEST_MAIN(TestReportOutput)

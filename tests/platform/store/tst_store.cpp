@@ -1,6 +1,8 @@
 #include "common/tables.h"
 #include "engines.h"
+#include "platform/store/background_count.h"
 #include "platform/store/checkpointer.h"
+#include "platform/store/durability.h"
 #include "platform/store/query.h"
 #include "platform/store/schemasync.h"
 #include "platform/store/table.h"
@@ -12,7 +14,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
 #include <set>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace store;
 
@@ -60,6 +72,9 @@ private Q_SLOTS:
     void twoProcessesAppendDistinctNumbers();
     void killedTransactionLeavesNothing();
     void logCopiedInTheBackground();
+    void everyConnectionSyncsItsCommits();
+    void networkFileSystemsRefused_data();
+    void networkFileSystemsRefused();
     void viewOutlivesItsDatabase();
     void lostConnectionWritesNothingHalf();
     void localSqlWithParamsAndJoin();
@@ -68,6 +83,7 @@ private Q_SLOTS:
     void serverAddresses_data();
     void serverAddresses();
     void passwordAskedOnceWhenNotInTheFile();
+    void unprovenServerGetsNoPassword();
 
 private:
     void fillItems(const QList<std::tuple<QString, double, QDate, QVariant>> &rows);
@@ -1207,6 +1223,67 @@ void TestStore::logCopiedInTheBackground()
     QCOMPARE(other.run(QStringLiteral("SELECT COUNT(*) FROM sfkrn WHERE ident_ = 'po kopii'")).next(), true);
 }
 
+// A step reported as done survives a power cut only when every connection
+// that writes syncs the log at commit: the program's own, the log copier's,
+// and (so that none is the exception) the counter's and another program's.
+void TestStore::everyConnectionSyncsItsCommits()
+{
+    if (db_->isServer())
+        QSKIP("The server's settings are its administrator's.");
+    const auto synchronous = [](Database &db) {
+        QSqlQuery q = db.run(QStringLiteral("PRAGMA synchronous"));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    const auto journal = [](Database &db) {
+        QSqlQuery q = db.run(QStringLiteral("PRAGMA journal_mode"));
+        return q.next() ? q.value(0).toString() : QString();
+    };
+    constexpr int full = 2;
+    QCOMPARE(synchronous(*db_), full);
+    QCOMPARE(journal(*db_), QStringLiteral("wal"));
+    QVERIFY(db_->checkpointer());
+    QCOMPARE(db_->checkpointer()->synchronous(), full);
+
+    BackgroundCount &counter = db_->backgroundCount();
+    QSignalSpy counted(&counter, &BackgroundCount::counted);
+    counter.request(1, 1, {{QStringLiteral("SELECT COUNT(*) FROM sfkrn"), {}}});
+    QTRY_COMPARE_WITH_TIMEOUT(counted.size(), 1, 10000);
+    QCOMPARE(counter.synchronous(), full);
+
+    Database other(QStringLiteral("other"), dir_->path());
+    QCOMPARE(synchronous(other), full);
+    QCOMPARE(other.checkpointer()->synchronous(), full);
+}
+
+// Types as statfs reports them.
+void TestStore::networkFileSystemsRefused_data()
+{
+    QTest::addColumn<qint64>("type");
+    QTest::addColumn<QString>("refusedAs");
+    QTest::newRow("ext4") << qint64(0xEF53) << QString();
+    QTest::newRow("xfs") << qint64(0x58465342) << QString();
+    QTest::newRow("btrfs") << qint64(0x9123683E) << QString();
+    QTest::newRow("tmpfs") << qint64(0x01021994) << QString();
+    QTest::newRow("overlay") << qint64(0x794C7630) << QString();
+    QTest::newRow("nfs") << qint64(0x6969) << QStringLiteral("NFS");
+    QTest::newRow("smb") << qint64(0x517B) << QStringLiteral("SMB");
+    QTest::newRow("cifs") << qint64(0xFF534D42) << QStringLiteral("CIFS");
+    QTest::newRow("cifs as a signed long") << qint64(qint32(0xFF534D42)) << QStringLiteral("CIFS");
+    QTest::newRow("smb2") << qint64(0xFE534D42) << QStringLiteral("SMB2");
+    QTest::newRow("fuse (sshfs)") << qint64(0x65735546) << QStringLiteral("FUSE");
+}
+
+void TestStore::networkFileSystemsRefused()
+{
+    QFETCH(qint64, type);
+    QFETCH(QString, refusedAs);
+    QCOMPARE(networkFileSystemName(type), refusedAs);
+    // The test's own folder is local, and so is one not made yet beneath it.
+    QCOMPARE(networkFolderProblem(QDir::tempPath()), QString());
+    QCOMPARE(networkFolderProblem(QDir::tempPath() + QStringLiteral("/nie/ma/jeszcze")), QString());
+    QCOMPARE(networkFolderProblem(QStringLiteral("postgresql://ordax@dbhost/ordax")), QString());
+}
+
 // A data module's views are its children and go after its database: the
 // database closes them, and they touch nothing of it when they go.
 void TestStore::viewOutlivesItsDatabase()
@@ -1385,6 +1462,10 @@ void TestStore::serverAddresses_data()
     QTest::newRow("socket directory")
         << "postgresql://ordax@%2Fvar%2Frun%2Fpostgresql:5432/ordax"
         << "host='/var/run/postgresql' port=5432 user='ordax' dbname='ordax'" << "";
+    // The library tries "a,b" in turn: the second host is out on the network.
+    QTest::newRow("socket directory, then a host")
+        << "postgresql://ordax@%2Ftmp,remote/ordax"
+        << "host='/tmp,remote' user='ordax' dbname='ordax' sslmode='verify-full'" << "";
     QTest::newRow("password in the address")
         << "postgresql://ordax:tajne@dbhost/ordax" << ""
         << "Błędny adres serwera bazy danych \"postgresql://ordax:tajne@dbhost/ordax\": hasło nie może być częścią "
@@ -1455,6 +1536,172 @@ void TestStore::passwordAskedOnceWhenNotInTheFile()
     }
     setPasswordPrompt({});
     db_->run(QStringLiteral("DROP ROLE %1").arg(role));
+}
+
+namespace {
+
+// Stands in for a server on the office's network that nobody vouches for: it
+// turns down encryption, then asks for the password in clear, and keeps every
+// byte it is sent.
+class FakeServer {
+public:
+    FakeServer()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = inet_addr("127.0.0.2");
+        ok_ = listener_ >= 0 && ::bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+              && ::listen(listener_, 8) == 0;
+        socklen_t len = sizeof a;
+        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FakeServer()
+    {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    bool ok() const { return ok_; }
+    int port() const { return port_; }
+    QByteArray received()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return received_;
+    }
+
+private:
+    bool readAll(int fd, char *to, size_t n)
+    {
+        while (n > 0) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 2000) <= 0)
+                return false;
+            const ssize_t got = ::read(fd, to, n);
+            if (got <= 0)
+                return false;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                received_.append(to, got);
+            }
+            to += got;
+            n -= size_t(got);
+        }
+        return true;
+    }
+    void talk(int fd)
+    {
+        for (;;) {
+            char head[5];
+            // Before the start-up only a length leads a packet; after it a type byte too.
+            if (!started_) {
+                if (!readAll(fd, head, 4))
+                    return;
+                const quint32 len = qFromBigEndian<quint32>(head);
+                if (len < 8 || len > 10000)
+                    return;
+                QByteArray body(int(len - 4), '\0');
+                if (!readAll(fd, body.data(), size_t(body.size())))
+                    return;
+                const quint32 code = qFromBigEndian<quint32>(body.constData());
+                if (code == 80877103 || code == 80877104) { // encryption asked for: refused
+                    ::write(fd, "N", 1);
+                    continue;
+                }
+                started_ = true;
+                const char askClear[] = {'R', 0, 0, 0, 8, 0, 0, 0, 3};
+                ::write(fd, askClear, sizeof askClear);
+            } else {
+                if (!readAll(fd, head, 5))
+                    return;
+                const quint32 len = qFromBigEndian<quint32>(head + 1);
+                QByteArray body(int(len - 4), '\0');
+                readAll(fd, body.data(), size_t(body.size()));
+                return;
+            }
+        }
+    }
+    void serve()
+    {
+        while (!stop_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const int fd = ::accept(listener_, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            started_ = false;
+            talk(fd);
+            ::close(fd);
+        }
+    }
+    int listener_ = -1;
+    int port_ = 0;
+    bool ok_ = false;
+    bool started_ = false;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    QByteArray received_;
+    std::thread thread_;
+};
+
+} // namespace
+
+// A server on the network that cannot show a certificate of the office's
+// authority is refused from the first attempt's own error: it is never asked
+// again without the check or without encryption, and no password reaches it,
+// neither from the password file nor from PGPASSWORD.
+void TestStore::unprovenServerGetsNoPassword()
+{
+    FakeServer server;
+    if (!server.ok())
+        QSKIP("No second loopback address to listen on.");
+    QTemporaryDir home;
+    const QString passFile = home.filePath(QStringLiteral("pgpass"));
+    {
+        QFile f(passFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("*:*:*:*:haslo-z-pliku\n");
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QString rootCert = home.filePath(QStringLiteral("root.crt"));
+    {
+        QFile f(rootCert);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    // The test run's own server may need these: put back as they were.
+    const char *const names[] = {"PGPASSFILE", "PGPASSWORD", "PGSSLROOTCERT"};
+    QList<std::optional<QByteArray>> before;
+    for (const char *name : names)
+        before << (qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
+    qputenv("PGPASSFILE", passFile.toLocal8Bit());
+    qputenv("PGPASSWORD", "haslo-ze-srodowiska");
+    qputenv("PGSSLROOTCERT", rootCert.toLocal8Bit());
+    QString message;
+    try {
+        Database fake(QStringLiteral("fake"), QStringLiteral("postgresql://ordax@127.0.0.2:%1/ordax").arg(server.port()));
+    } catch (const Error &e) {
+        message = e.message();
+    }
+    for (int i = 0; i < before.size(); ++i) {
+        if (before[i])
+            qputenv(names[i], *before[i]);
+        else
+            qunsetenv(names[i]);
+    }
+    const QByteArray received = server.received();
+    QVERIFY2(!received.contains("haslo"), received.constData());
+    // Nothing but the request for encryption: no start-up without it.
+    QVERIFY2(!received.contains("ordax"), received.constData());
+    QCOMPARE(message, QStringLiteral("Nie można połączyć się z bazą danych postgresql://ordax@127.0.0.2:%1/ordax: "
+                                     "certyfikat serwera nie przeszedł sprawdzenia (sslmode=verify-full): serwer nie "
+                                     "ma certyfikatu wystawionego przez urząd certyfikacji biura na nazwę 127.0.0.2 "
+                                     "albo nie szyfruje połączeń; hasło nie zostało wysłane "
+                                     "(connection to server at \"127.0.0.2\", port %1 failed: server does not "
+                                     "support SSL, but SSL was required)")
+                          .arg(server.port()));
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace store;
 using testing::ScriptedPrompter;
 
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void exportWritesTheRowsShown_data();
     void exportWritesTheRowsShown();
     void exportWhileAppendingWritesTheNewRow();
+    void namesLikeFormulasStayText();
+    void savingAsksBeforeReplacingTheFileWritten();
 
 private:
     testing::TestLocation *location_ = nullptr;
@@ -231,6 +235,165 @@ void TestGridExport::exportWhileAppendingWritesTheNewRow()
     QCOMPARE(ek_->state(), State::Insert);
     QCOMPARE(ek_->text(QStringLiteral("Nazwa")), QStringLiteral("Nowy Nabywca"));
     ek_->cancel();
+}
+
+namespace {
+
+// A grid of the contractors with its "Eksport" button, in a window.
+struct ExportWindow {
+    explicit ExportWindow(Table *ek)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        grid = new widgets::DBGrid(&window);
+        layout->addWidget(grid);
+        grid->setTable(ek);
+        grid->setColumns({{QStringLiteral("Numer"), QStringLiteral("Numer")},
+                          {QStringLiteral("Nazwa"), QStringLiteral("Nazwa")}});
+        button = widgets::addExportButton(grid, QStringLiteral("Kontrahenci"), &window, layout);
+        window.show();
+    }
+    QWidget window;
+    widgets::DBGrid *grid;
+    QPushButton *button;
+};
+
+// Chooses the kind of file (0 XLSX, 1 CSV), types `name` unless it is empty,
+// and presses "Zapisz" or "Anuluj".
+testing::DialogScript::Handler saveAs(int kind, const QString &name, const QString &button = QStringLiteral("Zapisz"))
+{
+    return [=](QDialog *dlg) {
+        auto *kinds = dlg->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        kinds->setFocus();
+        for (int i = 0; i < kind; ++i)
+            QTest::keyClick(kinds, Qt::Key_Down);
+        if (!name.isEmpty())
+            testing::fill(dlg, QStringLiteral("fileNameEdit"), name);
+        return testing::DialogScript::clickButton(dlg, button);
+    };
+}
+
+unsigned modeOf(const QString &file)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(file).constData(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0;
+}
+
+QByteArray contents(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Names any payer or contractor may give themselves that a spreadsheet would
+// run as formulas go into the CSV as text; in the workbook they stay strings.
+void TestGridExport::namesLikeFormulasStayText()
+{
+    const QStringList names{QStringLiteral("=1+2"), QStringLiteral("+3+4"), QStringLiteral("-5+6"),
+                            QStringLiteral("@SUM(7;8)"), QStringLiteral("=HYPERLINK(\"http://zly.example/\";\"Faktura\")"),
+                            QStringLiteral("\t=1+2"), QStringLiteral("\r=1+2"), QStringLiteral("Kowalski - Nowak")};
+    db_->execute(QStringLiteral("DELETE FROM ek"));
+    for (int i = 0; i < names.size(); ++i)
+        db_->execute(QStringLiteral("INSERT INTO ek (numer, nazwa) VALUES (:n, :name)"),
+                     {{QStringLiteral("n"), i + 1}, {QStringLiteral("name"), names[i]}});
+    ek_->refresh();
+    ExportWindow w(ek_);
+    QTemporaryDir out;
+    const QString csv = out.filePath(QStringLiteral("kontrahenci.csv"));
+    const QString xlsx = out.filePath(QStringLiteral("kontrahenci.xlsx"));
+    {
+        ScriptedPrompter p;
+        p.expectInfo(QStringLiteral("Zapisano plik %1.").arg(csv));
+        p.expectInfo(QStringLiteral("Zapisano plik %1.").arg(xlsx));
+        testing::DialogScript d;
+        d.expect(QStringLiteral("Eksport"), saveAs(1, csv));
+        d.expect(QStringLiteral("Eksport"), saveAs(0, xlsx));
+        QTest::mouseClick(w.button, Qt::LeftButton);
+        QTest::mouseClick(w.button, Qt::LeftButton);
+        VERIFY_SCRIPTS(p, d);
+    }
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll().mid(3)),
+             QStringLiteral("Numer;Nazwa\r\n"
+                            "1;\"'=1+2\"\r\n"
+                            "2;\"'+3+4\"\r\n"
+                            "3;\"'-5+6\"\r\n"
+                            "4;\"'@SUM(7;8)\"\r\n"
+                            "5;\"'=HYPERLINK(\"\"http://zly.example/\"\";\"\"Faktura\"\")\"\r\n"
+                            "6;\"'\t=1+2\"\r\n"
+                            "7;\"'\r=1+2\"\r\n"
+                            "8;Kowalski - Nowak\r\n"));
+    const QByteArray sheet = xlsxSheet(xlsx);
+    QVERIFY(sheet.contains("<t>=1+2</t>"));
+    QVERIFY(sheet.contains("<t>@SUM(7;8)</t>"));
+    QVERIFY2(!sheet.contains("<f>"), sheet.constData());
+}
+
+// The name the dialog suggests gets its suffix afterwards: the question is
+// asked about that file, before anything is written. A link planted at the
+// name is replaced, never written through, and what is saved is kept from
+// other users.
+void TestGridExport::savingAsksBeforeReplacingTheFileWritten()
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const mode_t oldMask = ::umask(022);
+    ExportWindow w(ek_);
+    const QString file = QDir(home.path()).filePath(QStringLiteral("Kontrahenci.csv"));
+    const QString asked = QStringLiteral("Plik %1 już istnieje. Zastąpić go?").arg(file);
+    {
+        ScriptedPrompter p;
+        p.expectInfo(QStringLiteral("Zapisano plik %1.").arg(file));
+        testing::DialogScript d;
+        d.expect(QStringLiteral("Eksport"), saveAs(1, QString()));
+        QTest::mouseClick(w.button, Qt::LeftButton);
+        VERIFY_SCRIPTS(p, d);
+    }
+    const QByteArray first = contents(file);
+    QVERIFY(first.contains("Cezary"));
+    QCOMPARE(modeOf(file), 0660u);
+    db_->execute(QStringLiteral("UPDATE ek SET nazwa = 'Cezary Dąbrowski' WHERE numer = 4"));
+    ek_->refresh();
+    {
+        // "Nie" goes back to the dialog, which the clerk then cancels.
+        ScriptedPrompter p;
+        p.expectQuestion(asked, widgets::Answer::No);
+        testing::DialogScript d;
+        d.expect(QStringLiteral("Eksport"), saveAs(1, QString()));
+        d.expect(QStringLiteral("Eksport"), saveAs(1, QString(), QStringLiteral("Anuluj")));
+        QTest::mouseClick(w.button, Qt::LeftButton);
+        VERIFY_SCRIPTS(p, d);
+    }
+    QCOMPARE(contents(file), first);
+    // A link planted under the name: the file it points to stays as it was.
+    const QString victim = QDir(home.path()).filePath(QStringLiteral("ofiara.txt"));
+    {
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::WriteOnly));
+        v.write("nie ruszać");
+    }
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QFile::link(victim, file));
+    {
+        ScriptedPrompter p;
+        p.expectQuestion(asked, widgets::Answer::Yes);
+        p.expectInfo(QStringLiteral("Zapisano plik %1.").arg(file));
+        testing::DialogScript d;
+        d.expect(QStringLiteral("Eksport"), saveAs(1, QString()));
+        QTest::mouseClick(w.button, Qt::LeftButton);
+        VERIFY_SCRIPTS(p, d);
+    }
+    QCOMPARE(contents(victim), QByteArray("nie ruszać"));
+    QVERIFY(!QFileInfo(file).isSymLink());
+    QVERIFY(contents(file).contains("Cezary Dąbrowski"));
+    QCOMPARE(modeOf(file), 0660u);
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList({QStringLiteral("Kontrahenci.csv"), QStringLiteral("ofiara.txt")}));
+    ::umask(oldMask);
+    qputenv("HOME", oldHome);
 }
 
 QTEST_MAIN(TestGridExport)
