@@ -24,6 +24,7 @@ TableDef upn()
         date("Data_dor"), logical("MaTytul"), alpha("MaTytul_S", 1), logical("Doreczone"),
         logical("Anulowane"), alpha("Anulowane_S", 1), longInt("Kod1"), alpha("Rozliczone_S", 1),
         amount("Rozliczone_kwota"), longInt("Rozliczone_dekret"),
+        date("Runda"), // the day of the dunning round that made it, to print the round again
     }, {}};
     t.indexes = {index("numer1", {"Numer"}), index("data1", {"Data"}),
                  index("k_nazwa1", {"K_nazwa"}), index("k_miasto1", {"K_miasto"}),
@@ -198,6 +199,7 @@ TableDef upkryt()
 {
     return TableDef{"upkryt", {
         longInt("Id_upkryt"), longInt("Dni_po_terminie"), amount("Kwota_min"), longInt("Dni_upomnienia"),
+        logical("Koszt_raz"), // the cost once per debtor and round, however many reminders it gets
     }, {}};
 }
 

@@ -20,6 +20,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -44,7 +45,9 @@
 // without an accelerator (push and tool buttons, menu titles and items; check
 // boxes, radio buttons, tabs, labels and the buttons of a tool bar, whose
 // commands the menus have, only while letters last) or with the
-// accelerator of another in the same window (menu), and on the focus landing on a hidden or disabled control.
+// accelerator of another in the same window (menu), on the focus landing on a hidden or disabled control,
+// on Tab stopping at a read-only field, on two inputs shown that read as the
+// same name, and on a window that opens larger than a 1366x768 screen.
 // A new window is walked as soon as a menu, tool button or tree item opens it,
 // and so are the editors and searches that a register shown beside the main
 // window opens on the demo data.
@@ -86,11 +89,24 @@ public:
         seen_.insert(window);
         const QString where = describe(window);
         walked << where;
+        // Opened whole on an office laptop's 1366x768, its frame and title bar included.
+        const QSize size = window->frameGeometry().size();
+        if (size.width() > kScreen.width() || size.height() + kTitleBar > kScreen.height())
+            faults << QStringLiteral("%1: opens at %2x%3, larger than %4x%5")
+                          .arg(where)
+                          .arg(size.width())
+                          .arg(size.height() + kTitleBar)
+                          .arg(kScreen.width())
+                          .arg(kScreen.height());
         QList<Mark> marks;
         pages_.clear();
+        names_.clear();
         if (QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window))
             walk(root, where, marks, 0);
         clashes(where, marks);
+        for (auto it = names_.cbegin(); it != names_.cend(); ++it)
+            if (it.value() > 1)
+                faults << QStringLiteral("%1: %2 inputs read as \"%3\"").arg(where).arg(it.value()).arg(it.key());
         // A letter of a page of a stack (a tab) may repeat on another page, whose
         // controls are hidden meanwhile; never on what is shown beside every page.
         for (const QList<Mark> &page : std::as_const(pages_))
@@ -179,6 +195,10 @@ private:
         QChar key;
     };
     QList<QList<Mark>> pages_;
+    // How many inputs shown in the window read as each name.
+    QHash<QString, int> names_;
+    static constexpr QSize kScreen{1366, 768};
+    static constexpr int kTitleBar = 30;
 
     static QString describe(QWidget *w)
     {
@@ -268,6 +288,8 @@ private:
             QAccessible::RadioButton};
         if (inputs.contains(role) && iface->state().focusable && iface->text(QAccessible::Name).trimmed().isEmpty())
             faults << QStringLiteral("%1: unnamed input %2").arg(where, describeControl(o));
+        else if (inputs.contains(role) && iface->state().focusable && !iface->state().invisible)
+            ++names_[iface->text(QAccessible::Name).trimmed()];
         if (auto *b = qobject_cast<QAbstractButton *>(o)) {
             auto *tool = qobject_cast<QToolButton *>(b);
             if (!(tool && tool->defaultAction()) && !qobject_cast<QTabBar *>(b->parent()))
@@ -326,6 +348,7 @@ private:
         for (QWidget *w : window->findChildren<QWidget *>())
             if (w->window() == window && (w->focusPolicy() & Qt::TabFocus))
                 ++stops;
+        QSet<QWidget *> readOnlyStops;
         for (int i = 0; i < stops && i < 400; ++i) {
             QWidget *f = QApplication::focusWidget();
             if (!f)
@@ -336,6 +359,11 @@ private:
                 faults << QStringLiteral("%1: the focus lands on %2 %3").arg(where, describeControl(f),
                                                                              f->isVisible() ? "disabled" : "hidden");
                 break;
+            }
+            // A field that is only read is no stop of the Tab key.
+            if (auto *e = qobject_cast<QLineEdit *>(f); e && e->isReadOnly() && !readOnlyStops.contains(f)) {
+                readOnlyStops.insert(f);
+                faults << QStringLiteral("%1: Tab stops at the read-only %2").arg(where, describeControl(f, e->accessibleName()));
             }
             QTest::keyClick(f, Qt::Key_Tab);
         }

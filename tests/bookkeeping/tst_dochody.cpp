@@ -356,8 +356,11 @@ void TestDochody::typedAmounts()
     Session s;
     QVERIFY(s.start());
     ScriptedPrompter p;
-    if (stored.isEmpty())
+    if (stored.isEmpty()) {
         p.expectInfo(QStringLiteral("Błędnie wpisana kwota."));
+        // Leaving what was typed asks first.
+        p.expectQuestion(QStringLiteral("Anulować zmiany ?"), prompt::Answer::Yes);
+    }
     DialogScript d;
     d.expect(QStringLiteral("TFEdowod"), typeReceivable(QStringLiteral("FV/12/2026"), typed));
     s.click(QStringLiteral("Dodaj"));
@@ -373,7 +376,8 @@ void TestDochody::documentRefusedKeepsTheWindow()
     QVERIFY(s.start());
     ScriptedPrompter p;
     p.expectInfo(QStringLiteral("Brak identyfikatora dokumentu."))
-        .expectInfo(QStringLiteral("Podany symbol i numer dokumentu już istnieje !."));
+        .expectInfo(QStringLiteral("Podany symbol i numer dokumentu już istnieje !."))
+        .expectQuestion(QStringLiteral("Anulować zmiany ?"), prompt::Answer::Yes);
     DialogScript d;
     bool stayedOpen = false;
     d.expect(QStringLiteral("TFEdowod"), [&stayedOpen](QDialog *dlg) {
@@ -417,6 +421,7 @@ void TestDochody::paymentTerm()
     QFETCH(QString, due);
     Session s;
     QVERIFY(s.start());
+    s.strictPrompts().expectQuestion(QStringLiteral("Anulować zmiany ?"), prompt::Answer::Yes);
     DialogScript d;
     d.expect(QStringLiteral("TFEdowod"), [&](QDialog *dlg) {
         testing::fill(dlg, QStringLiteral("Ddatadok"), QStringLiteral("30.01.2014"));
@@ -530,6 +535,7 @@ void TestDochody::anotherDeskPostedWhileEditing()
     QVERIFY(s.start());
     ScriptedPrompter p;
     p.expectInfo(QStringLiteral("Dokument zatwierdzony !"));
+    p.expectQuestion(QStringLiteral("Anulować zmiany ?"), prompt::Answer::Yes);
     DialogScript d;
     d.expect(QStringLiteral("TFEdowod"), [&s](QDialog *dlg) {
         s.sql("UPDATE ddkn SET zatwierdzony = 'K', _ver = _ver + 1");
@@ -905,8 +911,10 @@ void TestDochody::identifierTrimmed()
     Session s;
     QVERIFY(s.start());
     ScriptedPrompter p;
-    if (stored.isEmpty())
+    if (stored.isEmpty()) {
         p.expectInfo(QStringLiteral("Brak identyfikatora dokumentu."));
+        p.expectQuestion(QStringLiteral("Anulować zmiany ?"), prompt::Answer::Yes);
+    }
     DialogScript d;
     d.expect(QStringLiteral("TFEdowod"), typeReceivable(typed, QStringLiteral("100")));
     s.click(QStringLiteral("Dodaj"));

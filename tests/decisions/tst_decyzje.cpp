@@ -106,6 +106,7 @@ private Q_SLOTS:
     void settleCyclicWithPrepayment();
     void handOverTwice();
     void yearlyRunGatedByDate();
+    void yearlyRunDueDateNotBeforeIssue();
     void searchAndSort();
     void contractorNamedByDecisionIsKept();
     void registersPrinted();
@@ -116,6 +117,8 @@ private Q_SLOTS:
     void editorKeepsTheDecisionsContractor_data();
     void editorKeepsTheDecisionsContractor();
     void cancelledEditKeepsTheDecision();
+    void escapeAsksWhenSomethingWasTyped_data();
+    void escapeAsksWhenSomethingWasTyped();
     void badPeriodGivesNoRegister_data();
     void badPeriodGivesNoRegister();
     void registerHeadingsFitTheirColumns();
@@ -500,6 +503,34 @@ void TestDecyzje::yearlyRunGatedByDate()
     QVERIFY2(again.done(), qPrintable(again.report()));
 }
 
+// Run in December, the proposed due date is January of the coming year, and
+// a due date typed before the day of issue is refused.
+void TestDecyzje::yearlyRunDueDateNotBeforeIssue()
+{
+    Session s;
+    s.addDecision(7, QStringLiteral("12/2006"), QStringLiteral("C"), 100, 80);
+    s.sql(QStringLiteral("UPDATE red SET zatwierdzone = 'Z', numerplatnosci = 2"));
+    QVERIFY(s.start(QDate(2007, 12, 14)));
+    ScriptedPrompter q;
+    q.expectQuestion(QString::fromUtf8("Wygenerować należności cykliczne ?"), Answer::Yes);
+    q.expectInfo(QString::fromUtf8("Termin płatności wcześniejszy niż data należności."));
+    q.expectInfo(QString::fromUtf8("Wygenerowano należności cykliczne."));
+    QString proposed;
+    DialogScript d;
+    d.expect(QStringLiteral("TFdata_nal"), [&proposed](QDialog *dlg) {
+        proposed = dlg->findChild<QWidget *>(QStringLiteral("DataNaleznosci"))->findChild<QLineEdit *>()->text()
+            + QLatin1Char(' ') + dlg->findChild<QWidget *>(QStringLiteral("TerminPlatnosci"))->findChild<QLineEdit *>()->text();
+        testing::fill(dlg, QStringLiteral("TerminPlatnosci"), QStringLiteral("13.12.2007"));
+        DialogScript::clickButton(dlg, QStringLiteral("OK"));
+        testing::fill(dlg, QStringLiteral("TerminPlatnosci"), QStringLiteral("14.12.2007"));
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    s.w()->menuAction(QStringLiteral("Decyzje"), QStringLiteral("Generuj nal. cykliczne"))->trigger();
+    VERIFY_SCRIPTS(q, d);
+    QCOMPARE(proposed, QStringLiteral("14.12.2007 15.01.2008"));
+    QCOMPARE(s.value(QStringLiteral("SELECT dataplatnosci FROM ren")).toDate(), QDate(2007, 12, 14));
+}
+
 void TestDecyzje::searchAndSort()
 {
     Session s;
@@ -655,6 +686,7 @@ void TestDecyzje::refusedPostIsShown()
             return int(QDialog::Accepted);
         return DialogScript::clickButton(dlg, QStringLiteral("Anuluj"));
     });
+    p.expectQuestion(QString::fromUtf8("Anulować zmiany ?"), Answer::Yes);
     s.click(QString::fromUtf8("Zmień"));
     VERIFY_SCRIPTS(p, d);
     QCOMPARE(s.value(QStringLiteral("SELECT kwota FROM red")).toDouble(), 130.0);
@@ -779,6 +811,56 @@ void TestDecyzje::cancelledEditKeepsTheDecision()
     s.click(QString::fromUtf8("Usuń"));
     QVERIFY2(p.done(), qPrintable(p.report()));
     QCOMPARE(s.value(QStringLiteral("SELECT numer FROM red")).toString(), QStringLiteral("12/2006"));
+}
+
+void TestDecyzje::escapeAsksWhenSomethingWasTyped_data()
+{
+    QTest::addColumn<bool>("leaveField");
+    QTest::newRow("typed and left with Tab") << true;
+    QTest::newRow("typed, the cursor still in the field") << false;
+}
+
+// Esc on an untouched decision closes it; after typing it asks, and "Nie"
+// keeps the editor open with what was typed.
+void TestDecyzje::escapeAsksWhenSomethingWasTyped()
+{
+    QFETCH(bool, leaveField);
+    Session s;
+    s.addDecision(8, QStringLiteral("13/2006"), QStringLiteral("-"), 100);
+    QVERIFY(s.start());
+    bool closedUntouched = false, stayedOpen = false;
+    QString kept;
+    DialogScript d;
+    d.expect(QStringLiteral("TFEred"), [&](QDialog *dlg) {
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        closedUntouched = !dlg->isVisible();
+        return dlg->result();
+    });
+    d.expect(QStringLiteral("TFEred"), [&](QDialog *dlg) {
+        QLineEdit *road = testing::typingField(dlg, QStringLiteral("Droga"));
+        if (leaveField) {
+            testing::type(road, QStringLiteral("DP 2"));
+        } else {
+            road->setFocus();
+            QTest::keyClick(road, Qt::Key_End);
+            testing::typeKeys(road, QStringLiteral("x"));
+        }
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        stayedOpen = dlg->isVisible();
+        kept = road->text();
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        return dlg->isVisible() ? -1 : dlg->result();
+    });
+    ScriptedPrompter p;
+    p.expectQuestion(QString::fromUtf8("Anulować zmiany ?"), Answer::No);
+    p.expectQuestion(QString::fromUtf8("Anulować zmiany ?"), Answer::Yes);
+    s.click(QString::fromUtf8("Zmień"));
+    s.click(QString::fromUtf8("Zmień"));
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY(closedUntouched);
+    QVERIFY(stayedOpen);
+    QCOMPARE(kept, leaveField ? QStringLiteral("DP 2") : QStringLiteral("DP 1x"));
+    QCOMPARE(s.value(QStringLiteral("SELECT droga FROM red")).toString(), QStringLiteral("DP 1"));
 }
 
 void TestDecyzje::badPeriodGivesNoRegister_data()

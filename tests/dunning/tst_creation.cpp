@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QtTest>
 
 using namespace dunning;
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void chooserCancelledStillReopensAndSetsCost();
     void enterAfterTheDescription_data();
     void enterAfterTheDescription();
+    void opensAtTheDate();
 };
 
 void TestCreation::positionsInDateOrderWithSums()
@@ -291,19 +293,23 @@ void TestCreation::chooserCancelledStillReopensAndSetsCost()
 }
 
 // Enter in the description creates the reminder while receivables are
-// selected, and closes the window only when none is.
+// selected, and closes the window only when none is. The window opens with
+// the first receivable selected; Ctrl+click adds or takes away.
 void TestCreation::enterAfterTheDescription_data()
 {
     QTest::addColumn<QList<int>>("rows");
     QTest::addColumn<int>("reminders");
-    QTest::newRow("two selected") << QList<int>{0, 2} << 1;
-    QTest::newRow("none selected") << QList<int>{} << 0;
+    QTest::addColumn<int>("positions");
+    QTest::newRow("the first and the third") << QList<int>{2} << 1 << 2;
+    QTest::newRow("the first only") << QList<int>{} << 1 << 1;
+    QTest::newRow("none selected") << QList<int>{0} << 0 << 0;
 }
 
 void TestCreation::enterAfterTheDescription()
 {
     QFETCH(QList<int>, rows);
     QFETCH(int, reminders);
+    QFETCH(int, positions);
     Creation c;
     ScriptedPrompter p;
     DialogScript d;
@@ -335,11 +341,42 @@ void TestCreation::enterAfterTheDescription()
     VERIFY_SCRIPTS(p, d);
     QVERIFY(closed);
     QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upn")), reminders);
-    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upp")), rows.size());
+    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM upp")), positions);
     if (reminders > 0) {
         QVERIFY(DM->Tupn->locate(QStringLiteral("Id_upn"), 20));
         QCOMPARE(DM->Tupn->text(QStringLiteral("Opis")), QStringLiteral("Zaległe opłaty"));
     }
+}
+
+// The window opens where the clerk starts, at the date, with the oldest
+// receivable chosen; Tab passes by the contractor's data, which is only read.
+void TestCreation::opensAtTheDate()
+{
+    Creation c;
+    ScriptedPrompter p;
+    DialogScript d;
+    d.expect(QStringLiteral("TFBek"), [](QDialog *dlg) {
+        DM->Tek->locate(QStringLiteral("Numer"), 5);
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    QString first;
+    QList<int> selected;
+    QStringList stops;
+    d.expect(QStringLiteral("TFCupom"), [&](QDialog *dlg) {
+        first = QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString();
+        selected = windows().FCupom->receivables()->selectedRecNos();
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (auto *e = qobject_cast<QLineEdit *>(QApplication::focusWidget()); e && e->isReadOnly())
+                stops << e->accessibleName();
+        }
+        return int(QDialog::Rejected);
+    });
+    windows().FMenu->runAction(12);
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(first, QStringLiteral("Data upomnienia"));
+    QCOMPARE(selected, QList<int>{1});
+    QCOMPARE(stops, QStringList());
 }
 
 QTEST_MAIN(TestCreation)

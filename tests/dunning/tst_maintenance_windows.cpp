@@ -271,15 +271,18 @@ void TestMaintenanceWindows::newTitleButton()
         prompts.expectQuestion(question, Answer(answer));
     if (!message.isEmpty())
         prompts.expectInfo(message);
+    const bool made = marks.contains(QLatin1Char('1'));
+    const QString file = QDir(w.dir.path()).filePath(QStringLiteral("tytul.xml"));
+    if (made)
+        prompts.expectInfo(QStringLiteral("Utworzono tytuł TW/41 i plik %1.").arg(file));
     selectPositions(rows);
     clickButton(windows().FBupom.get(), QStringLiteral("Utwórz nowy tytuł"));
     windows().FBupom->hide();
     QVERIFY2(prompts.done(), qPrintable(prompts.report()));
     QCOMPARE(w.ids(QStringLiteral("SELECT tytul FROM upp ORDER BY lp")), marks);
-    const bool made = marks.contains(QLatin1Char('1'));
     // Ordwix only gets this title's file, never the one a previous run left.
     QCOMPARE(w.started, made ? QStringList{QStringLiteral("Ordwix.exe tytul.xml")} : QStringList());
-    QCOMPARE(QFile::exists(QDir(w.dir.path()).filePath(QStringLiteral("tytul.xml"))), made);
+    QCOMPARE(QFile::exists(file), made);
     QCOMPARE(w.ids(QStringLiteral("SELECT Typ FROM tytn")),
              !made ? QString() : rows.size() == 1 ? QStringLiteral("1") : QStringLiteral("2"));
 }
@@ -292,6 +295,11 @@ void TestMaintenanceWindows::newTitleTellsOfDaysBeforeTheRates()
     DM->Tupp->refresh();
     ScriptedPrompter prompts;
     prompts.expectInfo(QStringLiteral("Brak przedziału czasowego w tabeli stawek !"));
+    // Without Ordwix the clerk learns where the file waits.
+    w.startCode = launcher::FileNotFound;
+    prompts.expectInfo(QStringLiteral("Utworzono tytuł TW/41 i plik %1.\nNie znaleziono programu Ordwix.exe: plik "
+                                      "tytułu trzeba przekazać ręcznie.")
+                           .arg(QDir(w.dir.path()).filePath(QStringLiteral("tytul.xml"))));
     selectPositions({0});
     clickButton(windows().FBupom.get(), QStringLiteral("Utwórz nowy tytuł"));
     windows().FBupom->hide();
@@ -308,9 +316,10 @@ void TestMaintenanceWindows::storedStepsAreToldWhenTheWindowsCannotBeReadAgain()
     Fixture w;
     {
         ScriptedPrompter prompts;
-        prompts.expectError(QStringLiteral(
-            "Utworzono tytuł TW/41 i plik tytul.xml.\nNie odświeżono okien programu: Tabela \"tytn\" jest w trakcie "
-            "edycji: zatwierdź lub anuluj zmiany przed odświeżeniem."));
+        prompts.expectError(
+            QStringLiteral("Utworzono tytuł TW/41 i plik %1.\nNie odświeżono okien programu: Tabela \"tytn\" jest w "
+                           "trakcie edycji: zatwierdź lub anuluj zmiany przed odświeżeniem.")
+                .arg(QDir(w.dir.path()).filePath(QStringLiteral("tytul.xml"))));
         selectPositions({0});
         DM->Ttytn->append();
         clickButton(windows().FBupom.get(), QStringLiteral("Utwórz nowy tytuł"));

@@ -28,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace dunning;
@@ -218,6 +219,7 @@ private Q_SLOTS:
     void paymentCodeScansFromOriginalAndCopy();
     void previewMarksOnlyWhenPrinted_data();
     void previewMarksOnlyWhenPrinted();
+    void pdfOfferedUnderTheReminderNumber();
     void printRange_data();
     void printRange();
     void rangeGoesOnAfterAnuluj();
@@ -453,6 +455,29 @@ void TestPrintouts::previewMarksOnlyWhenPrinted()
         QVERIFY(texts(shown).contains(QStringLiteral("UPOMNIENIE Nr Up FN.3122.%1").arg(number)));
     QCOMPARE(pr.jobs.size(), printFromPreview ? 1 : 0);
     QCOMPARE(f.wyslane(number), marked);
+}
+
+// "Zapisz PDF" of a reminder's preview offers a file named after that
+// reminder, not one "Upomnienie.pdf" for all of them.
+void TestPrintouts::pdfOfferedUnderTheReminderNumber()
+{
+    Printouts f;
+    f.on(5);
+    Printer pr;
+    QString offered;
+    report::printSeams().saveFileDialog = [&offered](QWidget *, const QString &name) {
+        offered = name;
+        return QString();
+    };
+    DialogScript d;
+    d.expect(QStringLiteral("report::PreviewDialog"), [](QDialog *dlg) {
+        static_cast<report::PreviewDialog *>(dlg)->saveAsPdf();
+        return int(QDialog::Rejected);
+    });
+    ScriptedPrompter p;
+    windows().FBupom->preview();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("Upomnienie nr FN.3122.5.pdf"));
 }
 
 void TestPrintouts::printRange_data()

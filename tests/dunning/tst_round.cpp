@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QComboBox>
 #include <QTemporaryDir>
+#include <QCheckBox>
 #include <QtTest>
 
 using namespace dunning;
@@ -143,6 +144,9 @@ private Q_SLOTS:
     void failureInTheMiddleWritesNothing();
     void entryTakenMeanwhileByAnotherDesk();
     void printedInOneJobWithTheDispatchList();
+    void costOncePerDebtor_data();
+    void costOncePerDebtor();
+    void pastRoundPrintedAgain();
     void readyForTitle();
     void exportedAsListed();
 };
@@ -198,8 +202,9 @@ void TestRound::roundTypedLikeAClerk()
     QCOMPARE(listed, QStringList({"1:A1,A3", "3:C1", "4:D2,D3", "6:F6,F5,F4,F3,F2,F1"}));
     // 100 zł for 29 days at 10 % a year.
     QCOMPARE(interestA1, QStringLiteral("0,79"));
-    QCOMPARE(before, QStringLiteral("Razem: kontrahentów 4, zapisów 11, upomnień 5; kwota 588,00, odsetki 4,15, koszty 58,00"));
-    QCOMPARE(after, QStringLiteral("Razem: kontrahentów 3, zapisów 9, upomnień 4; kwota 230,00, odsetki 2,44, koszty 46,40"));
+    // Filipek's two reminders go in one letter: one cost.
+    QCOMPARE(before, QStringLiteral("Razem: kontrahentów 4, zapisów 11, upomnień 5; kwota 588,00, odsetki 4,15, koszty 46,40"));
+    QCOMPARE(after, QStringLiteral("Razem: kontrahentów 3, zapisów 9, upomnień 4; kwota 230,00, odsetki 2,44, koszty 34,80"));
 
     // One reminder per four entries, numbered on, as "Utwórz z nie rozliczonych" makes them.
     QCOMPARE(r.column(QStringLiteral("SELECT k_numer || ':' || numer FROM upn WHERE numer >= 5 ORDER BY numer")),
@@ -389,10 +394,101 @@ void TestRound::printedInOneJobWithTheDispatchList()
     QCOMPARE(pages[0].count(QStringLiteral("UPOMNIENIE Nr Up FN/5")), 2);
     const QString &list = pages[1];
     for (const char *s : {"Wykaz przesyłek poleconych", "Lp.", "Adresat", "Adres", "Nr upomnienia", "Nr nadawczy",
-                          "Opłata", "Adamski Adam", "Lipowa 1", "90-001 Łódź", "FN/5", "Filipek Franciszek", "FN/9",
-                          "Liczba przesyłek: 5"})
+                          "Opłata", "Adamski Adam", "Lipowa 1", "90-001 Łódź", "FN/5", "Filipek Franciszek",
+                          "FN/8, FN/9", "Liczba przesyłek: 4"})
         QVERIFY2(list.contains(QString::fromUtf8(s)), s);
     QVERIFY2(list.indexOf(QStringLiteral("Cichy Cezary")) < list.indexOf(QStringLiteral("Dudek Dorota")), qPrintable(list));
+}
+
+void TestRound::costOncePerDebtor_data()
+{
+    QTest::addColumn<bool>("once");
+    QTest::addColumn<QStringList>("costs"); // of Filipek's two reminders
+    QTest::addColumn<QString>("total");
+    QTest::newRow("once per debtor (the default)") << true << QStringList{"11.60", "0.00"} << QStringLiteral("koszty 46,40");
+    QTest::newRow("every reminder") << false << QStringList{"11.60", "11.60"} << QStringLiteral("koszty 58,00");
+}
+
+// Six entries of one debtor take two reminders, sent in one letter: by
+// default the cost is charged on the first only.
+void TestRound::costOncePerDebtor()
+{
+    QFETCH(bool, once);
+    QFETCH(QStringList, costs);
+    QFETCH(QString, total);
+    Round r;
+    ScriptedPrompter p;
+    p.expectQuestion(QStringLiteral("Utworzyć upomnienia (5) dla zaznaczonych kontrahentów (4) ?"), prompt::Answer::Yes);
+    p.expectInfo(QStringLiteral("Utworzono upomnienia: 5, numery od 5 do 9."));
+    DialogScript d;
+    QString shown;
+    d.expect(QStringLiteral("TFRupom"), [&](QDialog *dlg) {
+        Round::showRound(dlg);
+        auto *box = dlg->findChild<QCheckBox *>(QStringLiteral("Koszt_raz"));
+        if (box->isChecked() != once)
+            QTest::mouseClick(box, Qt::LeftButton);
+        shown = static_cast<TFRupom *>(dlg)->totalLabel()->text();
+        Round::press(dlg, QStringLiteral("Utwórz"));
+        Round::press(dlg, QStringLiteral("Zamknij"));
+        return int(QDialog::Accepted);
+    });
+    Round::openRound();
+    VERIFY_SCRIPTS(p, d);
+    QVERIFY2(shown.endsWith(total), qPrintable(shown));
+    auto amounts = [&r](const QString &select) {
+        QStringList out;
+        for (const QString &v : r.column(select))
+            out << QString::number(v.toDouble(), 'f', 2);
+        return out;
+    };
+    QCOMPARE(amounts(QStringLiteral("SELECT koszty FROM upn WHERE k_numer = 6 ORDER BY numer")), costs);
+    QCOMPARE(amounts(QStringLiteral("SELECT razem - kwota FROM upn WHERE k_numer = 6 ORDER BY numer")), costs);
+    // The choice stays for the next round.
+    QCOMPARE(r.count(QStringLiteral("SELECT koszt_raz FROM upkryt")), once ? 1 : 0);
+}
+
+// Once its window is closed, a round is printed again by choosing its date.
+void TestRound::pastRoundPrintedAgain()
+{
+    Round r;
+    QTemporaryDir tmp;
+    Printer printer(tmp.filePath(QStringLiteral("runda.pdf")));
+    ScriptedPrompter p;
+    p.expectQuestion(QStringLiteral("Utworzyć upomnienia (5) dla zaznaczonych kontrahentów (4) ?"), prompt::Answer::Yes);
+    p.expectInfo(QStringLiteral("Utworzono upomnienia: 5, numery od 5 do 9."));
+    DialogScript d;
+    d.expect(QStringLiteral("TFRupom"), [](QDialog *dlg) {
+        Round::showRound(dlg);
+        Round::press(dlg, QStringLiteral("Utwórz"));
+        Round::press(dlg, QStringLiteral("Zamknij"));
+        return int(QDialog::Accepted);
+    });
+    QStringList offered;
+    QString line;
+    d.expect(QStringLiteral("TFRupom"), [&](QDialog *dlg) {
+        Round::press(dlg, QStringLiteral("Wcześniejsza runda"));
+        line = static_cast<TFRupom *>(dlg)->totalLabel()->text();
+        Round::press(dlg, QStringLiteral("Drukuj"));
+        Round::press(dlg, QStringLiteral("Zamknij"));
+        return int(QDialog::Accepted);
+    });
+    d.expect(QStringLiteral("TFRunda"), [&](QDialog *dlg) {
+        auto *list = dlg->findChild<QComboBox *>(QStringLiteral("Runda"));
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->itemText(i);
+        return DialogScript::clickButton(dlg, QStringLiteral("OK"));
+    });
+    Round::openRound();
+    Round::openRound();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(offered, QStringList{QStringLiteral("30.06.2024")});
+    QCOMPARE(line, QStringLiteral("Runda z dnia 30.06.2024: upomnień 5; \"Drukuj\" i \"Podgląd\" wydrukują je ponownie."));
+    // The five reminders, original and copy, and the dispatch list of that day.
+    QCOMPARE(printer.jobs.size(), 1);
+    QCOMPARE(printer.jobs.first().pages.size(), 11);
+    QStringList texts = printer.jobs.first().pages.last().texts();
+    QVERIFY2(texts.contains(QStringLiteral("Data: 30.06.2024")), qPrintable(texts.join(QLatin1Char('|'))));
+    QCOMPARE(r.count(QStringLiteral("SELECT COUNT(*) FROM upn WHERE numer >= 5 AND wyslane = 1")), 5);
 }
 
 void TestRound::readyForTitle()
@@ -465,7 +561,7 @@ void TestRound::exportedAsListed()
         rows << QStringList{c.value(0), c.value(2), c.value(4), c.value(5)}.join(QLatin1Char('|'));
     }
     QCOMPARE(rows, QStringList({"1 Adamski Adam|400,00|11,60|1", "3 Cichy Cezary|58,00|11,60|1",
-                                "4 Dudek Dorota|70,00|11,60|1", "6 Filipek Franciszek|60,00|23,20|2"}));
+                                "4 Dudek Dorota|70,00|11,60|1", "6 Filipek Franciszek|60,00|11,60|2"}));
 }
 
 QTEST_MAIN(TestRound)

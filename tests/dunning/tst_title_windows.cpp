@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -160,6 +161,7 @@ private Q_SLOTS:
     void foreignTaxNumberReachesTheRegister_data();
     void foreignTaxNumberReachesTheRegister();
     void computeInterestOfRowAndOffice();
+    void sectionBFitsAndShowsMoney();
     void refusedPostIsShown();
     void changeGivesMissingSectionN();
     void deleteWithAndWithoutQuestion_data();
@@ -519,6 +521,36 @@ void TestTitleWindows::computeInterestOfRowAndOffice()
     QCOMPARE(q.value(2).toString(), QStringLiteral("4"));
     QCOMPARE(q.value(3).toString(), QStringLiteral("Naczelnik US Łask, ul. Polna 1 US Łask, ul. Polna 1"));
     QCOMPARE(q.value(4).toInt(), 1);
+}
+
+// Section B shows its amounts as the grids do ("1 830,00") and opens within
+// the screen, its fields scrolling.
+void TestTitleWindows::sectionBFitsAndShowsMoney()
+{
+    Fixture w;
+    w.value(QStringLiteral("UPDATE tytn SET r35_kwota_od = 1830 WHERE \"05_numer\" = 41"));
+    DM->Ttytn->refresh();
+    w.on(41);
+    ScriptedPrompter p;
+    DialogScript d;
+    QString shown;
+    QSize size;
+    QRect screen;
+    d.expect(QStringLiteral("TFEtytn"), [&](QDialog *dlg) {
+        d.expect(QStringLiteral("TFEtytn_b2"), [&](QDialog *b) {
+            shown = b->findChild<QLineEdit *>(QStringLiteral("R35_kwota_od"))->text();
+            size = b->frameGeometry().size();
+            screen = b->screen()->availableGeometry();
+            return pressOk(b);
+        });
+        section(dlg, 'B');
+        return pressOk(dlg);
+    });
+    windows().FBtytul->change();
+    VERIFY_ALL(p, d);
+    QCOMPARE(shown, QStringLiteral("1\u00a0830,00"));
+    QVERIFY2(size.width() <= screen.width() && size.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(size.width()).arg(size.height()).arg(screen.width()).arg(screen.height())));
 }
 
 void TestTitleWindows::refusedPostIsShown()

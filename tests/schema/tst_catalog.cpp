@@ -75,8 +75,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("columns");
         QTest::addColumn<int>("indexes");
         const struct { const char *table; int columns, indexes; } rows[] = {
-            {"upn", 43, 5}, {"upp", 19, 2}, {"tytn", 157, 7}, {"tytn_n", 184, 1},
-            {"tytn_r", 84, 1}, {"tytn_k", 15, 1}, {"tytw", 27, 0}, {"upkryt", 4, 0}, {"upkrytk", 1, 1},
+            {"upn", 44, 5}, {"upp", 19, 2}, {"tytn", 157, 7}, {"tytn_n", 184, 1},
+            {"tytn_r", 84, 1}, {"tytn_k", 15, 1}, {"tytw", 27, 0}, {"upkryt", 5, 0}, {"upkrytk", 1, 1},
             {"ddkn", 33, 17}, {"ddknzo", 33, 17}, {"ddkn_i", 32, 0}, {"ddkn_w", 14, 0},
             {"dparam", 28, 0}, {"detyp", 2, 0}, {"depar", 5, 0}, {"dplan", 5, 1}, {"demiejsc", 2, 0},
             {"dedzial", 2, 0}, {"deplac", 2, 0}, {"dekonto", 3, 0}, {"desymbol", 4, 0},

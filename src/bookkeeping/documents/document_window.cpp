@@ -5,6 +5,7 @@
 
 #include "platform/prompt/prompt.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/edit_guard.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/prompt.h"
 
@@ -212,6 +213,7 @@ TFEdowod::TFEdowod(store::Table *ddkn, store::Table *symbols, Documents &rules, 
     connect(copy, &QPushButton::clicked, this, &TFEdowod::copyAmount);
 
     term_ = new TFDni(this);
+    guard_ = new widgets::EditGuard(this, {ddkn});
     setFixedSize(sizeHint());
 }
 
@@ -232,6 +234,13 @@ void TFEdowod::showEvent(QShowEvent *e)
     if (ddkn_->state() != store::State::Browse && ddkn_->isEmpty(QStringLiteral("Ddatadow")))
         ddkn_->setDate(QStringLiteral("Ddatadow"), today());
     symbol_->setFocus();
+    guard_->reset();
+}
+
+void TFEdowod::reject()
+{
+    if (guard_->mayDiscard())
+        QDialog::reject();
 }
 
 void TFEdowod::symbolChosen()
@@ -282,9 +291,11 @@ bool TFEdowod::saveAndCopy()
     } catch (const std::exception &e) {
         // The first document is saved; without a copy there is nothing left to edit.
         widgets::showError(e);
-        reject();
+        QDialog::reject();
         return false;
     }
+    // The copy is the program's; only what is typed into it from now on is the clerk's.
+    guard_->reset();
     if (auto *iden = field(QStringLiteral("Diden")))
         iden->setFocus();
     return true;

@@ -16,6 +16,7 @@ class DBDateEdit;
 class DBEdit;
 class DBLookupCombo;
 class DBRadioGroup;
+class EditGuard;
 }
 
 namespace bookkeeping {
@@ -67,6 +68,7 @@ public:
     widgets::DBRadioGroup *kindGroup() const { return kind_; }
     QPushButton *button(const QString &name) const;
     TFDni *termDialog() const { return term_; }
+    void reject() override; // Esc and "Anuluj" ask when something was changed
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -79,6 +81,7 @@ private:
     widgets::DBLookupCombo *symbol_;
     widgets::DBRadioGroup *kind_;
     TFDni *term_;
+    widgets::EditGuard *guard_;
 };
 
 // "Zmiana identyfikatora": only the identifier and the kind of a posted

@@ -12,6 +12,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QBoxLayout>
 #include <QChart>
 #include <QChartView>
@@ -63,14 +64,21 @@ double niceTop(double top)
 
 QValueAxis *valueAxis(const QString &title, double top, bool whole, const QFont &font, const QColor &ink)
 {
-    auto *a = new QValueAxis;
+    // Figures of our own at the ticks: Qt's own label format knows no Polish
+    // thousands grouping ("2000" beside "1 830,00" in the table).
+    auto *a = new QCategoryAxis;
     a->setTitleText(title);
     // Six ticks: a count's axis reaches at least 5, so that each tick is whole.
     const double end = whole ? std::max(5.0, niceTop(top)) : niceTop(top);
     a->setRange(0, end);
-    a->setTickCount(6);
+    a->setStartValue(0);
+    a->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     // The axis shows its own round figures; the exact ones are in the table.
-    a->setLabelFormat(whole || end >= 10 ? QStringLiteral("%.0f") : QStringLiteral("%.1f"));
+    const QString mask = whole || end >= 10 ? QStringLiteral("###,###,##0") : QStringLiteral("###,###,##0.0");
+    for (int i = 0; i <= 5; ++i) {
+        const double v = end * i / 5;
+        a->append(text::formatNumber(v, mask, polish()), v);
+    }
     a->setLabelsFont(font);
     a->setTitleFont(font);
     a->setLabelsColor(ink);
@@ -137,6 +145,8 @@ QChart *buildChart(const ChartFigures &f, bool forPaper)
     categories->setTitleBrush(ink);
     categories->setLabelsFont(font);
     categories->setLabelsColor(ink);
+    // Short names ("w terminie", "ponad 365") are read whole, never "w termi…".
+    categories->setTruncateLabels(false);
     QValueAxis *amounts = valueAxis(f.barAxis, top, f.wholeBars, font, ink);
     if (f.horizontal) {
         chart->addAxis(categories, Qt::AlignLeft);

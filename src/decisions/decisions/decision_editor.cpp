@@ -3,6 +3,7 @@
 #include "decisions/decisions/decisions.h"
 #include "platform/store/query.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/edit_guard.h"
 #include "platform/widgets/forms.h"
 #include "platform/widgets/prompt.h"
 
@@ -101,6 +102,7 @@ TFEred::TFEred(store::Table *red, store::Table *ek, Decisions &rules, QWidget *p
     nl->addWidget(memo);
     col->addWidget(notes);
 
+    guard_ = new widgets::EditGuard(this, {red});
     auto [ok, cancel] = widgets::addOkCancel(this, col);
     ok_ = ok;
     connect(ok, &QPushButton::clicked, this, [this] { accept_(); });
@@ -153,6 +155,13 @@ void TFEred::showEvent(QShowEvent *e)
         red_->setDate(QStringLiteral("DataWystawienia"), today());
     showContractor();
     field(QStringLiteral("Numer"))->setFocus();
+    guard_->reset();
+}
+
+void TFEred::reject()
+{
+    if (guard_->mayDiscard())
+        QDialog::reject();
 }
 
 void TFEred::addTermDays()

@@ -12,6 +12,7 @@ class QPushButton;
 class QToolButton;
 
 namespace widgets {
+class EditGuard;
 class DBDateEdit;
 class DBEdit;
 class DBRadioGroup;
@@ -50,11 +51,14 @@ public:
     widgets::DBRadioGroup *kindGroup() const { return kind_; }
     widgets::DBCheckBox *withoutEndBox() const { return withoutEnd_; }
 
+    void reject() override; // Esc and "Anuluj" ask when something was changed
+
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
     void showContractor();
+    widgets::EditGuard *guard_;
     store::Table *red_, *ek_;
     Decisions &rules_;
     bool restricted_ = false;

@@ -525,6 +525,7 @@ void TFMenu::generateCyclic()
     }
     if (widgets::ask(s("Wygenerować należności cykliczne ?")) != Answer::Yes)
         return;
+    runDates_->setToday(now);
     if (widgets::execDialog(runDates_) != QDialog::Accepted)
         return;
     try {

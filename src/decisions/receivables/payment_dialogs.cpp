@@ -124,9 +124,9 @@ TFdata_nal::TFdata_nal(QWidget *parent) : QDialog(parent)
 void TFdata_nal::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    const QDate today = QDate::currentDate();
+    const QDate today = today_.isValid() ? today_ : QDate::currentDate();
     issuedEdit_->setDate(today);
-    dueEdit_->setDate(QDate(today.year(), 1, 15));
+    dueEdit_->setDate(proposedDue(today));
     issuedEdit_->lineEdit()->setFocus();
 }
 
@@ -141,7 +141,18 @@ void TFdata_nal::okClicked()
             return;
         }
     }
+    if (due_ < issued_) {
+        widgets::showMessage(QStringLiteral("Termin płatności wcześniejszy niż data należności."));
+        dueEdit_->lineEdit()->setFocus();
+        return;
+    }
     accept();
+}
+
+QDate TFdata_nal::proposedDue(const QDate &today)
+{
+    const QDate due(today.year(), 1, 15);
+    return due >= today ? due : due.addYears(1);
 }
 
 } // namespace decisions

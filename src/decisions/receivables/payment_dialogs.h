@@ -56,6 +56,10 @@ public:
     QDate due() const { return due_; }
     widgets::DateField *issuedEdit() const { return issuedEdit_; }
     widgets::DateField *dueEdit() const { return dueEdit_; }
+    // The day the dialog proposes its dates from (the program's today).
+    void setToday(const QDate &d) { today_ = d; }
+    // 15 January of today's year, or of the next one once that day has passed.
+    static QDate proposedDue(const QDate &today);
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -63,7 +67,7 @@ protected:
 private:
     void okClicked();
     widgets::DateField *issuedEdit_, *dueEdit_;
-    QDate issued_, due_;
+    QDate issued_, due_, today_;
 };
 
 } // namespace decisions

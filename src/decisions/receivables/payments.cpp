@@ -2,6 +2,7 @@
 
 #include "decisions/decisions/decisions.h"
 #include "platform/store/query.h"
+#include "platform/text/format.h"
 
 #include <QLocale>
 
@@ -89,7 +90,7 @@ Currency Payments::proposedPaid(Currency due, Currency prepayment)
 
 QString Payments::formatAmount(Currency v)
 {
-    return QLocale().toString(v.rounded().toDouble(), 'f', 2);
+    return text::formatNumber(v.rounded().toDouble(), QStringLiteral("###,###,##0.00"), QLocale(QLocale::Polish, QLocale::Poland));
 }
 
 PaidCheck Payments::checkPaid(const QString &typed, Currency due, Currency prepayment)

@@ -30,6 +30,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace dunning {
 
 
@@ -89,7 +91,12 @@ TFMenu::TFMenu(QWidget *parent) : ProgramMainWindow(parent)
     // Nothing can be clicked before the first activation has run (and the
     // log-in with it): a click could leave "param" in edit under the log-in.
     setInputEnabled(false);
-    resize(820, 660);
+    // Wide enough for every tool button: "Wyjście" must not fall into the
+    // tool bar's overflow, yet within a laptop's screen.
+    int width = 820;
+    if (auto *bar = findChild<QToolBar *>(QStringLiteral("toolbar")))
+        width = std::max(width, bar->sizeHint().width() + 24);
+    resize(std::min(width, 1340), 660);
     if (QScreen *s = QApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 }
@@ -173,6 +180,9 @@ void TFMenu::buildToolBar()
         bar->addWidget(b);
         tools_ << b;
     }
+    // The button that shows what does not fit, when the window is made narrow.
+    if (auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("Pozostałe przyciski"));
 }
 
 void TFMenu::buildTree()

@@ -9,6 +9,7 @@
 #include "platform/store/table.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/prompt.h"
+#include "platform/widgets/screen_fit.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -159,7 +160,7 @@ TFopcje::TFopcje(store::Table *param, QWidget *parent) : QDialog(parent), param_
     auto *koszt = edit(this, param, "koszt", 10);
     koszt->setMaximumWidth(koszt->minimumWidth());
     koszt->setAlignment(Qt::AlignRight);
-    koszt->setDisplayMask(QStringLiteral("0.00"));
+    koszt->setDisplayMask(QStringLiteral("###,###,##0.00"));
     cost->addWidget(koszt);
     cost->addStretch();
     col->addLayout(cost);
@@ -351,7 +352,8 @@ TFopcje2::TFopcje2(store::Table *tytw, QWidget *parent) : QDialog(parent)
           {QStringLiteral("1.za pośred. rach. bank."), QStringLiteral("2.za pośred. poczty"),
            QStringLiteral("3.w inny sposób")},
           {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 3);
-    col->addLayout(grid);
+    // Taller than a laptop's screen: the fields scroll, "OK" stays in sight.
+    widgets::scrollingBody(this, col)->addLayout(grid);
     auto *box = new QDialogButtonBox(this);
     QPushButton *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);

@@ -297,7 +297,7 @@ TFEsfkrn::TFEsfkrn(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("Data dowodu"), widgets::boundDate(s, "DATDOW", this));
     form->addRow(QStringLiteral("Numer dokumentu"), widgets::boundEdit(s, "NUMDOW", this, 10));
     amount_ = widgets::boundEdit(s, "KWOTAW", this, 12);
-    amount_->setDisplayMask(QStringLiteral("0.00"));
+    amount_->setDisplayMask(kMoney);
     amount_->setAlignment(Qt::AlignRight);
     form->addRow(QStringLiteral("Kwota"), amount_);
     form->addRow(QStringLiteral("Tytułem"), widgets::boundEdit(s, "TRESC_", this, 20));

@@ -54,13 +54,20 @@ TFCupom::TFCupom(QWidget *parent) : QDialog(parent)
     auto *top = new QHBoxLayout;
     auto *who = new QGroupBox(QStringLiteral("Konrtahent"), this);
     auto *wg = new QGridLayout(who);
-    wg->addWidget(widgets::boundEdit(DM->Tek, QStringLiteral("Numer"), who, 6, true), 0, 0);
-    wg->addWidget(widgets::boundEdit(DM->Tek, QStringLiteral("Nazwa"), who, 30, true), 0, 1, 1, 2);
-    wg->addWidget(widgets::boundEdit(DM->Tek, QStringLiteral("Miasto"), who, 14, true), 1, 0);
-    wg->addWidget(widgets::boundEdit(DM->Tek, QStringLiteral("Adres"), who, 20, true), 1, 1);
-    wg->addWidget(widgets::boundEdit(DM->Tek, QStringLiteral("NIP"), who, 13, true), 1, 2);
-    wg->addWidget(widgets::boundEdit(DM->Tek, QStringLiteral("Bank"), who, 20, true), 2, 0, 1, 2);
-    wg->addWidget(widgets::boundEdit(DM->Tek, QStringLiteral("Konto"), who, 26, true), 2, 2);
+    // Shown for reading; each is named for a screen reader, which would
+    // otherwise read all of them as the group's caption.
+    struct Shown {
+        const char *field, *name;
+        int chars, row, column, span;
+    };
+    for (const Shown &s : {Shown{"Numer", "Numer kontrahenta", 6, 0, 0, 1}, Shown{"Nazwa", "Nazwa kontrahenta", 30, 0, 1, 2},
+                           Shown{"Miasto", "Miasto", 14, 1, 0, 1}, Shown{"Adres", "Adres", 20, 1, 1, 1},
+                           Shown{"NIP", "NIP", 13, 1, 2, 1}, Shown{"Bank", "Bank", 20, 2, 0, 2},
+                           Shown{"Konto", "Konto", 26, 2, 2, 1}}) {
+        auto *e = widgets::boundEdit(DM->Tek, QString::fromLatin1(s.field), who, s.chars, true);
+        e->setAccessibleName(QString::fromUtf8(s.name));
+        wg->addWidget(e, s.row, s.column, 1, s.span);
+    }
     top->addWidget(who, 3);
     auto *form = new QFormLayout;
     date_ = new widgets::DBDateEdit(this);
@@ -153,18 +160,26 @@ TFCupom::TFCupom(QWidget *parent) : QDialog(parent)
     };
     connect(receivables_->selectionModel(), &QItemSelectionModel::selectionChanged, this, chooseDefault);
     connect(receivables_->model(), &QAbstractItemModel::modelReset, this, chooseDefault);
-    resize(1000, 680);
+    resize(1200, 680);
 }
 
 void TFCupom::showEvent(QShowEvent *e)
 {
     date_->setValue(QDate::currentDate());
     QDialog::showEvent(e);
+    // The clerk starts with the date; the contractor's data above is only read.
+    date_->setFocus();
+    // The oldest receivable is the usual one to remind of.
+    if (receivables_->model()->rowCount() > 0 && receivables_->selectedRecNos().isEmpty()) {
+        const QModelIndex first = receivables_->model()->index(0, 0);
+        receivables_->selectionModel()->setCurrentIndex(
+            first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
 }
 
 void TFCupom::setCost(text::Currency cost)
 {
-    cost_->setText(text::formatNumber(cost.toDouble(), QStringLiteral("0.00")));
+    cost_->setText(text::formatNumber(cost.toDouble(), kMoney));
 }
 
 bool TFCupom::createReminder()

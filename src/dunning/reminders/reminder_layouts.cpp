@@ -197,7 +197,8 @@ report::Document reminderForm(store::Table &headers, store::Table &positions, co
                               const common::Rates &rates)
 {
     report::Report r;
-    r.title = QStringLiteral("Upomnienie");
+    // The PDF is offered under this name: one reminder's file is told from another's.
+    r.title = QStringLiteral("Upomnienie nr %1").arg(body.prefix + headers.text(QStringLiteral("Numer")));
     r.setCurrentRecord(headers);
     r.setSubDetail(positions);
     const Font normal{9};

@@ -238,10 +238,11 @@ QList<qint64> Reminders::createMany(const QList<Batch> &reminders, const QDate &
         upn.setInteger(hId, idUpn);
         upn.setDate(hData, date);
         upn.setInteger(hNumer, number);
-        upn.setMoney(hKoszty, cost);
+        const Currency charged = b.charged ? cost : Currency();
+        upn.setMoney(hKoszty, charged);
         upn.setText(hOpis, description);
         upn.setMoney(hKwota, total);
-        upn.setMoney(hRazem, total + cost);
+        upn.setMoney(hRazem, total + charged);
         for (const auto &[field, from] : copied)
             upn.setText(field, b.contractor->value(from).toString());
         upn.setInteger(hKNumer, b.contractor->integer(QStringLiteral("Numer")));

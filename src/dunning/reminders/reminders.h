@@ -39,6 +39,7 @@ public:
     struct Batch {
         const store::FieldReader *contractor; // a record of "ek"
         QList<EntryForReminder> entries;
+        bool charged = true; // carries the reminder cost
     };
     // A failure names the contractor whose reminder it was. `progress` is told
     // (done, total) now and then.

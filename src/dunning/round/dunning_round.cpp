@@ -264,9 +264,12 @@ QList<qint64> DunningRound::create(const QList<RoundDebtor> &debtors, const Roun
         if (who == contractors.constEnd())
             throw store::Error(QStringLiteral("Kontrahent %1 %2: nie ma go w ewidencji kontrahentów.").arg(d.numer).arg(d.name));
         for (qsizetype i = 0; i < entries.size(); i += Reminders::kMaxPositions)
-            batches.push_back({who->get(), entries.mid(i, Reminders::kMaxPositions)});
+            batches.push_back({who->get(), entries.mid(i, Reminders::kMaxPositions), i == 0 || !c.costOncePerDebtor});
     }
     const QList<qint64> made = Reminders(db_).createMany(batches, c.date, cost, description, progress);
+    for (qint64 id : made)
+        db_.execute(QStringLiteral("UPDATE upn SET runda = :d WHERE id_upn = :id"),
+                    {{QStringLiteral("id"), id}, {QStringLiteral("d"), iso(c.date)}});
     tx.commit();
     if (progress)
         progress(int(batches.size()), int(batches.size()));
@@ -282,11 +285,13 @@ RoundCriteria DunningRound::loadCriteria()
             cost = Currency::fromVariant(p.value(0));
     }
     RoundCriteria c = RoundCriteria::defaults(cost);
-    QSqlQuery q = db_.run(QStringLiteral("SELECT dni_po_terminie, kwota_min, dni_upomnienia FROM upkryt"));
+    QSqlQuery q = db_.run(QStringLiteral("SELECT dni_po_terminie, kwota_min, dni_upomnienia, koszt_raz FROM upkryt"));
     if (q.next()) {
         c.overdueDays = int(q.value(0).toLongLong());
         c.minimum = Currency::fromVariant(q.value(1));
         c.recentDays = int(q.value(2).toLongLong());
+        // Criteria kept before the choice existed keep the default.
+        c.costOncePerDebtor = q.value(3).isNull() || q.value(3).toLongLong() != 0;
     }
     QSqlQuery k = db_.run(QStringLiteral("SELECT numer FROM upkrytk ORDER BY numer"));
     while (k.next())
@@ -298,15 +303,36 @@ void DunningRound::saveCriteria(const RoundCriteria &c)
 {
     store::Transaction tx(db_);
     db_.execute(QStringLiteral("DELETE FROM upkryt"));
-    db_.execute(QStringLiteral("INSERT INTO upkryt (id_upkryt, dni_po_terminie, kwota_min, dni_upomnienia) "
-                               "VALUES (1, :n, :min, :m)"),
+    db_.execute(QStringLiteral("INSERT INTO upkryt (id_upkryt, dni_po_terminie, kwota_min, dni_upomnienia, koszt_raz) "
+                               "VALUES (1, :n, :min, :m, :once)"),
                 {{QStringLiteral("n"), c.overdueDays},
                  {QStringLiteral("min"), c.minimum.toDouble()},
-                 {QStringLiteral("m"), c.recentDays}});
+                 {QStringLiteral("m"), c.recentDays},
+                 {QStringLiteral("once"), c.costOncePerDebtor ? 1 : 0}});
     db_.execute(QStringLiteral("DELETE FROM upkrytk"));
     for (qint64 n : QSet<qint64>(c.excluded.begin(), c.excluded.end()))
         db_.execute(QStringLiteral("INSERT INTO upkrytk (numer) VALUES (:n)"), {{QStringLiteral("n"), n}});
     tx.commit();
+}
+
+QList<QDate> DunningRound::pastRounds()
+{
+    QList<QDate> days;
+    QSqlQuery q = db_.run(QStringLiteral("SELECT DISTINCT runda FROM upn WHERE runda IS NOT NULL ORDER BY runda DESC"));
+    while (q.next())
+        days << dateOf(q.value(0));
+    return days;
+}
+
+QList<qint64> DunningRound::roundReminders(const QDate &date)
+{
+    QList<qint64> ids;
+    // A round's reminders bear its date: the index of the dates finds them.
+    QSqlQuery q = db_.run(QStringLiteral("SELECT id_upn FROM upn WHERE data = :d AND runda = :r ORDER BY numer"),
+                          {{QStringLiteral("d"), iso(date)}, {QStringLiteral("r"), iso(date)}});
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
 }
 
 void DunningRound::markSent(const QList<qint64> &ids)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 
 namespace dunning {
@@ -21,6 +22,9 @@ struct RoundCriteria {
     int recentDays = 30;        // an entry in a reminder of these last days waits
     QList<qint64> excluded;     // contractors left out ("Numer" of "ek")
     QDate date;                 // date of the reminders
+    // A debtor split into several reminders (four entries each) pays the cost
+    // once: they go out in one letter.
+    bool costOncePerDebtor = true;
 
     // Five reminder costs as the minimum: a smaller debt costs more to chase.
     static RoundCriteria defaults(text::Currency cost);
@@ -47,6 +51,8 @@ struct RoundDebtor {
     text::Currency interest() const; // of the ticked entries
     // Reminders it gets: one per four ticked entries, as a reminder form holds four.
     int reminders() const;
+    // Reminders of it that carry the cost.
+    int charged(bool oncePerDebtor) const { return oncePerDebtor ? std::min(reminders(), 1) : reminders(); }
 };
 
 // A reminder delivered long enough ago whose entries still wait, unsettled
@@ -88,6 +94,11 @@ public:
     // The date is left empty.
     RoundCriteria loadCriteria();
     void saveCriteria(const RoundCriteria &criteria);
+
+    // The days on which rounds made reminders, the latest first.
+    QList<QDate> pastRounds();
+    // The reminders the rounds of that day made, in number order.
+    QList<qint64> roundReminders(const QDate &date);
 
     // Marks the reminders sent, as printing does.
     void markSent(const QList<qint64> &idUpn);

@@ -9,6 +9,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/format.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -63,17 +64,33 @@ report::Document dispatchList(store::Database &db, const QList<qint64> &ids, con
     const Span span = numbersOf(db, ids);
     report::MemorySource rows({QStringLiteral("Adresat"), QStringLiteral("Adres"), QStringLiteral("Numer")});
     QSqlQuery q = db.run(QStringLiteral("SELECT id_upn, numer, k_nazwa, k_adres, k_nr_domu, k_nr_lokalu, k_miasto_kod, "
-                                        "k_miasto FROM upn WHERE numer BETWEEN :a AND :b ORDER BY numer, id_upn"),
+                                        "k_miasto, k_numer FROM upn WHERE numer BETWEEN :a AND :b ORDER BY numer, id_upn"),
                          {{QStringLiteral("a"), span.from}, {QStringLiteral("b"), span.to}});
+    // A debtor whose entries took several reminders gets them in one registered
+    // letter: one line, every number on it.
+    struct Letter {
+        QString who, address;
+        QStringList numbers;
+    };
+    QList<Letter> letters;
+    QHash<qint64, qsizetype> letterOf;
     while (q.next()) {
         if (!wanted.contains(q.value(0).toLongLong()))
             continue;
+        const QString number = body.prefix + q.value(1).toString();
+        const qint64 debtor = q.value(8).toLongLong();
+        if (auto it = letterOf.constFind(debtor); it != letterOf.constEnd()) {
+            letters[*it].numbers << number;
+            continue;
+        }
         const QString address =
             streetWithNumbers(q.value(3).toString(), q.value(4).toString(), q.value(5).toString()) + QLatin1Char('\n') +
             joinedWords({q.value(6).toString(), q.value(7).toString()});
-        const QString number = body.prefix + q.value(1).toString();
-        rows.addRow({QVariant(q.value(2).toString().trimmed()), QVariant(address), QVariant(number)});
+        letterOf.insert(debtor, letters.size());
+        letters << Letter{q.value(2).toString().trimmed(), address, {number}};
     }
+    for (const Letter &l : letters)
+        rows.addRow({QVariant(l.who), QVariant(l.address), QVariant(l.numbers.join(QStringLiteral(", ")))});
     const int count = rows.rowCount();
 
     report::Report r;
@@ -105,7 +122,7 @@ report::Document dispatchList(store::Database &db, const QList<qint64> &ids, con
         .named(QStringLiteral("Lp"));
     d.addFieldCell(col(1, 0, 10), QStringLiteral("Adresat"), {}, normal, kLeftTop).wrap().named(QStringLiteral("Adresat"));
     d.addFieldCell(col(2, 0, 10), QStringLiteral("Adres"), {}, normal, kLeftTop).wrap().named(QStringLiteral("Adres"));
-    d.addFieldCell(col(3, 0, 10), QStringLiteral("Numer"), {}, normal, kCentre).named(QStringLiteral("Numer"));
+    d.addFieldCell(col(3, 0, 10), QStringLiteral("Numer"), {}, normal, kCentre).wrap().named(QStringLiteral("Numer"));
     d.addCell(col(4, 0, 10), QString());
     d.addCell(col(5, 0, 10), QString());
 
@@ -121,7 +138,7 @@ report::Document roundPrintout(store::Database &db, const QList<qint64> &ids, co
                                const common::Rates &rates, const QDate &date, const std::function<void(int, int)> &progress)
 {
     report::Document doc;
-    doc.title = QStringLiteral("Upomnienia");
+    doc.title = QStringLiteral("Upomnienia %1").arg(date.toString(QStringLiteral("yyyy-MM-dd")));
     const QSet<qint64> wanted(ids.begin(), ids.end());
     const Span span = numbersOf(db, ids);
     store::Table upn(db, QStringLiteral("upn"));

@@ -12,6 +12,8 @@
 #include "platform/widgets/prompt.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -64,6 +66,12 @@ void RoundModel::setCost(Currency cost)
     Q_EMIT ticksChanged();
 }
 
+void RoundModel::setCostOnce(bool once)
+{
+    once_ = once;
+    setCost(cost_);
+}
+
 QList<RoundDebtor> RoundModel::ticked() const
 {
     QList<RoundDebtor> out;
@@ -75,7 +83,7 @@ QList<RoundDebtor> RoundModel::ticked() const
 
 QString RoundModel::totalLine() const
 {
-    int who = 0, entries = 0, reminders = 0;
+    int who = 0, entries = 0, reminders = 0, charged = 0;
     Currency sum, interest;
     for (const RoundDebtor &d : debtors_) {
         if (!d.ticked())
@@ -83,6 +91,7 @@ QString RoundModel::totalLine() const
         ++who;
         entries += d.tickedEntries();
         reminders += d.reminders();
+        charged += d.charged(once_);
         sum += d.sum();
         interest += d.interest();
     }
@@ -90,7 +99,7 @@ QString RoundModel::totalLine() const
         .arg(who)
         .arg(entries)
         .arg(reminders)
-        .arg(money(sum), money(interest), money(cost_ * reminders));
+        .arg(money(sum), money(interest), money(cost_ * charged));
 }
 
 QModelIndex RoundModel::index(int row, int column, const QModelIndex &parent) const
@@ -142,7 +151,7 @@ QVariant RoundModel::data(const QModelIndex &index, int role) const
             switch (index.column()) {
             case Amount: return QVariant::fromValue(d.sum());
             case Interest: return QVariant::fromValue(d.interest());
-            case Cost: return QVariant::fromValue(cost_ * d.reminders());
+            case Cost: return QVariant::fromValue(cost_ * d.charged(once_));
             case Reminders: return qint64(d.reminders());
             }
             return {};
@@ -163,7 +172,7 @@ QVariant RoundModel::data(const QModelIndex &index, int role) const
         case DueDate: return d.address;
         case Amount: return money(d.sum());
         case Interest: return money(d.interest());
-        case Cost: return money(cost_ * d.reminders());
+        case Cost: return money(cost_ * d.charged(once_));
         case Reminders: return d.reminders();
         }
         return {};
@@ -264,6 +273,11 @@ TFRupom::TFRupom(store::Database &db, QWidget *parent) : QDialog(parent), db_(db
     description_->setObjectName(QStringLiteral("Opis"));
     description_->setMaxLength(50);
     right->addRow(QStringLiteral("Opis upomnienia:"), description_);
+    costOnce_ = new QCheckBox(QStringLiteral("Koszt upomnienia raz dla kontrahenta"), this);
+    costOnce_->setObjectName(QStringLiteral("Koszt_raz"));
+    costOnce_->setToolTip(QStringLiteral("Kilka upomnień jednego kontrahenta idzie w jednym liście poleconym"));
+    costOnce_->setChecked(true);
+    right->addRow(costOnce_);
     right->addRow(new QLabel(QStringLiteral("Pomijane są też zapisy, z których wystawiono tytuł."), this));
     top->addLayout(left, 1);
     top->addLayout(right, 1);
@@ -286,6 +300,7 @@ TFRupom::TFRupom(store::Database &db, QWidget *parent) : QDialog(parent), db_(db
     progress_->setVisible(false);
     col->addWidget(progress_);
     connect(model_, &RoundModel::ticksChanged, this, [this] { total_->setText(model_->totalLine()); });
+    connect(costOnce_, &QCheckBox::toggled, model_, &RoundModel::setCostOnce);
     connect(cost_, &QLineEdit::editingFinished, this, [this] {
         Currency c;
         if (widgets::parseAmount(cost_->text(), &c))
@@ -303,6 +318,7 @@ TFRupom::TFRupom(store::Database &db, QWidget *parent) : QDialog(parent), db_(db
     button(QStringLiteral("Utwórz"), [this] { create(); });
     button(QStringLiteral("Podgląd"), [this] { preview(); });
     button(QStringLiteral("Drukuj"), [this] { print(); });
+    button(QStringLiteral("Wcześniejsza runda"), [this] { choosePastRound(); });
     button(QStringLiteral("Gotowe do tytułu"), [this] {
         if (openReady)
             openReady();
@@ -326,12 +342,13 @@ void TFRupom::loadCriteria()
     try {
         const RoundCriteria c = DunningRound(db_).loadCriteria();
         overdue_->setText(QString::number(c.overdueDays));
-        minimum_->setText(text::formatNumber(c.minimum.toDouble(), QStringLiteral("0.00")));
+        minimum_->setText(text::formatNumber(c.minimum.toDouble(), kMoney));
         recent_->setText(QString::number(c.recentDays));
         excluded_->setText(DunningRound::joinNumbers(c.excluded));
+        costOnce_->setChecked(c.costOncePerDebtor);
         QSqlQuery q = db_.run(QStringLiteral("SELECT koszt FROM param"));
         cost_->setText(text::formatNumber(q.next() ? Currency::fromVariant(q.value(0)).toDouble() : 0.0,
-                                          QStringLiteral("0.00")));
+                                          kMoney));
     } catch (const std::exception &e) {
         widgets::showError(e);
     }
@@ -368,6 +385,7 @@ std::optional<RoundCriteria> TFRupom::criteria()
         return std::nullopt;
     }
     c.excluded = *excluded;
+    c.costOncePerDebtor = costOnce_->isChecked();
     c.date = date_->date();
     if (!c.date.isValid()) {
         widgets::showMessage(QStringLiteral("Nie określono daty lub błędny format."));
@@ -375,6 +393,49 @@ std::optional<RoundCriteria> TFRupom::criteria()
         return std::nullopt;
     }
     return c;
+}
+
+bool TFRupom::choosePastRound()
+{
+    QList<QDate> days;
+    try {
+        days = DunningRound(db_).pastRounds();
+    } catch (const std::exception &e) {
+        widgets::showError(e);
+        return false;
+    }
+    if (days.isEmpty()) {
+        widgets::showMessage(QStringLiteral("Nie utworzono jeszcze żadnej rundy upomnień."));
+        return false;
+    }
+    QDialog choice(this);
+    choice.setObjectName(QStringLiteral("TFRunda"));
+    choice.setWindowTitle(QStringLiteral("Wcześniejsza runda"));
+    auto *col = new QVBoxLayout(&choice);
+    auto *form = new QFormLayout;
+    auto *list = new QComboBox(&choice);
+    list->setObjectName(QStringLiteral("Runda"));
+    for (const QDate &d : days)
+        list->addItem(text::formatDate(d), d);
+    form->addRow(QStringLiteral("Runda z dnia:"), list);
+    col->addLayout(form);
+    auto [ok, cancel] = widgets::addOkCancel(&choice, col);
+    connect(ok, &QPushButton::clicked, &choice, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, &choice, &QDialog::reject);
+    if (widgets::execDialog(&choice) != QDialog::Accepted)
+        return false;
+    const QDate day = list->currentData().toDate();
+    try {
+        made_ = DunningRound(db_).roundReminders(day);
+    } catch (const std::exception &e) {
+        widgets::showError(e);
+        return false;
+    }
+    madeOn_ = day;
+    total_->setText(QStringLiteral("Runda z dnia %1: upomnień %2; \"Drukuj\" i \"Podgląd\" wydrukują je ponownie.")
+                        .arg(text::formatDate(day))
+                        .arg(made_.size()));
+    return true;
 }
 
 std::optional<Currency> TFRupom::cost()
@@ -445,7 +506,11 @@ bool TFRupom::create()
     progress_->setRange(0, reminders);
     QList<qint64> made;
     try {
-        made = DunningRound(db_).create(debtors, shown_, *perReminder, description_->text(), [this](int done, int total) {
+        // The cost as the box says now, whatever it said at "Pokaż".
+        RoundCriteria c = shown_;
+        c.costOncePerDebtor = costOnce_->isChecked();
+        DunningRound(db_).saveCriteria(c); // the choice stays for the next round
+        made = DunningRound(db_).create(debtors, c, *perReminder, description_->text(), [this](int done, int total) {
             progress_->setRange(0, total);
             progress_->setValue(done);
             keepUi();
@@ -460,6 +525,7 @@ bool TFRupom::create()
     }
     setBusy(false);
     made_ = made;
+    madeOn_ = shown_.date;
     model_->setDebtors({}, *perReminder);
     QString done = QStringLiteral("Nie utworzono żadnego upomnienia: zaznaczone zapisy są już w innych upomnieniach.");
     if (!made.isEmpty()) {
@@ -480,7 +546,8 @@ bool TFRupom::create()
 bool TFRupom::readyToPrint()
 {
     if (made_.isEmpty()) {
-        widgets::showMessage(QStringLiteral("Brak upomnień do wydruku: najpierw utwórz upomnienia."));
+        widgets::showMessage(
+            QStringLiteral("Brak upomnień do wydruku: najpierw utwórz upomnienia albo wybierz wcześniejszą rundę."));
         return false;
     }
     try {
@@ -502,7 +569,7 @@ bool TFRupom::printRound(const std::function<bool(const report::Document &)> &se
         setBusy(true);
         progress_->setRange(0, int(made_.size()));
         static const common::Rates none;
-        const report::Document doc = roundPrintout(db_, made_, bodyTexts(db_), rates ? rates() : none, shown_.date,
+        const report::Document doc = roundPrintout(db_, made_, bodyTexts(db_), rates ? rates() : none, madeOn_,
                                                    [this](int done, int) {
             if (done % 50 == 0) {
                 progress_->setValue(done);

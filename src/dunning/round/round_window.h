@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -37,6 +38,8 @@ public:
 
     void setDebtors(QList<RoundDebtor> debtors, text::Currency cost);
     void setCost(text::Currency cost);
+    // The cost once per debtor, or once per reminder.
+    void setCostOnce(bool once);
     const QList<RoundDebtor> &debtors() const { return debtors_; }
     // The ticked debtors with their ticked entries.
     QList<RoundDebtor> ticked() const;
@@ -58,6 +61,7 @@ Q_SIGNALS:
 private:
     QList<RoundDebtor> debtors_;
     text::Currency cost_;
+    bool once_ = true;
 };
 
 // "Upomnienia dla wszystkich": the criteria of the round, the debtors that
@@ -98,7 +102,10 @@ private:
     void setBusy(bool busy);
 
     store::Database &db_;
+    // The reminders of an earlier round, chosen by its date, to print again.
+    bool choosePastRound();
     QLineEdit *overdue_, *minimum_, *recent_, *excluded_, *cost_, *description_;
+    QCheckBox *costOnce_;
     widgets::DateField *date_;
     QTreeView *list_;
     RoundModel *model_;
@@ -106,7 +113,8 @@ private:
     QProgressBar *progress_;
     QList<QPushButton *> buttons_;
     RoundCriteria shown_; // the criteria the list was made with
-    QList<qint64> made_;  // the reminders of the last "Utwórz"
+    QList<qint64> made_;  // the reminders of the last "Utwórz", or of the round chosen to print again
+    QDate madeOn_;        // their date
 };
 
 } // namespace dunning

@@ -10,10 +10,11 @@
 #include "platform/widgets/prompt.h"
 
 #include <QDir>
+#include <QStringList>
 
 namespace dunning {
 
-bool CreateXmlFile()
+bool CreateXmlFile(QString *made)
 {
     const QList<int> rows = windows().FBupom->positionsGrid()->selectedRecNos();
     if (rows.isEmpty()) {
@@ -22,6 +23,7 @@ bool CreateXmlFile()
     }
     store::Table *upp = DM->Tupp;
     CreatedTitle created;
+    const QString file = QDir::current().filePath(QString::fromLatin1(kTitleFileName));
     try {
         QList<PositionForTitle> positions;
         for (int recNo : rows) {
@@ -35,8 +37,7 @@ bool CreateXmlFile()
                    != widgets::Answer::Yes)
             return false;
         TitleHandOff handOff(DM->DSP(), DM->rates->rates());
-        created = handOff.create(*DM->Tupn, positions, QDate::currentDate(),
-                                 QDir::current().filePath(QString::fromLatin1(kTitleFileName)));
+        created = handOff.create(*DM->Tupn, positions, QDate::currentDate(), file);
     } catch (const std::exception &e) {
         // Nothing of the title was stored and the previous file is still there.
         const auto *se = dynamic_cast<const store::Error *>(&e);
@@ -46,7 +47,9 @@ bool CreateXmlFile()
     }
     if (created.notes.missingRate)
         widgets::showMessage(QStringLiteral("Brak przedziału czasowego w tabeli stawek !"));
-    rereadAfterStoredStep(QStringLiteral("Utworzono tytuł %1 i plik tytul.xml.").arg(created.numberText), [upp] {
+    const QString done =
+        QStringLiteral("Utworzono tytuł %1 i plik %2.").arg(created.numberText, QDir::toNativeSeparators(file));
+    const bool reread = rereadAfterStoredStep(done, [upp] {
         const qint64 current = upp->integer(QStringLiteral("Id_upp"));
         upp->refresh();
         upp->locate(QStringLiteral("Id_upp"), current);
@@ -54,14 +57,28 @@ bool CreateXmlFile()
             if (t->isOpen())
                 t->refresh();
     });
+    if (made && reread)
+        *made = done;
     return true;
 }
 
 void createTitleAndStartOrdwix()
 {
     // Only with this title's file: the one left from the last run is another debtor's.
-    if (CreateXmlFile())
-        launcher::startProgram(QString::fromLatin1(kOrdwixCommand));
+    QString made;
+    if (!CreateXmlFile(&made))
+        return;
+    const int code = launcher::startProgram(QString::fromLatin1(kOrdwixCommand));
+    QStringList told;
+    if (!made.isEmpty())
+        told << made;
+    if (code == launcher::FileNotFound || code == launcher::PathNotFound)
+        told << QStringLiteral("Nie znaleziono programu Ordwix.exe: plik tytułu trzeba przekazać ręcznie.");
+    else if (code < 32)
+        told << QStringLiteral("Nie uruchomiono programu Ordwix.exe (%1): plik tytułu trzeba przekazać ręcznie.")
+                    .arg(launcher::startErrorText(code));
+    if (!told.isEmpty())
+        widgets::showMessage(told.join(QLatin1Char('\n')));
 }
 
 void registerTitleFileCommand()

@@ -6,6 +6,7 @@
 #include "dunning/frame/data_module.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/forms.h"
+#include "platform/widgets/screen_fit.h"
 #include "platform/widgets/prompt.h"
 
 #include <QFormLayout>
@@ -124,8 +125,8 @@ TitleSection::TitleSection(const QString &objectName, const QString &letter, con
     f.setBold(true);
     panel->setFont(f);
     col->addWidget(panel);
-    body_ = new QVBoxLayout;
-    col->addLayout(body_);
+    // Section B grows with the receivables: its fields scroll on a laptop's screen.
+    body_ = widgets::scrollingBody(this, col);
     const auto [ok, cancel] = widgets::addOkCancel(this, col, false);
     Q_UNUSED(cancel);
     connect(ok, &QPushButton::clicked, this, &TitleSection::okClicked);

@@ -1,11 +1,14 @@
 #include "preview.h"
 
+#include <QDate>
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -63,7 +66,14 @@ PreviewDialog::PreviewDialog(Document doc, QWidget *parent)
                                         : QStringLiteral("Podgląd wydruku - %1").arg(doc_.title));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setModal(true);
-    resize(1000, 800);
+    // Within a laptop's 768 lines (less the title bar and the panel), and
+    // within the screen's free area where that is smaller still.
+    QSize size(1000, 700);
+    if (QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        size = size.boundedTo(QSize(free.width() - 8, free.height() - 34));
+    }
+    resize(size);
 
     auto button = [this](const QString &text, const QString &name, const QString &tip = {}) {
         auto *b = new QToolButton(this);
@@ -215,6 +225,11 @@ bool PreviewDialog::saveAsPdf()
     if (doc_.pages.isEmpty() || !seams.saveFileDialog)
         return false;
     QString name = doc_.title.isEmpty() ? QStringLiteral("wydruk") : doc_.title;
+    // A register or list without a number of its own gets the day it was
+    // made, so that yesterday's file is not offered for overwriting today.
+    static const QRegularExpression digit(QStringLiteral("\\d"));
+    if (!name.contains(digit))
+        name += QLatin1Char(' ') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
     QString file = seams.saveFileDialog(this, QDir::home().filePath(name + QStringLiteral(".pdf")));
     if (file.isEmpty())

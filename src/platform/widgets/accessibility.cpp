@@ -1,6 +1,7 @@
 #include "accessibility.h"
 
 #include "datefield.h"
+#include "screen_fit.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -15,6 +16,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -23,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSet>
 #include <QSplitter>
@@ -288,6 +291,17 @@ QString derivedName(QWidget *w, const QList<QLabel *> &labels, int depth = 0)
     }
     // The label of its row, found through the layouts it sits in.
     Place p = placeOf(w);
+    // A line of a form without a label of its own continues the row above
+    // ("Nazwa" and its second line): read as that row, continued.
+    if (auto *form = qobject_cast<QFormLayout *>(p.layout)) {
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form->getItemPosition(p.index, &row, &role);
+        if (role == QFormLayout::FieldRole && row > 0 && !form->itemAt(row, QFormLayout::LabelRole)) {
+            if (QLabel *above = labelOf(form->itemAt(row - 1, QFormLayout::LabelRole)); above && hasLetter(above->text()))
+                return captionText(above->text()) + QStringLiteral(" (cd.)");
+        }
+    }
     while (p.layout) {
         if (QLabel *l = labelBefore(p); l && hasLetter(l->text()))
             return captionText(l->text());
@@ -313,6 +327,12 @@ void nameInputs(QWidget *window)
     for (QLabel *l : window->findChildren<QLabel *>())
         if (belongsTo(l, window) && l->buddy())
             labels << l;
+    // Names already given, so that two inputs never read alike: a second
+    // "do" or "Nazwa" of a row reads "do (2)".
+    QHash<QString, int> taken;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (belongsTo(w, window) && !w->accessibleName().isEmpty())
+            ++taken[w->accessibleName()];
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!belongsTo(w, window) || !w->accessibleName().isEmpty())
             continue;
@@ -323,8 +343,16 @@ void nameInputs(QWidget *window)
         if (!isInput(w) && !proxied && !bare)
             continue;
         const QString name = bare && !w->toolTip().isEmpty() ? w->toolTip() : derivedName(w, labels);
-        if (!name.isEmpty())
+        if (name.isEmpty())
+            continue;
+        // The edit inside a date box reads as the box itself: no second name.
+        if (proxied) {
             w->setAccessibleName(name);
+            continue;
+        }
+        const int before = taken.value(name);
+        ++taken[name];
+        w->setAccessibleName(before > 0 ? QStringLiteral("%1 (%2)").arg(name).arg(before + 1) : name);
     }
 }
 
@@ -745,6 +773,56 @@ QAccessibleInterface *fileLists(const QString &, QObject *object)
 
 // ------------------------------------------------------------ every window
 
+// A read-only field is read, not filled: Tab passes it by, a click still
+// reaches it (to select and copy). Editable again, it takes Tab again.
+bool readOnlyField(const QWidget *w)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return e->isReadOnly();
+    if (auto *e = qobject_cast<const QPlainTextEdit *>(w))
+        return e->isReadOnly();
+    if (auto *e = qobject_cast<const QTextEdit *>(w))
+        return e->isReadOnly();
+    if (auto *e = qobject_cast<const QAbstractSpinBox *>(w))
+        return e->isReadOnly();
+    return false;
+}
+
+void followReadOnly(QWidget *w)
+{
+    static const char *kSkipped = "ordaxTabSkipped";
+    if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QPlainTextEdit *>(w) && !qobject_cast<QTextEdit *>(w)
+        && !qobject_cast<QAbstractSpinBox *>(w))
+        return;
+    const bool skip = readOnlyField(w);
+    if (skip && (w->focusPolicy() & Qt::TabFocus)) {
+        w->setProperty(kSkipped, int(w->focusPolicy()));
+        w->setFocusPolicy(Qt::ClickFocus);
+    } else if (!skip && w->property(kSkipped).isValid()) {
+        w->setFocusPolicy(Qt::FocusPolicy(w->property(kSkipped).toInt()));
+        w->setProperty(kSkipped, QVariant());
+    }
+}
+
+// A column heading reads whole: a column narrower than its heading
+// ("Data doręczenia" in 100 pixels) is widened to it. Stretched columns
+// and those the clerk has widened keep their width.
+void widenHeadings(QWidget *window)
+{
+    for (QHeaderView *h : window->findChildren<QHeaderView *>()) {
+        if (!belongsTo(h, window) || h->orientation() != Qt::Horizontal || h->isHidden())
+            continue;
+        for (int i = 0; i < h->count(); ++i) {
+            if (h->isSectionHidden(i) || h->sectionResizeMode(i) == QHeaderView::Stretch
+                || (h->stretchLastSection() && h->visualIndex(i) == h->count() - 1))
+                continue;
+            const int wanted = h->sectionSizeHint(i);
+            if (h->sectionSize(i) < wanted)
+                h->resizeSection(i, wanted);
+        }
+    }
+}
+
 class Watcher : public QObject {
 public:
     using QObject::QObject;
@@ -755,11 +833,21 @@ protected:
         if (!o->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(o);
-        if (e->type() == QEvent::Show && w->isWindow() && w->windowType() != Qt::ToolTip) {
-            if (auto *menu = qobject_cast<QMenu *>(w))
+        if (e->type() == QEvent::ReadOnlyChange) {
+            followReadOnly(w);
+        } else if (e->type() == QEvent::Show && w->isWindow() && w->windowType() != Qt::ToolTip) {
+            if (auto *menu = qobject_cast<QMenu *>(w)) {
                 giveMenuAccelerators(menu);
-            else
+            } else {
                 makeAccessible(w);
+                widenHeadings(w);
+                // Nothing opens larger than the screen's free area.
+                if (QScreen *s = w->screen()) {
+                    const QSize free = s->availableGeometry().size();
+                    if (w->width() > free.width() || w->height() > free.height())
+                        fitToScreen(w, w->size());
+                }
+            }
         } else if (e->type() == QEvent::Polish && !w->isWindow()) {
             // A widget added to a window already shown.
             QWidget *window = w->window();
@@ -785,6 +873,9 @@ void makeAccessible(QWidget *window)
 {
     if (!window)
         return;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (belongsTo(w, window))
+            followReadOnly(w);
     giveBuddies(window);
     nameInputs(window);
     giveAccelerators(window);

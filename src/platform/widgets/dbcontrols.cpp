@@ -35,6 +35,16 @@ QString displayText(const QVariant &value, const QString &mask)
     }
 }
 
+namespace {
+QString withoutSpaces(QString s)
+{
+    s.remove(QLatin1Char(' '));
+    s.remove(QChar(0x00A0));
+    s.remove(QChar(0x202F));
+    return s;
+}
+} // namespace
+
 QDate parseDate(const QString &text)
 {
     const QString s = text.trimmed();
@@ -156,7 +166,9 @@ bool DBEdit::convert(QVariant *value) const
         const store::FieldDef &f = t->layout().field(i);
         if (f.isAmount()) {
             text::Currency c;
-            if (!parseAmount(s, &c, f.scale))
+            // An amount shown grouped ("1 830,00") and then edited may keep a
+            // space out of place ("1 83,00"): the digits are what was meant.
+            if (!parseAmount(s, &c, f.scale) && !parseAmount(withoutSpaces(s), &c, f.scale))
                 return false;
             *value = c.toDouble();
             return true;

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -341,9 +342,11 @@ void DBGrid::setColumns(const QList<GridColumn> &columns)
                 chars = qBound(4, t->layout().field(fi).width, 40);
             else if (fi >= 0 && t->layout().field(fi).type == store::FieldType::Date)
                 chars = 10;
-            w = qMax(fm.horizontalAdvance(QString(chars, QLatin1Char('n'))),
-                     fm.horizontalAdvance(columns[i].caption)) + 12;
+            w = fm.horizontalAdvance(QString(chars, QLatin1Char('n'))) + 12;
         }
+        // A heading reads whole at the column's first width, in the header's own font.
+        const QFontMetrics hm(horizontalHeader()->font());
+        w = qMax(w, hm.horizontalAdvance(columns[i].caption) + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin) + 8);
         setColumnWidth(i, w);
     }
     followTable();

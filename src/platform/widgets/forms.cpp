@@ -33,7 +33,7 @@ DBEdit *boundEdit(store::Table *table, const QString &field, QWidget *parent, in
 DBEdit *amountEdit(store::Table *table, const QString &field, QWidget *parent, int chars)
 {
     auto *e = boundEdit(table, field, parent, chars);
-    e->setDisplayMask(QStringLiteral("0.00"));
+    e->setDisplayMask(QStringLiteral("###,###,##0.00"));
     e->setAlignment(Qt::AlignRight);
     return e;
 }
