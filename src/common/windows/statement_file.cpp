@@ -2,6 +2,7 @@
 
 #include "platform/widgets/prompt.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 
@@ -25,6 +26,22 @@ QString chooseStatementFile(QWidget *parent)
     if (widgets::execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+QComboBox *codingChoice(QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("coding"));
+    for (StatementCoding c : {StatementCoding::Detect, StatementCoding::Windows1250, StatementCoding::Iso8859_2,
+                              StatementCoding::Cp852, StatementCoding::Utf8})
+        box->addItem(codingName(c), int(c));
+    box->setAccessibleName(QStringLiteral("Strona kodowa"));
+    return box;
+}
+
+StatementCoding chosenCoding(const QComboBox *choice)
+{
+    return StatementCoding(choice->currentData().toInt());
 }
 
 } // namespace common

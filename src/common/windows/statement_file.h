@@ -1,7 +1,10 @@
 #pragma once
 
+#include "common/bank_statement.h"
+
 #include <QString>
 
+class QComboBox;
 class QWidget;
 
 namespace common {
@@ -9,5 +12,10 @@ namespace common {
 // Asks for a bank statement file (MT940 or camt.053) in the widget file
 // dialog "statementFile"; empty when the clerk cancelled.
 QString chooseStatementFile(QWidget *parent);
+
+// "Strona kodowa": the code page an MT940 file is read in, recognised from
+// its bytes unless the clerk picks one ("coding").
+QComboBox *codingChoice(QWidget *parent);
+StatementCoding chosenCoding(const QComboBox *choice);
 
 } // namespace common
