@@ -215,7 +215,7 @@ StatementCoding detectedCoding(const QByteArray &content)
     QByteArray bytes = content;
     bytes.replace('\xFF', QByteArray());
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString asUtf8 = utf8(bytes);
+    [[maybe_unused]] const QString asUtf8 = utf8(bytes);
     if (!utf8.hasError())
         return StatementCoding::Utf8;
     // Each code page puts the Polish letters on bytes where the others have
@@ -503,7 +503,8 @@ public:
                 if (ends_.size() >= kMaxDepth)
                     damaged(line(), s("elementy XML zagnieżdżone zbyt głęboko (ponad %1 poziomy)").arg(kMaxDepth));
                 ends_ << path_.size();
-                path_ += QLatin1Char('/') + x_.name();
+                path_ += QLatin1Char('/');
+                path_ += x_.name();
                 text_.clear();
                 started();
             } else if (token == QXmlStreamReader::Characters) {

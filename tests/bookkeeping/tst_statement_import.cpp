@@ -269,7 +269,7 @@ void TestStatementImport::paymentArrivingAgainBooksNothing()
     window.load(file);
     QStringList shown;
     for (const PaymentLine &l : window.lines())
-        shown << QStringLiteral("%1 %2 %3").arg(l.line.fileLine).arg(l.skip ? u'-' : u'+').arg(l.blocked);
+        shown << QStringLiteral("%1 %2 %3").arg(l.line.fileLine).arg(QChar(l.skip ? u'-' : u'+')).arg(l.blocked);
     QCOMPARE(shown, QStringList({QString::fromUtf8("5 - już zaksięgowana z wyciągu nr 00045/001 z dnia 12.03.2026"),
                                  QString::fromUtf8("8 - już zaksięgowana z wyciągu nr 00045/001 z dnia 12.03.2026"),
                                  QString::fromUtf8("11 - już zaksięgowana z wyciągu nr 00045/001 z dnia 12.03.2026"),

@@ -87,7 +87,7 @@ QStringList described(const QList<BankStatement> &all)
                    .join(QStringLiteral(" | "));
         for (const StatementLine &l : st.lines)
             out << QStringList{QString::number(l.fileLine),
-                               QString(l.reversal ? QStringLiteral("R") : QString()) + (l.credit ? u'+' : u'-'),
+                               QString(l.reversal ? QStringLiteral("R") : QString()) + QChar(l.credit ? u'+' : u'-'),
                                l.amount.toPlainString(), l.currency, l.reference, l.title, l.details, l.payerName,
                                l.payerAccount}
                        .join(QStringLiteral(" | "));

@@ -87,8 +87,8 @@ int StatementSettlement::settle()
             l.outcome = s("nie rozliczono: %1").arg(l.blocked);
             continue;
         }
-        if (const auto booked = register_.bookedAs(keys[l.statement][l.index])) {
-            l.outcome = s("nie rozliczono: %1").arg(*booked);
+        if (const auto earlier = register_.bookedAs(keys[l.statement][l.index])) {
+            l.outcome = s("nie rozliczono: %1").arg(*earlier);
             continue;
         }
         if (l.proposal.receivable == 0) {
