@@ -274,9 +274,9 @@ void TestStatementImport::paymentArrivingAgainBooksNothing()
                                  QString::fromUtf8("8 - już zaksięgowana z wyciągu nr 00045/001 z dnia 12.03.2026"),
                                  QString::fromUtf8("11 - już zaksięgowana z wyciągu nr 00045/001 z dnia 12.03.2026"),
                                  QStringLiteral("13 + "), QStringLiteral("15 + "),
-                                 QString::fromUtf8("25 - powtórzona w pliku (wiersz 5)"),
-                                 QString::fromUtf8("28 - powtórzona w pliku (wiersz 8)"),
-                                 QString::fromUtf8("31 - powtórzona w pliku (wiersz 11)"),
+                                 QString::fromUtf8("25 - już zaksięgowana z wyciągu nr 00045/001 z dnia 12.03.2026"),
+                                 QString::fromUtf8("28 - już zaksięgowana z wyciągu nr 00045/001 z dnia 12.03.2026"),
+                                 QString::fromUtf8("31 - już zaksięgowana z wyciągu nr 00045/001 z dnia 12.03.2026"),
                                  QString::fromUtf8("33 - powtórzona w pliku (wiersz 13)"),
                                  QString::fromUtf8("35 - powtórzona w pliku (wiersz 15)")}));
     // Ticking a listed line back is refused by the rules too: it is never written.

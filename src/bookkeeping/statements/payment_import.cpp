@@ -210,6 +210,12 @@ int PaymentImport::book(bool automaticOnly)
             }
         }
     }
+    // A file holding the same statement twice: it stays open while either copy has lines left.
+    for (int si = 0; si < statements_.size(); ++si)
+        for (int sj = 0; sj < statements_.size(); ++sj)
+            if (leftOver[sj] && statements_[si].account == statements_[sj].account
+                && statements_[si].number == statements_[sj].number && statements_[si].date == statements_[sj].date)
+                leftOver[si] = true;
     if (!automaticOnly)
         for (const PaymentLine &l : std::as_const(lines_))
             if (!l.skip && l.blocked.isEmpty() && !l.bookable())
