@@ -66,13 +66,8 @@ TFWyciag::TFWyciag(store::Database &db, QWidget *parent) : QDialog(parent), db_(
     widgets::setSheetKinds(grid_, {K::Integer, K::Text, K::Date, K::Money});
     col->addWidget(grid_);
     auto *buttons = new QHBoxLayout;
-    auto *codingLabel = new QLabel(s("Strona kodowa:"), this);
-    coding_ = common::codingChoice(this);
-    codingLabel->setBuddy(coding_);
-    buttons->addWidget(codingLabel);
-    buttons->addWidget(coding_);
     // A file that does not tell its code page is read again in the one chosen.
-    connect(coding_, &QComboBox::currentIndexChanged, this, [this] {
+    coding_ = common::codingChoice(this, buttons, [this] {
         if (!fileName_.isEmpty())
             load(fileName_);
     });

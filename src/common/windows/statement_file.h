@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QBoxLayout;
 class QComboBox;
 class QWidget;
 
@@ -14,8 +17,9 @@ namespace common {
 QString chooseStatementFile(QWidget *parent);
 
 // "Strona kodowa": the code page an MT940 file is read in, recognised from
-// its bytes unless the clerk picks one ("coding").
-QComboBox *codingChoice(QWidget *parent);
+// its bytes unless the clerk picks one ("coding"), with its label added to
+// `row`; a change calls `reread`.
+QComboBox *codingChoice(QWidget *parent, QBoxLayout *row, std::function<void()> reread);
 StatementCoding chosenCoding(const QComboBox *choice);
 
 } // namespace common
