@@ -118,7 +118,14 @@ void PaymentMatcher::propose(Proposal &p, const QStringList &tokens) const
 PaymentMatcher::Proposal PaymentMatcher::match(const StatementLine &line) const
 {
     Proposal p;
-    const QStringList tokens = tokensOf(line.title);
+    // The bank cuts a title into chunks at a fixed width: an identifier may
+    // be cut in two (the joined title has it) or end a chunk with the next
+    // one glued on (the chunks apart have it).
+    const QString apart = line.titleParts.join(QLatin1Char(' '));
+    QStringList tokens = tokensOf(line.title);
+    for (const QString &t : tokensOf(apart))
+        if (!tokens.contains(t))
+            tokens << t;
     if (!prefix_.isEmpty()) {
         for (const QString &account : line.paidTo) {
             const qint64 n = contractorOfAccount(prefix_, account);
@@ -141,7 +148,7 @@ PaymentMatcher::Proposal PaymentMatcher::match(const StatementLine &line) const
         p.reason = s("identyfikator należności %1 w tytule").arg(r.identifier);
         return p;
     }
-    for (const QString &nip : nipsIn(line.title)) {
+    for (const QString &nip : nipsIn(line.title + QLatin1Char(' ') + apart)) {
         const qint64 n = byNip_.value(nip, -1);
         if (n >= 0) {
             p.match = PaymentMatch::Nip;

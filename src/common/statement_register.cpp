@@ -1,11 +1,92 @@
 #include "common/statement_register.h"
 
+#include "common/individual_account.h"
 #include "platform/store/query.h"
 #include "platform/text/dates.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QHash>
 
 namespace common {
+
+namespace {
+
+QString s(const char *t) { return QString::fromUtf8(t); }
+
+QString polishDate(const QDate &d) { return text::formatDate(d, QLocale(QLocale::Polish, QLocale::Poland)); }
+
+} // namespace
+
+QStringList StatementRegister::lineKeys(const BankStatement &st)
+{
+    QStringList out;
+    QHash<QString, int> seen;
+    for (const StatementLine &l : st.lines) {
+        QStringList parts{st.account, l.date.toString(Qt::ISODate), QString::number(l.amount.units()),
+                          l.credit ? QStringLiteral("C") : QStringLiteral("D"),
+                          l.reversal ? QStringLiteral("R") : QString()};
+        if (!l.reference.isEmpty()) {
+            parts << QStringLiteral("ref") << l.reference;
+        } else {
+            // Two equal payments on one day are two payments; the same
+            // statement sent again repeats them in the same order.
+            parts << QStringLiteral("txt") << l.payerAccount << l.title.simplified().toUpper();
+            const QString base = parts.join(QChar(0x1F));
+            parts << QString::number(seen[base]++);
+        }
+        out << QString::fromLatin1(
+            QCryptographicHash::hash(parts.join(QChar(0x1F)).toUtf8(), QCryptographicHash::Sha1).toHex());
+    }
+    return out;
+}
+
+std::optional<QString> StatementRegister::bookedAs(const QString &key)
+{
+    store::Query q(db_);
+    q.setSql(QStringLiteral("SELECT Numer, Data FROM wyciagp WHERE Program = :p AND Klucz = :k ORDER BY _id LIMIT 1"));
+    q.bind(QStringLiteral("p"), program_);
+    q.bind(QStringLiteral("k"), key);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return s("już zaksięgowana z wyciągu nr %1 z dnia %2")
+        .arg(q.text(QStringLiteral("Numer")), polishDate(q.date(QStringLiteral("Data"))));
+}
+
+void checkOfficeAccount(store::Database &db, const QList<BankStatement> &statements)
+{
+    store::Query q(db);
+    q.setSql(QStringLiteral("SELECT f_konto FROM param ORDER BY _id LIMIT 1"));
+    q.open();
+    QString office = q.isEmpty() ? QString() : digitsOf(q.text(QStringLiteral("f_konto")));
+    if (office.size() > kAccountDigits)
+        office = office.right(kAccountDigits);
+    const QString prefix = readAccountPrefix(db);
+    if (office.isEmpty() && prefix.isEmpty())
+        return;
+    for (const BankStatement &st : statements) {
+        if (st.account == office || (!prefix.isEmpty() && contractorOfAccount(prefix, st.account) >= 0))
+            continue;
+        // Without the office's own account the prefix gives at least its bank.
+        if (office.isEmpty() && st.account.size() == kAccountDigits && st.account.mid(2, 8) == digitsOf(prefix).left(8))
+            continue;
+        const QString ours = office.isEmpty() ? s("bank rachunków indywidualnych z prefiksem %1").arg(prefix)
+                                              : groupedAccount(office);
+        throw store::Error(s("Wyciąg nr %1 jest wyciągiem rachunku %2, a nie rachunku urzędu (\"Opcje programu\": %3). "
+                             "Nic nie zapisano.")
+                               .arg(st.number, groupedAccount(st.account), ours));
+    }
+}
+
+QString notBookable(const StatementLine &line)
+{
+    if (line.reversal)
+        return s("storno banku: nie księguje się samo, do decyzji księgowego");
+    if (!line.currency.isEmpty() && line.currency != QLatin1String("PLN"))
+        return s("wpłata w walucie %1: nie księguje się").arg(line.currency);
+    return {};
+}
 
 StatementRegister::Entry StatementRegister::find(const BankStatement &st)
 {
@@ -36,8 +117,7 @@ QString StatementRegister::alreadyImported(const BankStatement &st, const Entry 
 {
     return QString::fromUtf8("Wyciąg nr %1 z dnia %2 (rachunek %3) został już zaimportowany %4 o godz. %5. "
                              "Nic nie zmieniono.")
-        .arg(st.number, text::formatDate(st.date, QLocale(QLocale::Polish, QLocale::Poland)), st.account,
-             text::formatDate(e.importedOn, QLocale(QLocale::Polish, QLocale::Poland)), e.importedAt);
+        .arg(st.number, polishDate(st.date), st.account, polishDate(e.importedOn), e.importedAt);
 }
 
 void StatementRegister::record(const BankStatement &st, const QList<int> &bookedLines, bool closed)
@@ -46,11 +126,13 @@ void StatementRegister::record(const BankStatement &st, const QList<int> &booked
                           {QStringLiteral("a"), st.account},
                           {QStringLiteral("n"), st.number},
                           {QStringLiteral("d"), st.date.toString(Qt::ISODate)}};
+    const QStringList keys = lineKeys(st);
     for (int line : bookedLines) {
         QVariantMap v = key;
         v.insert(QStringLiteral("l"), line);
-        db_.execute(QStringLiteral("INSERT INTO wyciagp (Program, Rachunek, Numer, Data, Linia) "
-                                   "VALUES (:p, :a, :n, :d, :l)"),
+        v.insert(QStringLiteral("k"), keys.value(line));
+        db_.execute(QStringLiteral("INSERT INTO wyciagp (Program, Rachunek, Numer, Data, Linia, Klucz) "
+                                   "VALUES (:p, :a, :n, :d, :l, :k)"),
                     v);
     }
     const QDateTime now = QDateTime::currentDateTime();

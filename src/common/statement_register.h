@@ -5,10 +5,13 @@
 
 #include <QSet>
 
+#include <optional>
+
 namespace common {
 
 // The register of bank statements taken in ("wyciag", "wyciagp"): a
-// statement is known by its program, account and number (and date).
+// statement is known by its program, account and number (and date), each
+// booked line by its key, whatever statement it came in.
 class StatementRegister {
 public:
     StatementRegister(store::Database &db, const QString &program) : db_(db), program_(program) {}
@@ -23,6 +26,15 @@ public:
     // As stored now; read inside the caller's transaction when it decides.
     Entry find(const BankStatement &st);
 
+    // The keys of a statement's lines, in their order: the bank's own
+    // reference where the file gives one, else what the line says (a second
+    // line saying the same within the statement gets a key of its own).
+    static QStringList lineKeys(const BankStatement &st);
+
+    // Where a line of this key was booked: "już zaksięgowana z wyciągu nr …
+    // z dnia …"; nothing when it was not.
+    std::optional<QString> bookedAs(const QString &key);
+
     // The message for a statement taken in already.
     static QString alreadyImported(const BankStatement &st, const Entry &e);
 
@@ -34,5 +46,14 @@ private:
     store::Database &db_;
     QString program_;
 };
+
+// Refuses statements of an account that is not the office's ("f_konto" of
+// "param") nor an individual account of its prefix, naming both; with
+// neither set, every account is taken.
+void checkOfficeAccount(store::Database &db, const QList<BankStatement> &statements);
+
+// What a line that cannot be booked by itself is listed with: a reversal, a
+// payment in another currency; empty for a payment.
+QString notBookable(const StatementLine &line);
 
 } // namespace common

@@ -143,9 +143,12 @@ void declareTables(Catalog &catalog)
         date("Data_importu"), alpha("Godzina_importu", 5), longInt("Linie"), longInt("Zaksiegowane"),
         logical("Zamkniety"),
     }, {index("rachunek1", {"Program", "Rachunek", "Numer"})}});
+    // "Klucz" knows a line again when the bank sends it once more, under
+    // another statement number or twice in one file.
     catalog.add(TableDef{"wyciagp", {
         alpha("Program", 1), alpha("Rachunek", 34), alpha("Numer", 35), date("Data"), longInt("Linia"),
-    }, {index("wyciag1", {"Program", "Rachunek", "Numer"})}});
+        alpha("Klucz", 40),
+    }, {index("wyciag1", {"Program", "Rachunek", "Numer"}), index("klucz1", {"Program", "Klucz"})}});
 }
 
 store::Database *openUpgradedAlias(const QString &connection)

@@ -163,6 +163,7 @@ private Q_SLOTS:
         // No Polish locale here: the program's frame sets it, whatever the machine has.
     }
     void statementBookedFromItsWindow();
+    void statementWindowChecksSettingsAtOnce();
     void optionsRefuseAShortAccountPrefix();
     void startAndExit();
     void oldDataVersionStartsUpgrade();
@@ -1040,8 +1041,8 @@ void TestDochody::statementBookedFromItsWindow()
         auto cell = [grid](int r, int c) { return grid->item(r, c)->text(); };
         QStringList shown;
         for (int r = 0; r < grid->rowCount(); ++r)
-            shown << cell(r, 0) + QLatin1Char(' ') + cell(r, 2) + QLatin1Char(' ') + cell(r, 5) + QLatin1Char(' ') +
-                         cell(r, 6) + QLatin1Char(' ') + cell(r, 7);
+            shown << cell(r, 0) + QLatin1Char(' ') + cell(r, 3) + QLatin1Char(' ') + cell(r, 6) + QLatin1Char(' ') +
+                         cell(r, 7) + QLatin1Char(' ') + cell(r, 8);
         [&] {
             QCOMPARE(dlg->findChild<QLabel *>(QStringLiteral("summary"))->text(),
                      QString::fromUtf8("Wyciąg nr 00045/001 z dnia 12.03.2026, rachunek 61 1090 1014 0000 0712 1981 2874\n"
@@ -1064,8 +1065,8 @@ void TestDochody::statementBookedFromItsWindow()
         QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("Wybierz kontrahenta")), Qt::LeftButton);
         [&] {
             QVERIFY2(chooser.done(), qPrintable(chooser.report()));
-            QCOMPARE(cell(3, 9), QString::fromUtf8("pominięty"));
-            QCOMPARE(cell(4, 6) + QLatin1Char(' ') + cell(4, 7) + QLatin1Char(' ') + cell(4, 8),
+            QCOMPARE(cell(3, 1), QString::fromUtf8("pominięty"));
+            QCOMPARE(cell(4, 7) + QLatin1Char(' ') + cell(4, 8) + QLatin1Char(' ') + cell(4, 9),
                      QString::fromUtf8("5 Łucja Śliwińska FV/1 kontrahent wybrany, najstarsza otwarta należność FV/1"));
         }();
         QTest::mouseClick(dlg->findChild<QPushButton *>(QString::fromUtf8("Zaksięguj")), Qt::LeftButton);
@@ -1077,6 +1078,61 @@ void TestDochody::statementBookedFromItsWindow()
              QStringLiteral("4|294.99"));
     QCOMPARE(s.row("SELECT kkontrahent, diden, dnumer FROM ddkn WHERE rodzaj = 'Z' AND dkwotama = 5"),
              QStringLiteral("5|FV/1|4"));
+}
+
+// Settings missing are told as the window opens; the clerk mends them from
+// the window and books with the lines skipped before.
+void TestDochody::statementWindowChecksSettingsAtOnce()
+{
+    Session s;
+    s.sql("UPDATE param SET f_konto_prefiks = '1090 1014 7777'");
+    s.sql("UPDATE dparam SET w_symbol = '', w_kwn = 221, w_kma = 720, w_ktyp = 0, w_kparagraf = 0, "
+          "w_kmiejscowosc = 0, w_koddzial = 0, w_kplacowka = 0");
+    s.addDocument(1, QStringLiteral("K"));
+    QTemporaryDir files;
+    const QString file =
+        statements::write(files.path(), QStringLiteral("wyciag.sta"), statements::mt940(QLatin1Char('~')).toUtf8());
+    QVERIFY(s.start());
+
+    ScriptedPrompter p;
+    p.expectInfo(QString::fromUtf8("Zaksięgowano dokumentów zapłaty: 2."));
+    DialogScript d;
+    d.expect(QStringLiteral("statementFile"), [&](QDialog *dlg) {
+        testing::fill(dlg, QStringLiteral("fileNameEdit"), file);
+        return DialogScript::clickButton(dlg, QStringLiteral("Otwórz"));
+    });
+    d.expect(QStringLiteral("TFWyciag"), [&](QDialog *dlg) {
+        auto *grid = dlg->findChild<QTableWidget *>(QStringLiteral("lines"));
+        auto *warning = dlg->findChild<QLabel *>(QStringLiteral("settingsWarning"));
+        [&] {
+            QCOMPARE(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Wiersz pliku"));
+            QVERIFY(warning->isVisible());
+            QCOMPARE(warning->text(), QString::fromUtf8("Brak ustawień dokumentu zapłaty z wyciągu (symbol dokumentu). "
+                                                        "Uzupełnij je w \"Opcje\" - \"Parametry\", grupa \"Wyciąg "
+                                                        "bankowy\"."));
+        }();
+        for (int row : {2, 3, 4}) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 0)).center());
+            QTest::mouseClick(dlg->findChild<QPushButton *>(QString::fromUtf8("Pomiń / przywróć")), Qt::LeftButton);
+        }
+        DialogScript settings;
+        settings.expect(QStringLiteral("TFOpcje"), [&](QDialog *opcje) {
+            testing::fill(opcje, QStringLiteral("W_symbol"), QStringLiteral("WB"));
+            return DialogScript::clickButton(opcje, QStringLiteral("OK"));
+        });
+        QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("Parametry")), Qt::LeftButton);
+        [&] {
+            QVERIFY2(settings.done(), qPrintable(settings.report()));
+            QVERIFY(!warning->isVisible());
+            QCOMPARE(grid->item(2, 1)->text() + grid->item(3, 1)->text() + grid->item(4, 1)->text(),
+                     QString::fromUtf8("pominiętypominiętypominięty"));
+        }();
+        QTest::mouseClick(dlg->findChild<QPushButton *>(QString::fromUtf8("Zaksięguj")), Qt::LeftButton);
+        return dlg->result();
+    });
+    s.w()->menuAction(QString::fromUtf8("Księgowanie"), QString::fromUtf8("Import wyciągu bankowego"))->trigger();
+    VERIFY_SCRIPTS(p, d);
+    QCOMPARE(s.row("SELECT count(*) FROM ddkn WHERE rodzaj = 'Z' AND dsymbol = 'WB'"), QStringLiteral("2"));
 }
 
 void TestDochody::optionsRefuseAShortAccountPrefix()

@@ -106,6 +106,8 @@ private Q_SLOTS:
     void unattendedRunLeavesTheRestForTheWindow();
     void refusedFilesAndLinesWriteNothing();
     void demoBookTakesAStatement();
+    void paymentArrivingAgainBooksNothing();
+    void linesThatCannotBeBookedAreListed();
 };
 
 void TestStatementImport::eachLineFindsItsReceivable_data()
@@ -267,6 +269,97 @@ void TestStatementImport::demoBookTakesAStatement()
                  + q.text(QStringLiteral("Kwn")) + QLatin1Char('|') + q.text(QStringLiteral("Kma")) + QLatin1Char('|')
                  + q.money(QStringLiteral("Dkwotama")).toPlainString(2),
              QStringLiteral("WB|FV/3/2026|133|221|980.00"));
+}
+
+// The same lines under another statement number, in a file that holds that
+// statement twice: nothing is booked again, the batch run says so, and the
+// window lists them unticked with where they were booked. A "%2" in the
+// number stays text.
+void TestStatementImport::paymentArrivingAgainBooksNothing()
+{
+    StatementBook b;
+    ScriptedPrompter first;
+    first.expectInfo(QString::fromUtf8("Wyciąg nr 00045/001 z dnia 12.03.2026: wpłat 5, zaksięgowano 3 na kwotę 289,99, "
+                                       "pozostawiono do przejrzenia w oknie \"Wyciąg bankowy\": 2."));
+    QCOMPARE(importStatementUnattended(*b.db, b.file(), first), 0);
+    QVERIFY2(first.done(), qPrintable(first.report()));
+
+    const QString renumbered = statements::mt940(QLatin1Char('~'), QStringLiteral("00046/%2"));
+    const QString file =
+        statements::write(b.files.path(), QStringLiteral("ponownie.sta"), (renumbered + renumbered).toUtf8());
+    ScriptedPrompter again;
+    again.expectInfo(QString::fromUtf8("Wyciąg nr 00046/%2 z dnia 12.03.2026, Wyciąg nr 00046/%2 z dnia 12.03.2026: "
+                                       "wpłat 10, zaksięgowano 0 na kwotę 0,00, pozostawiono do przejrzenia w oknie "
+                                       "\"Wyciąg bankowy\": 2. Pominięto wpłaty już zaksięgowane lub powtórzone w "
+                                       "pliku: 8."));
+    QCOMPARE(importStatementUnattended(*b.db, file, again), 0);
+    QVERIFY2(again.done(), qPrintable(again.report()));
+    QCOMPARE(b.value("SELECT count(*) FROM ddkn WHERE rodzaj = 'Z'").toInt(), 3);
+
+    PaymentImport window(*b.db);
+    window.load(file);
+    QStringList shown;
+    for (const PaymentLine &l : window.lines())
+        shown << QStringLiteral("%1 %2 %3").arg(l.line.fileLine).arg(QChar(l.skip ? u'-' : u'+')).arg(l.blocked);
+    QCOMPARE(shown, QStringList({QString::fromUtf8("5 - już zaksięgowana z wyciągu nr 00045/001 z dnia 12.03.2026"),
+                                 QString::fromUtf8("8 - już zaksięgowana z wyciągu nr 00045/001 z dnia 12.03.2026"),
+                                 QString::fromUtf8("11 - już zaksięgowana z wyciągu nr 00045/001 z dnia 12.03.2026"),
+                                 QStringLiteral("13 + "), QStringLiteral("15 + "),
+                                 QString::fromUtf8("25 - już zaksięgowana z wyciągu nr 00045/001 z dnia 12.03.2026"),
+                                 QString::fromUtf8("28 - już zaksięgowana z wyciągu nr 00045/001 z dnia 12.03.2026"),
+                                 QString::fromUtf8("31 - już zaksięgowana z wyciągu nr 00045/001 z dnia 12.03.2026"),
+                                 QString::fromUtf8("33 - powtórzona w pliku (wiersz 13)"),
+                                 QString::fromUtf8("35 - powtórzona w pliku (wiersz 15)")}));
+    // Ticking a listed line back is refused by the rules too: it is never written.
+    window.lines()[0].skip = false;
+    window.lines()[3].skip = window.lines()[4].skip = true;
+    QCOMPARE(window.book(), 0);
+    QCOMPARE(b.value("SELECT count(*) FROM ddkn WHERE rodzaj = 'Z'").toInt(), 3);
+}
+
+// Reversals and payments in another currency are listed and never booked;
+// every line booked passes the document check, not only the first; a
+// statement of an account that is not the office's is refused.
+void TestStatementImport::linesThatCannotBeBookedAreListed()
+{
+    StatementBook b;
+    QString text = statements::mt940();
+    text.replace(QStringLiteral("C5,00NTRFNONREF//B5"), QStringLiteral("RD5,00NTRFNONREF//B5"));
+    text.replace(QStringLiteral("C10,00NTRFNONREF//B4"), QStringLiteral("C0,00NTRFNONREF//B4"));
+    PaymentImport import(*b.db);
+    import.load(statements::write(b.files.path(), QStringLiteral("storno.sta"), text.toUtf8()));
+    QCOMPARE(import.lines()[4].blocked, QString::fromUtf8("storno banku: nie księguje się samo, do decyzji księgowego"));
+    QVERIFY(import.lines()[4].skip);
+    try {
+        import.book();
+        QFAIL("a payment of 0,00 was booked");
+    } catch (const store::Error &e) {
+        QCOMPARE(e.message(), QString::fromUtf8("Dokument zapłaty z wyciągu (wiersz 13 wyciągu nr 00045/001): Brak "
+                                                "wartość WN/MA"));
+    }
+    QCOMPARE(b.value("SELECT count(*) FROM ddkn WHERE rodzaj = 'Z'").toInt(), 0);
+    import.lines()[3].skip = true;
+    QCOMPARE(import.book(), 3);
+
+    QString euro = statements::mt940(QLatin1Char('~'), QStringLiteral("00047/001"));
+    euro.replace(QStringLiteral("PLN"), QStringLiteral("EUR"));
+    euro.replace(QStringLiteral("//B"), QStringLiteral("//E"));
+    PaymentImport inEuro(*b.db);
+    inEuro.load(statements::write(b.files.path(), QStringLiteral("euro.sta"), euro.toUtf8()));
+    QCOMPARE(inEuro.notBookable(), 5);
+    QCOMPARE(inEuro.lines()[0].blocked, QString::fromUtf8("wpłata w walucie EUR: nie księguje się"));
+    QCOMPARE(inEuro.book(), 0);
+    QCOMPARE(b.value("SELECT count(*) FROM ddkn WHERE rodzaj = 'Z'").toInt(), 3);
+
+    b.sql("UPDATE param SET f_konto = '27 1050 1445 1000 0000 1234 5678'");
+    ScriptedPrompter refused;
+    refused.expectError(QString::fromUtf8("Wyciąg nr 00048/001 jest wyciągiem rachunku 61 1090 1014 0000 0712 1981 "
+                                          "2874, a nie rachunku urzędu (\"Opcje programu\": 27 1050 1445 1000 0000 1234 "
+                                          "5678). Nic nie zapisano."));
+    const QString foreign = statements::write(b.files.path(), QStringLiteral("obcy.sta"),
+                                              statements::mt940(QLatin1Char('~'), QStringLiteral("00048/001")).toUtf8());
+    QCOMPARE(importStatementUnattended(*b.db, foreign, refused), 1);
+    QVERIFY2(refused.done(), qPrintable(refused.report()));
 }
 
 QTEST_GUILESS_MAIN(TestStatementImport)

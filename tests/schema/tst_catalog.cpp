@@ -82,7 +82,7 @@ private Q_SLOTS:
             {"dedzial", 2, 0}, {"deplac", 2, 0}, {"dekonto", 3, 0}, {"desymbol", 4, 0},
             {"dver", 4, 0},
             {"red", 24, 5}, {"ren", 21, 6}, {"rparam", 9, 0}, {"rver", 4, 0},
-            {"viopt", 26, 0}, {"sfkzk", 5, 0}, {"wyciag", 9, 1}, {"wyciagp", 5, 1},
+            {"viopt", 26, 0}, {"sfkzk", 5, 0}, {"wyciag", 9, 1}, {"wyciagp", 6, 2},
         };
         for (const auto &r : rows)
             QTest::newRow(r.table) << QString::fromLatin1(r.table) << r.columns << r.indexes;

@@ -15,6 +15,8 @@
 #include "platform/store/table.h"
 #include "platform/widgets/prompt.h"
 
+#include <QAction>
+
 namespace bookkeeping {
 
 BookCommands::BookCommands(TFMenu *menu, TDM *dm) : QObject(menu), menu_(menu), dm_(dm)
@@ -82,6 +84,10 @@ void BookCommands::importStatement()
             || dm_->Tek->recordCount() == 0)
             return -1;
         return dm_->Tek->integer(QStringLiteral("Numer"));
+    };
+    window.openSettings = [this] {
+        if (QAction *a = menu_->menuAction(QStringLiteral("Opcje"), QStringLiteral("Parametry")))
+            a->trigger();
     };
     statement_ = &window;
     if (window.openFile())

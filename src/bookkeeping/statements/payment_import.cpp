@@ -50,24 +50,27 @@ void PaymentImport::apply(PaymentLine &l, const common::PaymentMatcher::Proposal
     l.reason = p.reason;
 }
 
-void PaymentImport::load(const QString &fileName)
+void PaymentImport::load(const QString &fileName, common::StatementCoding coding)
 {
-    load(common::readBankStatementFile(fileName));
+    load(common::readBankStatementFile(fileName, coding));
 }
 
 void PaymentImport::load(const QList<common::BankStatement> &statements)
 {
+    common::checkOfficeAccount(db_, statements);
     lines_.clear();
-    debits_ = bookedBefore_ = 0;
+    debits_ = bookedBefore_ = duplicates_ = notBookable_ = 0;
     statements_ = statements;
     readBook();
+    QHash<QString, int> inFile; // key -> file line
     for (int si = 0; si < statements_.size(); ++si) {
         const common::BankStatement &st = statements_[si];
         const common::StatementRegister::Entry known = register_.find(st);
         if (known.closed)
             throw Error(common::StatementRegister::alreadyImported(st, known));
+        const QStringList keys = common::StatementRegister::lineKeys(st);
         for (int i = 0; i < st.lines.size(); ++i) {
-            if (!st.lines[i].credit) {
+            if (!st.lines[i].credit && !st.lines[i].reversal) {
                 ++debits_;
                 continue;
             }
@@ -80,6 +83,18 @@ void PaymentImport::load(const QList<common::BankStatement> &statements)
             l.index = i;
             l.line = st.lines[i];
             apply(l, matcher_.match(l.line));
+            if (const auto booked = register_.bookedAs(keys[i])) {
+                l.blocked = *booked;
+                ++duplicates_;
+            } else if (inFile.contains(keys[i])) {
+                l.blocked = s("powtórzona w pliku (wiersz %1)").arg(inFile.value(keys[i]));
+                ++duplicates_;
+            } else if (const QString why = common::notBookable(l.line); !why.isEmpty()) {
+                l.blocked = why;
+                ++notBookable_;
+            }
+            inFile.insert(keys[i], l.line.fileLine);
+            l.skip = !l.blocked.isEmpty();
             lines_ << l;
         }
     }
@@ -88,7 +103,7 @@ void PaymentImport::load(const QList<common::BankStatement> &statements)
 void PaymentImport::chooseContractor(int row, qint64 contractor)
 {
     PaymentLine &l = lines_[row];
-    apply(l, matcher_.forContractor(contractor, l.line.title));
+    apply(l, matcher_.forContractor(contractor, l.line.title + QLatin1Char(' ') + l.line.titleParts.join(QLatin1Char(' '))));
 }
 
 void PaymentImport::chooseReceivable(int row, qint64 idDdkn)
@@ -106,23 +121,70 @@ void PaymentImport::chooseReceivable(int row, qint64 idDdkn)
     apply(l, p);
 }
 
-int PaymentImport::book(bool automaticOnly)
+PaymentImport::Settings PaymentImport::readSettings()
 {
-    store::Transaction tx(db_);
     store::Query q(db_);
     q.setSql(QStringLiteral("SELECT * FROM dparam ORDER BY _id LIMIT 1"));
     q.open();
     if (q.isEmpty())
         throw Error(s("Brak parametrów programu (tabela dparam)."));
-    const QString symbol = q.text(QStringLiteral("W_symbol")).trimmed();
-    if (symbol.isEmpty())
+    Settings set;
+    set.symbol = q.text(QStringLiteral("W_symbol")).trimmed();
+    if (set.symbol.isEmpty())
         throw Error(s(kSettingsMissing));
     const char *codes[] = {"Kwn", "Kma", "Ktyp", "Kparagraf", "Kmiejscowosc", "Koddzial", "Kplacowka"};
-    QHash<QString, qint64> code;
     for (const char *c : codes)
-        code.insert(QString::fromLatin1(c), q.integer(QStringLiteral("W_") + QString::fromLatin1(c)));
-    const qint64 year = q.integer(QStringLiteral("Rok"));
-    const QVariant dparamId = q.value(QStringLiteral("_id"));
+        set.codes.insert(QString::fromLatin1(c), q.integer(QStringLiteral("W_") + QString::fromLatin1(c)));
+    set.year = q.integer(QStringLiteral("Rok"));
+    set.dparamId = q.value(QStringLiteral("_id"));
+    return set;
+}
+
+QString PaymentImport::check(store::Table &t, const Settings &set, qint64 number, const QString &identifier,
+                             qint64 contractor, Currency amount, const QDate &date)
+{
+    t.append();
+    t.setText(QStringLiteral("Dsymbol"), set.symbol);
+    t.setInteger(QStringLiteral("Dnumer"), number);
+    t.setInteger(QStringLiteral("Drok"), set.year);
+    t.setInteger(QStringLiteral("Id_ddkn"), -1);
+    t.setText(QStringLiteral("Diden"), identifier);
+    t.setText(QStringLiteral("Rodzaj"), QString::fromLatin1(mark::Payment));
+    for (auto it = set.codes.begin(); it != set.codes.end(); ++it)
+        t.setInteger(it.key(), it.value());
+    t.setInteger(QStringLiteral("Kkontrahent"), contractor);
+    t.setMoney(QStringLiteral("Dkwotama"), amount);
+    t.setDate(QStringLiteral("Ddatadok"), date);
+    t.setDate(QStringLiteral("Ddataplatnosci"), date);
+    const QString message = Documents(db_).check(t);
+    t.cancel();
+    return message;
+}
+
+QString PaymentImport::settingsProblem()
+{
+    try {
+        const Settings set = readSettings();
+        store::Table t(db_, QStringLiteral("ddkn"));
+        t.open();
+        // A document as the settings make it, for a grosz paid today.
+        const QString message = check(t, set, std::max<qint64>(1, Documents(db_).nextNumber(set.symbol)),
+                                      QStringLiteral("-"), 0, Currency::fromUnits(100), QDate::currentDate());
+        return message.isEmpty() ? QString() : s("Dokument zapłaty z wyciągu: %1").arg(message);
+    } catch (const Error &e) {
+        return e.message();
+    }
+}
+
+int PaymentImport::book(bool automaticOnly)
+{
+    store::Transaction tx(db_);
+    const Settings set = readSettings();
+    const QString &symbol = set.symbol;
+    const QHash<QString, qint64> &code = set.codes;
+    const qint64 year = set.year;
+    const QVariant dparamId = set.dparamId;
+    store::Query q(db_);
 
     // What to book, decided on the register as it is now.
     QList<QList<int>> booked(statements_.size());
@@ -132,24 +194,31 @@ int PaymentImport::book(bool automaticOnly)
         const common::StatementRegister::Entry known = register_.find(statements_[si]);
         if (known.closed)
             throw Error(common::StatementRegister::alreadyImported(statements_[si], known));
+        const QStringList keys = common::StatementRegister::lineKeys(statements_[si]);
         for (const PaymentLine &l : std::as_const(lines_)) {
             if (l.statement != si)
                 continue;
             const bool automatic = l.automatic();
-            if (known.bookedLines.contains(l.index))
-                throw Error(s("Wyciąg nr %1 jest właśnie księgowany na innym stanowisku. Nic nie zapisano.")
-                                .arg(statements_[si].number));
             if (l.bookable() && (!automaticOnly || automatic)) {
+                if (known.bookedLines.contains(l.index) || register_.bookedAs(keys[l.index]))
+                    throw Error(s("Wyciąg nr %1 jest właśnie księgowany na innym stanowisku. Nic nie zapisano.")
+                                    .arg(statements_[si].number));
                 todo << &l;
                 booked[si] << l.index;
-            } else if (automaticOnly || (!l.skip && !l.bookable())) {
+            } else if (l.blocked.isEmpty() && (automaticOnly || !l.skip)) {
                 leftOver[si] = true;
             }
         }
     }
+    // A file holding the same statement twice: it stays open while either copy has lines left.
+    for (int si = 0; si < statements_.size(); ++si)
+        for (int sj = 0; sj < statements_.size(); ++sj)
+            if (leftOver[sj] && statements_[si].account == statements_[sj].account
+                && statements_[si].number == statements_[sj].number && statements_[si].date == statements_[sj].date)
+                leftOver[si] = true;
     if (!automaticOnly)
         for (const PaymentLine &l : std::as_const(lines_))
-            if (!l.skip && !l.bookable())
+            if (!l.skip && l.blocked.isEmpty() && !l.bookable())
                 throw Error(s("Wiersz %1 wyciągu nr %2 nie ma wybranej należności: wybierz ją albo pomiń wiersz.")
                                 .arg(l.line.fileLine)
                                 .arg(statements_[l.statement].number));
@@ -158,27 +227,17 @@ int PaymentImport::book(bool automaticOnly)
     if (n > 0) {
         Documents rules(db_);
         qint64 number = std::max<qint64>(1, rules.nextNumber(symbol));
-        // The settings' symbol and codes pass the check of a document typed by hand.
+        // Every document passes the check of a document typed by hand.
         {
             store::Table t(db_, QStringLiteral("ddkn"));
             t.open();
-            t.append();
-            t.setText(QStringLiteral("Dsymbol"), symbol);
-            t.setInteger(QStringLiteral("Dnumer"), number);
-            t.setInteger(QStringLiteral("Drok"), year);
-            t.setInteger(QStringLiteral("Id_ddkn"), -1);
-            t.setText(QStringLiteral("Diden"), todo.first()->identifier);
-            t.setText(QStringLiteral("Rodzaj"), QString::fromLatin1(mark::Payment));
-            for (auto it = code.begin(); it != code.end(); ++it)
-                t.setInteger(it.key(), it.value());
-            t.setInteger(QStringLiteral("Kkontrahent"), todo.first()->contractor);
-            t.setMoney(QStringLiteral("Dkwotama"), todo.first()->line.amount);
-            t.setDate(QStringLiteral("Ddatadok"), todo.first()->line.date);
-            t.setDate(QStringLiteral("Ddataplatnosci"), todo.first()->line.date);
-            const QString message = rules.check(t);
-            t.cancel();
-            if (!message.isEmpty())
-                throw Error(s("Dokument zapłaty z wyciągu: %1").arg(message));
+            for (const PaymentLine *l : std::as_const(todo)) {
+                const QString message = check(t, set, number, l->identifier, l->contractor, l->line.amount, l->line.date);
+                if (!message.isEmpty())
+                    throw Error(s("Dokument zapłaty z wyciągu (wiersz %1 wyciągu nr %2): %3")
+                                    .arg(l->line.fileLine)
+                                    .arg(statements_[l->statement].number, message));
+            }
         }
         store::Query dup(db_);
         dup.setSql(QStringLiteral("SELECT Dnumer FROM ddkn WHERE Dsymbol = :s AND Drok = :y AND Dnumer >= :a AND "

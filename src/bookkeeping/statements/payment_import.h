@@ -4,6 +4,7 @@
 #include "common/payment_matching.h"
 #include "common/statement_register.h"
 #include "platform/store/database.h"
+#include "platform/store/table.h"
 
 #include <QHash>
 #include <QList>
@@ -22,9 +23,12 @@ struct PaymentLine {
     qint64 receivable = 0; // "Id_ddkn" of the receivable paid
     QString identifier;
     QString reason;
+    // Why the line cannot be booked at all: booked before, repeated in the
+    // file, a reversal, another currency. Listed for the clerk, unticked.
+    QString blocked;
     bool skip = false;
 
-    bool bookable() const { return !skip && receivable != 0; }
+    bool bookable() const { return !skip && blocked.isEmpty() && receivable != 0; }
     bool automatic() const
     {
         return match == common::PaymentMatch::Account || match == common::PaymentMatch::Identifier;
@@ -40,17 +44,21 @@ class PaymentImport {
 public:
     explicit PaymentImport(store::Database &db);
 
-    // Reads and matches the file. Refuses a damaged file, and a statement
-    // imported already.
-    void load(const QString &fileName);
+    // Reads and matches the file. Refuses a damaged file, a statement of
+    // another account, and a statement imported already.
+    void load(const QString &fileName, common::StatementCoding coding = common::StatementCoding::Detect);
     void load(const QList<common::BankStatement> &statements);
 
     const QList<common::BankStatement> &statements() const { return statements_; }
     QList<PaymentLine> &lines() { return lines_; }
     const QList<PaymentLine> &lines() const { return lines_; }
-    // Lines of the file left out: debits, and lines booked by an earlier run.
+    // Lines of the file left out: debits, and lines booked by an earlier run
+    // of the same statement; listed but never booked: lines booked from
+    // another statement or repeated in the file, and the rest of `blocked`.
     int debits() const { return debits_; }
     int bookedBefore() const { return bookedBefore_; }
+    int duplicates() const { return duplicates_; }
+    int notBookable() const { return notBookable_; }
 
     // The clerk's choices. A contractor brings his receivable named in the
     // title, else his oldest open one.
@@ -68,7 +76,21 @@ public:
     // Returns how many documents were written.
     int book(bool automaticOnly = false);
 
+    // What keeps "Zaksięguj" from writing documents with the settings as
+    // they are now (the symbol, the codes); empty when nothing does.
+    QString settingsProblem();
+
 private:
+    struct Settings {
+        QString symbol;
+        QHash<QString, qint64> codes; // "Kwn" ... of the document, from "W_Kwn" ...
+        qint64 year = 0;
+        QVariant dparamId;
+    };
+    Settings readSettings();
+    // The check of a document typed by hand, for one payment document.
+    QString check(store::Table &t, const Settings &set, qint64 number, const QString &identifier, qint64 contractor,
+                  text::Currency amount, const QDate &date);
     void readBook();
     void apply(PaymentLine &l, const common::PaymentMatcher::Proposal &p);
 
@@ -76,7 +98,7 @@ private:
     common::StatementRegister register_;
     QList<common::BankStatement> statements_;
     QList<PaymentLine> lines_;
-    int debits_ = 0, bookedBefore_ = 0;
+    int debits_ = 0, bookedBefore_ = 0, duplicates_ = 0, notBookable_ = 0;
     common::PaymentMatcher matcher_{QString()};
 };
 

@@ -7,6 +7,7 @@
 #include "platform/widgets/grid_export.h"
 #include "platform/widgets/prompt.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,7 +24,8 @@ QString s(const char *t) { return QString::fromUtf8(t); }
 
 QString amountText(text::Currency v) { return text::formatNumber(v.toDouble(), QStringLiteral("###,###,##0.00")); }
 
-enum Column { Line, Date, Amount, Payer, Title, Match, Contractor, Receivable, Reason, Skip, Columns };
+// What became of a line stands next to its number, where the clerk looks.
+enum Column { Line, State, Date, Amount, Payer, Title, Match, Contractor, Receivable, Reason, Columns };
 
 } // namespace
 
@@ -36,19 +38,39 @@ TFWyciag::TFWyciag(store::Database &db, QWidget *parent) : QDialog(parent), db_(
     summary_->setObjectName(QStringLiteral("summary"));
     summary_->setWordWrap(true);
     col->addWidget(summary_);
+    auto *settingsRow = new QHBoxLayout;
+    settingsWarning_ = new QLabel(this);
+    settingsWarning_->setObjectName(QStringLiteral("settingsWarning"));
+    settingsWarning_->setWordWrap(true);
+    settingsWarning_->setStyleSheet(QStringLiteral("color: #a00000"));
+    settingsRow->addWidget(settingsWarning_, 1);
+    settings_ = new QPushButton(s("Parametry..."), this);
+    settings_->setObjectName(QStringLiteral("Parametry"));
+    settingsRow->addWidget(settings_);
+    col->addLayout(settingsRow);
+    connect(settings_, &QPushButton::clicked, this, [this] {
+        if (openSettings)
+            openSettings();
+        checkSettings();
+    });
     grid_ = new QTableWidget(0, Columns, this);
     grid_->setObjectName(QStringLiteral("lines"));
-    grid_->setHorizontalHeaderLabels({s("Wiersz"), s("Data"), s("Kwota"), s("Zleceniodawca"), s("Tytuł"),
-                                      s("Dopasowanie"), s("Kontrahent"), s("Należność"), s("Uzasadnienie"),
-                                      s("Pominięty")});
+    grid_->setHorizontalHeaderLabels({s("Wiersz pliku"), s("Stan"), s("Data"), s("Kwota"), s("Zleceniodawca"),
+                                      s("Tytuł"), s("Dopasowanie"), s("Kontrahent"), s("Należność"),
+                                      s("Uzasadnienie")});
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
     using K = sheet::Column::Kind;
-    widgets::setSheetKinds(grid_, {K::Integer, K::Date, K::Money});
+    widgets::setSheetKinds(grid_, {K::Integer, K::Text, K::Date, K::Money});
     col->addWidget(grid_);
     auto *buttons = new QHBoxLayout;
+    // A file that does not tell its code page is read again in the one chosen.
+    coding_ = common::codingChoice(this, buttons, [this] {
+        if (!fileName_.isEmpty())
+            load(fileName_);
+    });
     auto button = [&](const char *caption) {
         auto *b = new QPushButton(s(caption), this);
         b->setObjectName(s(caption));
@@ -76,13 +98,23 @@ bool TFWyciag::openFile()
 bool TFWyciag::load(const QString &fileName)
 {
     try {
-        import_.load(fileName);
+        import_.load(fileName, common::chosenCoding(coding_));
     } catch (const std::exception &e) {
         widgets::showError(e);
         return false;
     }
+    fileName_ = fileName;
     fill();
+    checkSettings();
     return true;
+}
+
+void TFWyciag::checkSettings()
+{
+    const QString problem = import_.settingsProblem();
+    settingsWarning_->setText(problem);
+    settingsWarning_->setVisible(!problem.isEmpty());
+    settings_->setVisible(!problem.isEmpty());
 }
 
 void TFWyciag::fill()
@@ -97,6 +129,15 @@ void TFWyciag::fill()
         text += s("; obciążeń (pominiętych): %1").arg(import_.debits());
     if (import_.bookedBefore() > 0)
         text += s("; zaksięgowanych wcześniej: %1").arg(import_.bookedBefore());
+    if (import_.duplicates() > 0)
+        text += s("; już zaksięgowanych lub powtórzonych w pliku (pominiętych): %1").arg(import_.duplicates());
+    if (import_.notBookable() > 0)
+        text += s("; storn i wpłat w innej walucie (do decyzji): %1").arg(import_.notBookable());
+    for (const common::BankStatement &st : import_.statements())
+        if (!st.closingBalance) {
+            text += s("\nPlik nie ma salda końcowego (raport wpłat): księgowane są tylko wpłaty.");
+            break;
+        }
     summary_->setText(text);
     grid_->setRowCount(int(import_.lines().size()));
     for (int r = 0; r < grid_->rowCount(); ++r)
@@ -130,7 +171,11 @@ void TFWyciag::fillRow(int r)
     set(Contractor, l.contractor >= 0 ? QStringLiteral("%1 %2").arg(l.contractor).arg(l.contractorName) : QString());
     set(Receivable, l.identifier);
     set(Reason, l.reason);
-    set(Skip, l.skip ? s("pominięty") : QString());
+    set(State, !l.blocked.isEmpty() ? l.blocked : l.skip ? s("pominięty") : QString());
+    const QColor shade = l.skip || !l.blocked.isEmpty() ? palette().color(QPalette::Disabled, QPalette::Text)
+                                                         : palette().color(QPalette::Text);
+    for (int c = 0; c < Columns; ++c)
+        grid_->item(r, c)->setForeground(shade);
 }
 
 int TFWyciag::currentLine() const
@@ -182,6 +227,10 @@ void TFWyciag::toggleSkip()
     const int r = currentLine();
     if (r < 0)
         return;
+    if (!import_.lines()[r].blocked.isEmpty()) {
+        widgets::showMessage(s("Tego wiersza nie można zaksięgować: %1.").arg(import_.lines()[r].blocked));
+        return;
+    }
     import_.lines()[r].skip = !import_.lines()[r].skip;
     fillRow(r);
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -29,6 +30,8 @@ public:
 
     // Chooses a contractor for the current line: returns his "Numer", or -1.
     std::function<qint64()> pickContractor;
+    // Opens the program's settings, where the payment document is set up.
+    std::function<void()> openSettings;
 
     QTableWidget *grid() const { return grid_; }
     QLabel *summary() const { return summary_; }
@@ -38,6 +41,10 @@ public:
     void chooseReceivable();
     void toggleSkip();
     void book(); // "Zaksięguj"
+    // Checks the payment document's settings as they are now and shows what
+    // is missing above the lines; the clerk's choices stay as they are.
+    void checkSettings();
+    QLabel *settingsWarning() const { return settingsWarning_; }
 
 private:
     void fill();
@@ -45,7 +52,11 @@ private:
     int currentLine() const;
     store::Database &db_;
     PaymentImport import_;
+    QString fileName_;
     QLabel *summary_;
+    QLabel *settingsWarning_;
+    QPushButton *settings_;
+    QComboBox *coding_;
     QTableWidget *grid_;
     QPushButton *book_;
 };

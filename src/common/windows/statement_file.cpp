@@ -2,6 +2,9 @@
 
 #include "platform/widgets/prompt.h"
 
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QFileDialog>
 
@@ -25,6 +28,27 @@ QString chooseStatementFile(QWidget *parent)
     if (widgets::execDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+QComboBox *codingChoice(QWidget *parent, QBoxLayout *row, std::function<void()> reread)
+{
+    auto *label = new QLabel(QStringLiteral("Strona kodowa:"), parent);
+    auto *box = new QComboBox(parent);
+    label->setBuddy(box);
+    row->addWidget(label);
+    row->addWidget(box);
+    box->setObjectName(QStringLiteral("coding"));
+    for (StatementCoding c : {StatementCoding::Detect, StatementCoding::Windows1250, StatementCoding::Iso8859_2,
+                              StatementCoding::Cp852, StatementCoding::Utf8})
+        box->addItem(codingName(c), int(c));
+    box->setAccessibleName(QStringLiteral("Strona kodowa"));
+    QObject::connect(box, &QComboBox::currentIndexChanged, parent, [reread] { reread(); });
+    return box;
+}
+
+StatementCoding chosenCoding(const QComboBox *choice)
+{
+    return StatementCoding(choice->currentData().toInt());
 }
 
 } // namespace common

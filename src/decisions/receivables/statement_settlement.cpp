@@ -17,13 +17,14 @@ QString s(const char *t) { return QString::fromUtf8(t); }
 
 StatementSettlement::StatementSettlement(store::Database &db) : db_(db), register_(db, QStringLiteral("R")) {}
 
-void StatementSettlement::load(const QString &fileName)
+void StatementSettlement::load(const QString &fileName, common::StatementCoding coding)
 {
-    load(common::readBankStatementFile(fileName));
+    load(common::readBankStatementFile(fileName, coding));
 }
 
 void StatementSettlement::load(const QList<common::BankStatement> &statements)
 {
+    common::checkOfficeAccount(db_, statements);
     statements_ = statements;
     lines_.clear();
     common::PaymentMatcher matcher(common::readAccountPrefix(db_));
@@ -37,13 +38,15 @@ void StatementSettlement::load(const QList<common::BankStatement> &statements)
         matcher.addReceivable({q.integer(QStringLiteral("Id_ren")), q.integer(QStringLiteral("Ek_Numer")),
                                q.text(QStringLiteral("Numer")), q.date(QStringLiteral("DataPlatnosci")),
                                q.money(QStringLiteral("Kwota"))});
+    QHash<QString, int> inFile; // key -> file line
     for (int si = 0; si < statements_.size(); ++si) {
         const common::StatementRegister::Entry known = register_.find(statements_[si]);
         if (known.known)
             throw Error(common::StatementRegister::alreadyImported(statements_[si], known));
         const QList<common::StatementLine> &ls = statements_[si].lines;
+        const QStringList keys = common::StatementRegister::lineKeys(statements_[si]);
         for (int i = 0; i < ls.size(); ++i) {
-            if (!ls[i].credit)
+            if (!ls[i].credit && !ls[i].reversal)
                 continue;
             Line l;
             l.statement = si;
@@ -51,6 +54,14 @@ void StatementSettlement::load(const QList<common::BankStatement> &statements)
             l.line = ls[i];
             l.proposal = matcher.match(l.line);
             l.contractorName = matcher.contractorName(l.proposal.contractor);
+            if (const auto booked = register_.bookedAs(keys[i]))
+                l.blocked = *booked;
+            else if (inFile.contains(keys[i]))
+                l.blocked = s("powtórzona w pliku (wiersz %1)").arg(inFile.value(keys[i]));
+            else
+                l.blocked = common::notBookable(l.line);
+            inFile.insert(keys[i], l.line.fileLine);
+            l.outcome = l.blocked;
             lines_ << l;
         }
     }
@@ -66,9 +77,20 @@ int StatementSettlement::settle()
     }
     Payments payments(db_);
     QList<QList<int>> booked(statements_.size());
+    QList<QStringList> keys;
+    for (const common::BankStatement &st : std::as_const(statements_))
+        keys << common::StatementRegister::lineKeys(st);
     int settled = 0;
     for (Line &l : lines_) {
         l.settled = false;
+        if (!l.blocked.isEmpty()) {
+            l.outcome = s("nie rozliczono: %1").arg(l.blocked);
+            continue;
+        }
+        if (const auto earlier = register_.bookedAs(keys[l.statement][l.index])) {
+            l.outcome = s("nie rozliczono: %1").arg(*earlier);
+            continue;
+        }
         if (l.proposal.receivable == 0) {
             l.outcome = s("nie rozliczono: nie dopasowano należności");
             continue;
@@ -81,17 +103,26 @@ int StatementSettlement::settle()
             q.open();
             if (q.isEmpty())
                 throw Error(s("Nie znaleziono rekordu."));
+            const text::Currency due = q.money(QStringLiteral("Kwota"));
+            text::Currency over;
             if (q.text(QStringLiteral("Typ")) == mark::Cyclic) {
                 const text::Currency prepayment = payments.prepaymentOf(id);
-                const PaidCheck check = Payments::checkPaid(l.line.amount, q.money(QStringLiteral("Kwota")), prepayment);
+                const PaidCheck check = Payments::checkPaid(l.line.amount, due, prepayment);
                 if (!check.error.isEmpty())
                     throw Error(check.error);
                 payments.settleCyclic(id, l.line.date, check.newPrepayment, prepayment);
+                over = check.newPrepayment - prepayment;
             } else {
+                // A part payment is the clerk's decision, never a settlement.
+                if (l.line.amount < due)
+                    throw Error(s("Kwota wpłaty niższa niż należność"));
                 payments.settle(id, l.line.date);
+                over = l.line.amount - due;
             }
             l.settled = true;
             l.outcome = s("rozliczono należność %1").arg(l.proposal.identifier);
+            if (over.isPositive())
+                l.outcome += s(", nadpłata %1 zł").arg(Payments::formatAmount(over));
             booked[l.statement] << l.index;
             ++settled;
         } catch (const Error &e) {

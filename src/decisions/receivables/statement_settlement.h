@@ -22,17 +22,23 @@ public:
         common::PaymentMatcher::Proposal proposal;
         QString contractorName;
         QString outcome; // after settle(): what became of it
+        // Why the line is not settled at all: booked before, repeated in the
+        // file, a reversal, another currency.
+        QString blocked;
         bool settled = false;
     };
 
     explicit StatementSettlement(store::Database &db);
 
-    void load(const QString &fileName);
+    void load(const QString &fileName, common::StatementCoding coding = common::StatementCoding::Detect);
     void load(const QList<common::BankStatement> &statements);
     const QList<common::BankStatement> &statements() const { return statements_; }
     const QList<Line> &lines() const { return lines_; }
 
-    // Settles every matched line; returns how many receivables were settled.
+    // Settles every matched line that pays what is due (more: the rest is
+    // shown, and for a cyclic receivable kept as the decision's prepayment;
+    // less: left open for the clerk); returns how many receivables were
+    // settled.
     int settle();
 
 private:

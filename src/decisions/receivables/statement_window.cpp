@@ -7,6 +7,7 @@
 #include "platform/widgets/grid_export.h"
 #include "platform/widgets/prompt.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,7 +34,7 @@ TFWyciag::TFWyciag(store::Database &db, QWidget *parent) : QDialog(parent), sett
     col->addWidget(summary_);
     grid_ = new QTableWidget(0, 9, this);
     grid_->setObjectName(QStringLiteral("lines"));
-    grid_->setHorizontalHeaderLabels({s("Wiersz"), s("Data"), s("Kwota"), s("Zleceniodawca"), s("Tytuł"),
+    grid_->setHorizontalHeaderLabels({s("Wiersz pliku"), s("Data"), s("Kwota"), s("Zleceniodawca"), s("Tytuł"),
                                       s("Dopasowanie"), s("Należność"), s("Uzasadnienie"), s("Wynik")});
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -42,6 +43,11 @@ TFWyciag::TFWyciag(store::Database &db, QWidget *parent) : QDialog(parent), sett
     widgets::setSheetKinds(grid_, {K::Integer, K::Date, K::Money});
     col->addWidget(grid_);
     auto *buttons = new QHBoxLayout;
+    // A file that does not tell its code page is read again in the one chosen.
+    coding_ = common::codingChoice(this, buttons, [this] {
+        if (!fileName_.isEmpty() && !done_)
+            load(fileName_);
+    });
     widgets::addExportButton(grid_, s("Wyciąg bankowy"), this, buttons);
     buttons->addStretch();
     auto *settle = new QPushButton(QStringLiteral("Rozlicz"), this);
@@ -65,11 +71,12 @@ bool TFWyciag::openFile()
 bool TFWyciag::load(const QString &fileName)
 {
     try {
-        settlement_.load(fileName);
+        settlement_.load(fileName, common::chosenCoding(coding_));
     } catch (const std::exception &e) {
         widgets::showError(e);
         return false;
     }
+    fileName_ = fileName;
     done_ = false;
     fill();
     return true;
@@ -81,7 +88,18 @@ void TFWyciag::fill()
     for (const common::BankStatement &st : settlement_.statements())
         heads << s("Wyciąg nr %1 z dnia %2, rachunek %3")
                      .arg(st.number, text::formatDate(st.date), common::groupedAccount(st.account));
-    summary_->setText(heads.join(QLatin1Char('\n')) + QLatin1Char('\n') + s("Wpłat: %1").arg(settlement_.lines().size()));
+    QString text = heads.join(QLatin1Char('\n')) + QLatin1Char('\n') + s("Wpłat: %1").arg(settlement_.lines().size());
+    int blocked = 0;
+    for (const StatementSettlement::Line &l : settlement_.lines())
+        blocked += l.blocked.isEmpty() ? 0 : 1;
+    if (blocked > 0)
+        text += s("; nie do rozliczenia (już zaksięgowane, powtórzone, storna, inna waluta): %1").arg(blocked);
+    for (const common::BankStatement &st : settlement_.statements())
+        if (!st.closingBalance) {
+            text += s("\nPlik nie ma salda końcowego (raport wpłat): rozliczane są tylko wpłaty.");
+            break;
+        }
+    summary_->setText(text);
     const QList<StatementSettlement::Line> &lines = settlement_.lines();
     grid_->setRowCount(int(lines.size()));
     for (int r = 0; r < lines.size(); ++r) {

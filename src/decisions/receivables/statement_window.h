@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QLabel;
 class QTableWidget;
 
@@ -27,6 +28,8 @@ public:
 private:
     void fill();
     StatementSettlement settlement_;
+    QString fileName_;
+    QComboBox *coding_;
     QLabel *summary_;
     QTableWidget *grid_;
     bool done_ = false;

@@ -151,8 +151,13 @@ Currency Currency::rounded(int decimals) const
     const qint64 step = pow10(4 - decimals);
     if (step == 1)
         return *this;
-    const qint64 magnitude = m_units < 0 ? -m_units : m_units;
-    const qint64 r = (magnitude + step / 2) / step * step;
+    // Without adding half a step first, so that a saturated value keeps its sign.
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    const qint64 magnitude = m_units < 0 ? (m_units == std::numeric_limits<qint64>::min() ? max : -m_units) : m_units;
+    qint64 whole = magnitude / step;
+    if ((magnitude % step) * 2 >= step && whole < max / step)
+        ++whole;
+    const qint64 r = whole * step;
     return fromUnits(m_units < 0 ? -r : r);
 }
 
@@ -166,7 +171,7 @@ QString Currency::toPlainString(int decimals) const
 {
     decimals = qBound(0, decimals, 4);
     const Currency r = rounded(decimals);
-    const qint64 magnitude = r.m_units < 0 ? -r.m_units : r.m_units;
+    const quint64 magnitude = r.m_units < 0 ? 0 - quint64(r.m_units) : quint64(r.m_units);
     QString s = QString::number(magnitude / UnitsPerZloty);
     if (decimals > 0) {
         const qint64 frac = magnitude % UnitsPerZloty / pow10(4 - decimals);

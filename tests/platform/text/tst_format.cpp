@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using text::Currency;
 
 namespace {
@@ -193,6 +195,13 @@ private Q_SLOTS:
         QCOMPARE(Currency::fromDouble(19.999999999999996).rounded().toPlainString(), QStringLiteral("20.00"));
         QCOMPARE(Currency::fromVariant(QStringLiteral("805.92")).units(), qint64(8059200));
         QCOMPARE(Currency::fromVariant(QVariant()).units(), qint64(0));
+        // Saturated values keep their sign instead of wrapping.
+        constexpr qint64 max = std::numeric_limits<qint64>::max();
+        QCOMPARE(Currency::fromUnits(max).rounded().units(), max / 100 * 100);
+        QCOMPARE(Currency::fromUnits(std::numeric_limits<qint64>::min()).rounded().units(), -(max / 100 * 100));
+        QCOMPARE(Currency::fromDouble(1e300).rounded(0).units(), max / 10000 * 10000);
+        QCOMPARE(Currency::fromUnits(std::numeric_limits<qint64>::min()).toPlainString(4),
+                 QStringLiteral("-922337203685477.5808"));
     }
 
     void addDays_data()
