@@ -395,6 +395,8 @@ void TestGridExport::savingAsksBeforeReplacingTheFileWritten()
              QStringList({QStringLiteral("Kontrahenci.csv"), QStringLiteral("ofiara.txt")}));
     ::umask(oldMask);
     qputenv("HOME", oldHome);
+}
+
 // A contractor without a balance or a number shows blank cells: the files
 // leave them blank too, read in one pass or cell by cell.
 void TestGridExport::blankNumbersStayBlank()
