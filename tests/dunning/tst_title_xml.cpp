@@ -32,10 +32,10 @@ struct Db {
             "INSERT INTO upn (id_upn, numer, data, koszty, k_numer, k_nazwa, k_nip, k_regon, k_rodzaj, k_telefon, "
             "k_przedsiebiorstwo, k_kraj, k_wojewodztwo, k_powiat, k_gmina, k_adres, k_nr_domu, k_nr_lokalu, k_miasto, "
             "k_miasto_kod, k_miasto_poczta) VALUES "
-            "(3, 12, '2024-05-01', 8.8, 7, 'Kowalski & Syn <Łódź>', '725-000-00-01', '80010112345', '2', "
+            "(3, 12, '2024-05-01', 8.8, 7, 'Kowalski & Syn <Łódź>', '725-000-00-01', '80010112345', '4', "
             "'600 łącze 12', 'Zakład Śląski', 'POLSKA', 'łódzkie', 'Zgierz', 'Ozorków', 'Żytnia', '7', '2a', 'Łódź', "
             "'90-001', 'Łódź Bałuty'),"
-            "(4, 13, '2024-05-02', 11.6, 8, 'Spółka Źródło', '657-000-11-22', '290000111', '4', '', "
+            "(4, 13, '2024-05-02', 11.6, 8, 'Spółka Źródło', '657-000-11-22', '290000111', '1', '', "
             "'', 'POLSKA', 'świętokrzyskie', 'Kielce', 'Kielce', 'Źródłowa', '1', '', 'Kielce', '25-001', 'Kielce')"));
         db->execute(QStringLiteral(
             "INSERT INTO upp (id_upp, id_upn, lp, faktura, data_fakt, kwota, odsetki_od, tytul, tytul_s, tytul_num) VALUES "

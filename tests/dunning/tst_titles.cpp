@@ -255,7 +255,8 @@ void TestTitles::contractorTitleOptions()
     QCOMPARE(t.text(QStringLiteral("10_nazwa")), QString(60, QLatin1Char('N')));
     QCOMPARE(t.text(QStringLiteral("A10_nazwa")), QString(60, QLatin1Char('N')));
     QCOMPARE(t.text(QStringLiteral("13_nip")), QStringLiteral("111-222-33-44"));
-    QCOMPARE(t.text(QStringLiteral("09_rodzaj")), QStringLiteral("2"));
+    // The contractor's "2" (inny podmiot) is the title's "4".
+    QCOMPARE(t.text(QStringLiteral("09_rodzaj")), QStringLiteral("4"));
     QCOMPARE(t.text(QStringLiteral("23_ulica")), QStringLiteral("Długa"));
     QCOMPARE(t.text(QStringLiteral("20_wojewodztwo")), QStringLiteral("łódzkie"));
     QCOMPARE(t.text(QStringLiteral("54_bank_zob")), QStringLiteral("PKO"));
@@ -322,7 +323,8 @@ void TestTitles::onePositionMakesTyt1CopiedIntoRowOne()
     QCOMPARE(t.integer(QStringLiteral("Id_upn")), 3);
     QCOMPARE(t.integer(QStringLiteral("Id_upp")), 31);
     QCOMPARE(t.text(QStringLiteral("10_nazwa")), QStringLiteral("Łucja Śliwińska"));
-    QCOMPARE(t.text(QStringLiteral("09_rodzaj")), QStringLiteral("4"));
+    // The reminder's "4" (inna osoba fizyczna) is the title's "2".
+    QCOMPARE(t.text(QStringLiteral("09_rodzaj")), QStringLiteral("2"));
     QCOMPARE(t.number(QStringLiteral("48_koszty")), 11.6);
     QCOMPARE(t.text(QStringLiteral("55_numer_zob")), QStringLiteral("11 2222"));
     QCOMPARE(t.text(QStringLiteral("31_rodzaj")), QStringLiteral("Faktura FV/1"));

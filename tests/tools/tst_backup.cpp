@@ -153,7 +153,7 @@ private Q_SLOTS:
         // A copy of ours, changed afterwards by SQL of someone else's.
         QTest::newRow("param only") << "DROP:param"
                                     << "nie jest poprawną kopią bazy danych: brak tabel: ddkn, ddkn_i, ddkn_w, ddknzo, "
-                                       "dedzial, dekonto, demiejsc, depar, deplac, desymbol, detyp, dparam, dver, ek, eus, "
+                                       "dedzial, dekonto, demiejsc, depar, deplac, desymbol, detyp, dparam, dplan, dver, ek, eus, "
                                        "ewoj, red, ren, rparam, rver, sfkrn, sfkzk, so, temp1, tytn, tytn_k, tytn_n, "
                                        "tytn_r, tytw, upkryt, upkrytk, upn, upp, user, ver, viopt, wyciag, wyciagp.";
         QTest::newRow("no version table") << "DROP TABLE ver" << "nie jest poprawną kopią bazy danych: brak tabel: ver.";

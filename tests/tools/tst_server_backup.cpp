@@ -127,7 +127,7 @@ private Q_SLOTS:
             << "zawiera obiekty spoza programów: INDEX public obcy ordax.";
         QTest::newRow("param only") << QStringList{} << QStringList{} << true
                                     << "brak tabel: ddkn, ddkn_i, ddkn_w, ddknzo, dedzial, dekonto, demiejsc, depar, "
-                                       "deplac, desymbol, detyp, dparam, dver, ek, eus, ewoj, red, ren, rparam, rver, "
+                                       "deplac, desymbol, detyp, dparam, dplan, dver, ek, eus, ewoj, red, ren, rparam, rver, "
                                        "sfkrn, sfkzk, so, temp1, tytn, tytn_k, tytn_n, tytn_r, tytw, upkryt, upkrytk, upn, upp, user, "
                                        "ver, viopt, wyciag, wyciagp.";
     }
