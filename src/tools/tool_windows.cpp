@@ -69,6 +69,8 @@ void UpgradeWindow::runUpgrade()
     // Refused before asking whether to make one there.
     if (const QString problem = store::networkFolderProblem(directory_); !problem.isEmpty()) {
         result_->setText(QStringLiteral("Nie udało się uaktualnić bazy danych: %1").arg(problem));
+        // A long reason wraps over more lines than the window was laid out for.
+        adjustSize();
         close_->setEnabled(true);
         close_->setFocus();
         return;
@@ -91,6 +93,7 @@ void UpgradeWindow::runUpgrade()
         succeeded_ = true;
     } catch (const store::Error &e) {
         result_->setText(QStringLiteral("Nie udało się uaktualnić bazy danych: %1").arg(e.message()));
+        adjustSize();
     }
     QApplication::restoreOverrideCursor();
     paradox_->setEnabled(succeeded_);

@@ -5,6 +5,8 @@
 
 #include "dunning/frame/option_windows.h"
 #include "platform/report/render.h"
+#include "platform/store/durability.h"
+#include "platform/store/database.h"
 #include "platform/store/query.h"
 #include "platform/widgets/prompt.h"
 
@@ -16,6 +18,10 @@ Decyzje::~Decyzje() = default;
 
 void Decyzje::dataModuleFailed()
 {
+    // A folder on a network drive is refused before anything is read: the
+    // clerk is told why rather than seeing the program vanish.
+    if (const QString problem = store::networkFolderProblem(store::Alias::directory()); !problem.isEmpty())
+        widgets::showMessage(problem);
     // Ends at once, without the backup at exit.
     menu_->setDataModuleFailed();
     menu_.reset();
