@@ -278,37 +278,29 @@ void TFRb27s::showPreview()
 
 void TFRb27s::exportLines()
 {
-    const QString file = widgets::askSaveFile(
-        this, QStringLiteral("Eksport"), QStringLiteral("Rb-27S %1-%2").arg(shownYear_).arg(shownMonth_, 2, 10, QLatin1Char('0')),
-        {{s("Skoroszyt Excel (*.xlsx)"), QStringLiteral(".xlsx")}, {QStringLiteral("Plik CSV (*.csv)"), QStringLiteral(".csv")}});
-    if (file.isEmpty())
-        return;
-    using K = sheet::Column::Kind;
-    sheet::Sheet sh;
-    sh.title = QStringLiteral("Rb-27S %1-%2").arg(shownYear_).arg(shownMonth_, 2, 10, QLatin1Char('0'));
-    // Codes stay text: "0310" keeps its zero.
-    sh.columns = {{s("Dział"), K::Text, 16}, {s("Rozdział"), K::Text, 9}, {s("Paragraf"), K::Text, 9},
-                  {s("Treść"), K::Text, 40}};
-    for (const char *h : kAmountHeadings)
-        sh.columns << sheet::Column{s(h), K::Money, 16};
-    sh.columns << sheet::Column{s("Kontrola"), K::Text, 60};
-    for (const PlanLine &l : lines_) {
-        QVariantList row;
-        for (const QString &c : codesOf(l))
-            row << c;
-        row << nameOf(l);
-        for (Currency v : amountsOf(l))
-            row << QVariant::fromValue(v);
-        row << (isLeaf(l) && l.breaksIdentity() ? identityNote(l) : QString());
-        sh.rows.push_back(row);
-    }
-    QString error;
-    const bool csv = file.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
-    if (!(csv ? sheet::writeCsv(sh, file, &error) : sheet::writeXlsx(sh, file, &error))) {
-        widgets::showMessage(error);
-        return;
-    }
-    widgets::showMessage(s("Zapisano plik %1.").arg(QDir::toNativeSeparators(file)));
+    const QString name = QStringLiteral("Rb-27S %1-%2").arg(shownYear_).arg(shownMonth_, 2, 10, QLatin1Char('0'));
+    widgets::exportSheet(this, name, [&] {
+        using K = sheet::Column::Kind;
+        sheet::Sheet sh;
+        sh.title = name;
+        // Codes stay text: "0310" keeps its zero.
+        sh.columns = {{s("Dział"), K::Text, 16}, {s("Rozdział"), K::Text, 9}, {s("Paragraf"), K::Text, 9},
+                      {s("Treść"), K::Text, 40}};
+        for (const char *h : kAmountHeadings)
+            sh.columns << sheet::Column{s(h), K::Money, 16};
+        sh.columns << sheet::Column{s("Kontrola"), K::Text, 60};
+        for (const PlanLine &l : lines_) {
+            QVariantList row;
+            for (const QString &c : codesOf(l))
+                row << c;
+            row << nameOf(l);
+            for (Currency v : amountsOf(l))
+                row << QVariant::fromValue(v);
+            row << (isLeaf(l) && l.breaksIdentity() ? identityNote(l) : QString());
+            sh.rows.push_back(row);
+        }
+        return sh;
+    });
 }
 
 // ---- the printout

@@ -172,25 +172,34 @@ void exportView(QAbstractItemView *view, const QString &title, QWidget *parent)
     }
 }
 
-static void exportViewOrThrow(QAbstractItemView *view, const QString &title, QWidget *parent)
+void exportSheet(QWidget *parent, const QString &suggestedName, const std::function<sheet::Sheet()> &make)
 {
-    if (!view || !view->model())
-        return;
     const QString file = askSaveFile(parent, QStringLiteral("Eksport"),
-                                     title.trimmed().isEmpty() ? QStringLiteral("eksport") : title.trimmed(),
+                                     suggestedName.trimmed().isEmpty() ? QStringLiteral("eksport") : suggestedName.trimmed(),
                                      {{kXlsxFilter, QStringLiteral(".xlsx")}, {kCsvFilter, QStringLiteral(".csv")}});
     if (file.isEmpty())
         return;
-    QList<int> widths;
-    if (auto *table = qobject_cast<QTableView *>(view))
-        for (int c = 0; c < view->model()->columnCount(); ++c)
-            widths << std::max(4, table->columnWidth(c) / 7);
     QString error;
-    if (!exportRows(*view->model(), title, file, &error, widths)) {
+    const sheet::Sheet s = make();
+    const bool csv = file.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    if (!(csv ? sheet::writeCsv(s, file, &error) : sheet::writeXlsx(s, file, &error))) {
         showMessage(error);
         return;
     }
     showMessage(QStringLiteral("Zapisano plik %1.").arg(QDir::toNativeSeparators(file)));
+}
+
+static void exportViewOrThrow(QAbstractItemView *view, const QString &title, QWidget *parent)
+{
+    if (!view || !view->model())
+        return;
+    exportSheet(parent, title, [&] {
+        QList<int> widths;
+        if (auto *table = qobject_cast<QTableView *>(view))
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                widths << std::max(4, table->columnWidth(c) / 7);
+        return sheetOf(*view->model(), title, widths);
+    });
 }
 
 QPushButton *addExportButton(QAbstractItemView *view, const QString &title, QWidget *parent, QBoxLayout *layout)

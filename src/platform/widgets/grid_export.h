@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/sheet/sheet.h"
 
 #include <QString>
@@ -43,6 +45,11 @@ struct FileKind {
 // suffixes; empty when the clerk cancels.
 QString askSaveFile(QWidget *parent, const QString &caption, const QString &suggestedName,
                     const QList<FileKind> &kinds);
+
+// "Eksport" of a sheet made by the caller: asks where to save it (XLSX or
+// CSV, named `suggestedName` to begin with), then calls `make` and writes what
+// it gives; tells the clerk what was written or why not.
+void exportSheet(QWidget *parent, const QString &suggestedName, const std::function<sheet::Sheet()> &make);
 
 // "Eksport": asks where to save (XLSX or CSV) and writes the rows the view
 // shows; tells the clerk what was written or why not.
